@@ -1,0 +1,5 @@
+#include "Errors.h"
+
+void Abort() {
+    throw EAbort();
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QObject>
+#include <QSqlDatabase>
+#include <QSqlRecord>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+#include <memory>
+
+class QSqlQueryModel;
+
+// An opened result with every row fetched: exact record count and a current row. Fields are found by name
+// without regard to case; a name that several output columns share finds the first of them.
+class TDataSet final {
+public:
+    explicit TDataSet(QSqlDatabase db);
+
+    void setSelectSql(const QString& sql) { m_sql = sql; }
+    const QString& selectSql() const { return m_sql; }
+
+    // Runs the statement and fetches every row; the current row is the first. Throws ECatalogError with the
+    // engine's message when the statement fails.
+    void open();
+    void close();
+    bool active() const { return m_active; }
+
+    int recordCount() const { return int(m_rows.size()); }
+    int fieldCount() const { return m_fields.count(); }
+    QString fieldName(int column) const { return m_fields.fieldName(column); }
+    bool eof() const { return m_cursor >= m_rows.size(); }
+    void first() { m_cursor = 0; }
+    void next() {
+        if (m_cursor < m_rows.size())
+            ++m_cursor;
+    }
+    int recNo() const { return int(m_cursor); }
+
+    bool hasField(const QString& name) const { return m_fields.indexOf(name) >= 0; }
+    // Value of a field of the current row; throws ECatalogError when the field does not exist.
+    QVariant fieldByName(const QString& name) const;
+    QVariant value(int column) const;
+    QString asString(const QString& name) const;
+    bool isNull(const QString& name) const;
+
+private:
+    QSqlDatabase m_db;
+    QString m_sql;
+    QSqlRecord m_fields;
+    QVector<QVector<QVariant>> m_rows;
+    qsizetype m_cursor = 0;
+    bool m_active = false;
+};
+
+// A data source for a view: its model fetches rows as the view asks for them. The view code moves the current
+// row; every move, and every announced change of the content, raises DataChange.
+class TDataSource final : public QObject {
+    Q_OBJECT
+public:
+    // model may be null: the source of an engine that matches no branch has no data set.
+    explicit TDataSource(std::unique_ptr<QSqlQueryModel> model, QObject* parent = nullptr);
+    ~TDataSource() override;
+
+    QSqlQueryModel* model() const { return m_model.get(); }
+    bool hasDataSet() const { return m_model != nullptr; }
+    // At least one row (the first batch is fetched when the statement opens).
+    bool isEmpty() const;
+
+    int currentRow() const { return m_current; }
+    void setCurrentRow(int row);
+    // Current row's field by name, without regard to case; null when there is no current row or field.
+    QVariant fieldByName(const QString& name) const;
+    QVariant fieldByName(int row, const QString& name) const;
+
+signals:
+    void DataChange();
+
+private:
+    std::unique_ptr<QSqlQueryModel> m_model;
+    int m_current = -1;
+};

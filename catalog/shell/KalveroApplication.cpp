@@ -1,0 +1,53 @@
+#include "KalveroApplication.h"
+
+#include "common/Errors.h"
+
+#include <QMessageBox>
+
+namespace {
+std::function<void(const QString&)> g_errorBoxHook;
+}
+
+TKalveroApplication::TKalveroApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+void TKalveroApplication::SetErrorBoxHook(std::function<void(const QString&)> hook) {
+    g_errorBoxHook = std::move(hook);
+}
+
+void TKalveroApplication::ShowErrorBox(const QString& message) {
+    if (g_errorBoxHook) {
+        g_errorBoxHook(message);
+        return;
+    }
+    QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(), message, QMessageBox::Ok);
+    box.exec();
+}
+
+void TKalveroApplication::ShowCurrentException() {
+    try {
+        throw;
+    } catch (const EAbort&) {
+        // silent by definition
+    } catch (const ECatalogError& e) {
+        ShowErrorBox(e.message());
+    } catch (const std::exception& e) {
+        ShowErrorBox(QString::fromUtf8(e.what()));
+    }
+}
+
+void TKalveroApplication::RunHandler(const std::function<void()>& fn) {
+    try {
+        fn();
+    } catch (...) {
+        ShowCurrentException();
+    }
+}
+
+bool TKalveroApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        ShowCurrentException();
+        return false;
+    }
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QApplication>
+#include <functional>
+
+// The one place where errors raised in event handlers end: ECatalogError and other exceptions end the handler
+// and show the standard error box with their message; EAbort ends it silently; the program goes on.
+class TKalveroApplication final : public QApplication {
+    Q_OBJECT
+public:
+    TKalveroApplication(int& argc, char** argv);
+
+    bool notify(QObject* receiver, QEvent* event) override;
+
+    // Shows the standard error box for an exception in flight (call inside a catch block).
+    static void ShowCurrentException();
+    // Runs fn with the same handling as an event handler (for code outside the event loop, such as creation).
+    static void RunHandler(const std::function<void()>& fn);
+
+    // Tests replace the box: the hook receives the message instead of a modal box being shown.
+    static void SetErrorBoxHook(std::function<void(const QString&)> hook);
+    static void ShowErrorBox(const QString& message);
+};

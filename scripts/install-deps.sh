@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, running and testing the catalogue need.
+# Non-interactive and idempotent; runs as root or through sudo.
+set -euo pipefail
+
+PACKAGES=(
+  cmake ninja-build g++ pkg-config
+  qt6-base-dev qt6-base-dev-tools libqt6sql6-ibase libqt6sql6-mysql libqt6sql6-odbc libqt6svg6
+  qt6-image-formats-plugins qt6-qpa-plugins
+  libfbclient2 firebird3.0-server-core firebird3.0-utils firebird-dev
+  mariadb-server mariadb-client
+  tdsodbc unixodbc odbc-mdbtools
+  xvfb xauth x11-utils dbus
+  fonts-liberation fonts-dejavu-core
+  libgl1-mesa-dev libgif-dev
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+# The Firebird server package would otherwise start a system service; the catalogue only needs its embedded engine.
+echo "firebird3.0-server-core firebird3.0-server-core/enable boolean false" | $SUDO debconf-set-selections 2>/dev/null || true
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,76 @@
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace TestSupport {
+
+QByteArray Rows(std::initializer_list<const char*> lines) {
+    QByteArray out;
+    for (const char* l : lines) {
+        QByteArray line(l);
+        line.replace('|', '\t');
+        out += line + '\n';
+    }
+    return out;
+}
+
+QString BuildFixture(const QString& dir, const QMap<QString, QByteArray>& files, const BuildOptions& options) {
+    const QString source = QDir(dir).filePath(QStringLiteral("source"));
+    const QString catalog = QDir(dir).filePath(QStringLiteral("catalog"));
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+        const QString path = QDir(source).filePath(it.key());
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(it.value()) != it.value().size())
+            qFatal("cannot write fixture file %s", qPrintable(path));
+    }
+    QDir().mkpath(source);
+    BuildCatalog(ReadCatalogSource(source), source, catalog, options);
+    return catalog + QLatin1Char('/');
+}
+
+QMap<QString, QByteArray> SmallCatalogSource() {
+    QMap<QString, QByteArray> f;
+    f[QStringLiteral("makers.txt")] = Rows({"2|Trelleborg", "3|Goodyear", "4|Michelin", "5|Belshina", "6|Nokian"});
+    f[QStringLiteral("sections.txt")] = Rows({"1|1", "2|11", "3|3", "4|12", "5|4", "6|6"});
+    f[QStringLiteral("patterns.txt")] = Rows({
+        "1|2|TM900 High Power||2|tm900.jpg|Радиальная шина",
+        "2|3|Optitrac DT812||9|dt812.png|",
+        "3|4|XM108|1|0||Снята с производства",
+        "4|6|Nokian's TRI 2||0|tri2.gif|",
+        "5|5|Бел-89||0||",
+        "6|2|Orphan||0||",            // no sizes: never listed
+        "7|3|Lonely||0||",            // sizes but no section link: never listed
+        "8|4|Twin||0||",              // the same name under two makers
+        "9|6|Twin||0||",
+        "10|2|Unused||0||",           // linked only to category 6, which no button selects
+    });
+    f[QStringLiteral("sizes.txt")] = Rows({
+        "1|1|600/65R28|600/65-28|600|28|154D|| TL|||A1|1",
+        "2|1|16.9R28|16.9-28|16.9|28|||TT||A2|1",
+        "3|2|405/70R24|405/70-24|405|24.5|152A8||TL||A3|1",
+        "4|3|10.0/80-15.3|10.0/80-15.3|10.0|15.3||10PR|TT||A4|1",
+        "5|4|315/80R22.5|315/80-22.5|315|22.5|156L|||M+S|A5|2",
+        "6|5|29.5R25|29.5-25|29.5|25|||TL||A6|4",
+        "7|7|12.4R24|12.4-24|12.4|24||||||A7|3",
+        "8|8|11.5/80-15.3|11.5-15.3|11.5|15.3||||||A8|1",
+        "9|9|11.50-15.3|11.50-15.3|11.50|15.3||||||A9|1",
+        "10|10|100/50-10|100/50-10|100|10||||||A10|6",
+    });
+    f[QStringLiteral("links.txt")] = Rows({
+        "1|1|Тяговая шина для тракторов",
+        "1|3|Для лесных работ",
+        "2|1|Сельскохозяйственная шина",
+        "3|1|Старая шина",
+        "4|2|Грузовая шина",
+        "5|4|Карьерная шина",
+        "8|1|",
+        "9|1|",
+        "10|6|Never shown",
+    });
+    return f;
+}
+
+} // namespace TestSupport

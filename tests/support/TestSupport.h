@@ -1,0 +1,25 @@
+#pragma once
+
+#include "CatalogBuilder.h"
+
+#include <QMap>
+#include <QSqlError>
+#include <QString>
+#include <QtTest>
+
+// Fails the test with the driver's error when a query does not run.
+#define KVERIFY_SQL(query, ok) QVERIFY2((ok), qPrintable((query).lastError().text()))
+
+namespace TestSupport {
+
+// Writes the given source files (name -> UTF-8 text; a name under "images/" or "picture/" may hold bytes)
+// into dir/source and builds a catalogue into dir/catalog; returns the catalogue folder ("/"-terminated).
+QString BuildFixture(const QString& dir, const QMap<QString, QByteArray>& files, const BuildOptions& options = {});
+
+// A small catalogue of every kind of row, shared by tests that need ordinary content.
+QMap<QString, QByteArray> SmallCatalogSource();
+
+// Lines joined by "\n" with tabs written as "|": keeps fixtures readable in test code.
+QByteArray Rows(std::initializer_list<const char*> lines);
+
+} // namespace TestSupport

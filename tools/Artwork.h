@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+// Pictures of the catalogue, drawn by our own code.
+namespace Artwork {
+
+// The tread picture of a pattern, distinct per name (the name seeds the drawing).
+QImage TreadPicture(const QString& patternName, const QString& makerName);
+// "picture/no_pic_<letter>.jpg": the maker's placeholder shown when a pattern has no stored picture.
+QImage Placeholder(QChar letter, const QString& makerName);
+// Side pictures of a maker (a machine on its tyres), index selects one of several scenes.
+QImage MakerPicture(const QString& makerName, int index);
+// "buttons/u<group>-txt.png", group 1..5: agricultural, industrial, truck, forestry, off-the-road.
+QImage GroupIcon(int group);
+
+// The bytes of a picture in the format its file extension names (".jpg", ".gif", ".png", ".bmp", any case);
+// an unknown extension gives JPEG bytes.
+QByteArray Encode(const QImage& image, const QString& fileName);
+
+} // namespace Artwork
