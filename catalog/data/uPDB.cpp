@@ -12,8 +12,14 @@
 TpDB* pDB = nullptr;
 
 void InitDatabaseModule() {
-    static TpDB instance;
-    pDB = &instance;
+    if (!pDB)
+        pDB = new TpDB;
+}
+
+void ReleaseDatabaseModule() {
+    // Closes the connection while the Qt SQL plugins are still loaded.
+    delete pDB;
+    pDB = nullptr;
 }
 
 namespace {

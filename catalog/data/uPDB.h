@@ -56,3 +56,5 @@ private:
 // The catalogue's one connection, created empty when the program starts.
 extern TpDB* pDB;
 void InitDatabaseModule();
+// Closes the connection at the end of the program, before the application object goes.
+void ReleaseDatabaseModule();

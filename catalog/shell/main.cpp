@@ -20,5 +20,7 @@ int main(int argc, char** argv) {
         pDB->Connect(settings.embedded);
         std::printf("%s", qUtf8Printable(CatalogSummary(*pDB)));
     });
+    std::fflush(stdout);
+    ReleaseDatabaseModule();
     return code;
 }
