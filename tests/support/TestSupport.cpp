@@ -27,7 +27,12 @@ QString BuildFixture(const QString& dir, const QMap<QString, QByteArray>& files,
             qFatal("cannot write fixture file %s", qPrintable(path));
     }
     QDir().mkpath(source);
-    BuildCatalog(ReadCatalogSource(source), source, catalog, options);
+    try {
+        BuildCatalog(ReadCatalogSource(source), source, catalog, options);
+    } catch (const BuildError& e) {
+        qWarning("fixture build failed: %s", qPrintable(e.message()));
+        throw;
+    }
     return catalog + QLatin1Char('/');
 }
 
@@ -48,16 +53,16 @@ QMap<QString, QByteArray> SmallCatalogSource() {
         "10|2|Unused||0||",           // linked only to category 6, which no button selects
     });
     f[QStringLiteral("sizes.txt")] = Rows({
-        "1|1|600/65R28|600/65-28|600|28|154D|| TL|||A1|1",
-        "2|1|16.9R28|16.9-28|16.9|28|||TT||A2|1",
+        "1|1|600/65R28|600/65-28|600|28|154D||TL||A1|1",
+        "2|1|16.9R28|16.9-28|16.9|28||12PR|TT||A2|1",
         "3|2|405/70R24|405/70-24|405|24.5|152A8||TL||A3|1",
         "4|3|10.0/80-15.3|10.0/80-15.3|10.0|15.3||10PR|TT||A4|1",
         "5|4|315/80R22.5|315/80-22.5|315|22.5|156L|||M+S|A5|2",
         "6|5|29.5R25|29.5-25|29.5|25|||TL||A6|4",
-        "7|7|12.4R24|12.4-24|12.4|24||||||A7|3",
-        "8|8|11.5/80-15.3|11.5-15.3|11.5|15.3||||||A8|1",
-        "9|9|11.50-15.3|11.50-15.3|11.50|15.3||||||A9|1",
-        "10|10|100/50-10|100/50-10|100|10||||||A10|6",
+        "7|7|12.4R24|12.4-24|12.4|24|||||A7|3",
+        "8|8|11.5/80-15.3|11.5-15.3|11.5|15.3|||||A8|1",
+        "9|9|11.50-15.3|11.50-15.3|11.50|15.3|||||A9|1",
+        "10|10|100/50-10|100/50-10|100|10|||||A10|6",
     });
     f[QStringLiteral("links.txt")] = Rows({
         "1|1|Тяговая шина для тракторов",
