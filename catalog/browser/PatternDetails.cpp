@@ -1,0 +1,277 @@
+#include "PatternDetails.h"
+
+#include "common/Errors.h"
+#include "data/uPDB.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QImageReader>
+#include <cmath>
+
+QString SqlQuoted(const QString& text) {
+    QString quoted = text;
+    quoted.replace(QLatin1Char('\''), QLatin1String("''"));
+    return quoted;
+}
+
+QString PatternKey(const QVariant& cnmProtector) {
+    return SqlQuoted(cnmProtector.isNull() ? QString() : cnmProtector.toString());
+}
+
+QString ArchiveMatchSql(const QVariant& narchive) {
+    return narchive.isNull() ? QStringLiteral(" and narchive is null") : QStringLiteral(" and narchive=1");
+}
+
+bool IsDiscontinuedName(const QString& displayName) {
+    return displayName.startsWith(QLatin1Char('*'));
+}
+
+QString SizesSql(const QString& patternKey, const QString& widthFilterSql, const QString& diameterFilterSql,
+                 const QString& archiveMatchSql) {
+    const QString four = QStringLiteral("    ");
+    return QStringLiteral(
+               " select     nid_size, cnm_art     ,coalesce(cLI_SI,'')||' '||      "
+               "coalesce(CPR,'')||' '||      coalesce(CTL_TT,'')||' '||      coalesce(CADD,'')||' ' "
+               "prop    ,cnm_size, cnm_size_old, cNM_ProtWidth, ndisksize, nprotwidth, 0 check1    "
+               "from p_size, p_picture   where p_size.nid_picture=p_picture.nid_picture and "
+               "p_size.nid_picture in    (select nid_picture       from p_picture      where "
+               "cnm_protector = '") +
+           patternKey + QStringLiteral("') ") + four + widthFilterSql + four + diameterFilterSql + four +
+           archiveMatchSql + QStringLiteral(" order by ndisksize ");
+}
+
+QString DescriptionsSql(const QString& patternKey, const QString& archiveMatchSql) {
+    return QStringLiteral(" select p_pictinparts.cDescr cDescr, p_picture.cDescr cDescr_alt, nid_category    "
+                          "from p_picture, p_pictinparts, p_partscat    where cnm_protector ='") +
+           patternKey + QStringLiteral("'") + QStringLiteral("    ") + archiveMatchSql +
+           QStringLiteral("   and p_picture.nid_picture= p_pictinparts.nid_picture ") +
+           QStringLiteral("   and p_pictinparts.nid_partscat= p_partscat.nID_PartsCat ") +
+           QStringLiteral("   and p_pictinparts.cDescr <> '' and p_pictinparts.cDescr is not null ") +
+           QStringLiteral(" order by nid_category, p_pictinparts.cDescr");
+}
+
+QString SizeOrderText(const QString& maker, const QString& protector, const QString& size,
+                      const QString& prop) {
+    const QChar blank = QLatin1Char(' ');
+    return maker + blank + protector + blank + size + blank + prop;
+}
+
+QString DiameterDisplay(const QVariant& ndisksize, const QLocale& locale) {
+    if (ndisksize.isNull())
+        return QString();
+    QLocale plain = locale;
+    plain.setNumberOptions(QLocale::OmitGroupSeparator);
+    return plain.toString(ndisksize.toDouble(), 'f', 1);
+}
+
+QString PatternHeading(const QString& maker, const QString& protector) {
+    QString heading = maker + QLatin1Char(' ') + protector;
+    heading.replace(QLatin1Char('&'), QLatin1String("&&"));
+    return heading;
+}
+
+QString DescrGroupKey(int category) {
+    switch (category) {
+    case 1:
+    case 2:
+    case 5:
+    case 9:
+    case 13:
+    case 16:
+    case 20:
+        return QStringLiteral("u1-txt");
+    case 4:
+    case 10:
+    case 14:
+    case 17:
+    case 21:
+        return QStringLiteral("u2-txt");
+    case 11:
+        return QStringLiteral("u3-txt");
+    case 3:
+    case 19:
+        return QStringLiteral("u4-txt");
+    case 12:
+    case 15:
+    case 18:
+        return QStringLiteral("u5-txt");
+    default:
+        return QString();
+    }
+}
+
+QVector<DescriptionGroupRow> GroupDescriptions(const QVector<DescriptionRow>& rows) {
+    QVector<DescriptionGroupRow> out;
+    QString previousKey;
+    QString previousText;
+    for (const DescriptionRow& row : rows) {
+        const QString key = DescrGroupKey(row.category);
+        if (key.isEmpty())
+            continue; // no group, no icon: nothing sensible to show
+        const QString text = row.text.trimmed();
+        if (key != previousKey) {
+            previousKey = key;
+            previousText = text;
+            out.append({key, text});
+        } else if (text != previousText) {
+            // Compared with the text just before only: A, B, A in one group shows A twice.
+            previousText = text;
+            out.last().text += QStringLiteral("\r\n\r\n") + text;
+        }
+    }
+    return out;
+}
+
+QString BrandLogoName(const QVariant& nidBrand) {
+    switch (nidBrand.isNull() ? 0 : nidBrand.toInt()) {
+    case 2:
+        return QStringLiteral("imgFulda");
+    case 3:
+        return QStringLiteral("imgSAVA");
+    case 4:
+        return QStringLiteral("imgMasterSolid");
+    case 5:
+        return QStringLiteral("imgRota");
+    case 7:
+        return QStringLiteral("imgElite");
+    case 8:
+        return QStringLiteral("imgOrca");
+    case 9:
+        return QStringLiteral("imgDunlop");
+    case 10:
+        return QStringLiteral("imgMaximo");
+    default:
+        return QString();
+    }
+}
+
+QStringList BrandLogoNames() {
+    return {QStringLiteral("imgFulda"),  QStringLiteral("imgSAVA"),  QStringLiteral("imgMasterSolid"),
+            QStringLiteral("imgRota"),   QStringLiteral("imgElite"), QStringLiteral("imgOrca"),
+            QStringLiteral("imgDunlop"), QStringLiteral("imgMaximo")};
+}
+
+QString PictureFileNameSql(const QString& patternKey) {
+    return QStringLiteral("select cnm_imgfile from p_picture  where cnm_protector='") + patternKey +
+           QLatin1Char('\'');
+}
+
+QString PictureCountSql(const QString& pictureName) {
+    return QStringLiteral("select count(*) from p_images where cnm_imgfile='") + SqlQuoted(pictureName) +
+           QLatin1Char('\'');
+}
+
+QString PictureBytesSql(const QString& pictureName) {
+    return QStringLiteral("select image from p_images where cnm_imgfile='") + SqlQuoted(pictureName) +
+           QLatin1Char('\'');
+}
+
+PictureFormat PictureFormatOf(const QString& pictureName) {
+    const qsizetype dot = pictureName.lastIndexOf(QLatin1Char('.'));
+    const qsizetype separator =
+        std::max({pictureName.lastIndexOf(QLatin1Char('/')), pictureName.lastIndexOf(QLatin1Char('\\')),
+                  pictureName.lastIndexOf(QLatin1Char(':'))});
+    if (dot < 0 || dot < separator)
+        return PictureFormat::KeepPrevious;
+    const QString ext = pictureName.mid(dot);
+    if (ext == QLatin1String(".bmp"))
+        return PictureFormat::Bmp;
+    if (ext == QLatin1String(".gif"))
+        return PictureFormat::Gif;
+    if (ext == QLatin1String(".png"))
+        return PictureFormat::Png;
+    if (ext == QLatin1String(".jpg"))
+        return PictureFormat::Jpg;
+    return PictureFormat::KeepPrevious;
+}
+
+QChar PlaceholderLetter(int makerId) {
+    switch (makerId) {
+    case 3:
+        return QLatin1Char('G');
+    case 4:
+        return QLatin1Char('M');
+    case 5:
+        return QLatin1Char('B'); // Belshina
+    case 6:
+        return QLatin1Char('N'); // Nokian
+    default:
+        return QLatin1Char('T');
+    }
+}
+
+QString PlaceholderFile(int makerId) {
+    return QStringLiteral("picture/no_pic_") + PlaceholderLetter(makerId) + QStringLiteral(".jpg");
+}
+
+PatternPicture ResolvePatternPicture(TpDB& db, const QString& patternKey, int makerId) {
+    PatternPicture picture;
+    QString name;
+    db.QueryString(PictureFileNameSql(patternKey), name);
+    name = name.trimmed();
+    const bool named = !name.isEmpty() && name != QLatin1String("n/a");
+    if (!named || db.QueryInt(PictureCountSql(name)) <= 0) {
+        picture.kind = PatternPicture::Kind::Placeholder;
+        picture.placeholderFile = PlaceholderFile(makerId);
+        return picture;
+    }
+    picture.name = name;
+    picture.format = PictureFormatOf(name);
+    if (picture.format == PictureFormat::KeepPrevious) {
+        picture.kind = PatternPicture::Kind::KeepPrevious;
+        return picture;
+    }
+    picture.kind = PatternPicture::Kind::Stored;
+    auto ds = db.OpenQuery(PictureBytesSql(name));
+    if (ds && !ds->eof())
+        picture.bytes = ds->fieldByName(QStringLiteral("image")).toByteArray();
+    return picture;
+}
+
+QImage DecodePatternPicture(const QByteArray& bytes, PictureFormat format, const QString& name) {
+    if (bytes.isEmpty() || format == PictureFormat::KeepPrevious)
+        return QImage();
+    const char* qtFormat = format == PictureFormat::Bmp   ? "BMP"
+                           : format == PictureFormat::Gif ? "GIF"
+                           : format == PictureFormat::Png ? "PNG"
+                                                          : "JPG";
+    QBuffer buffer;
+    buffer.setData(bytes);
+    QImageReader reader(&buffer, qtFormat);
+    reader.setDecideFormatFromContent(false);
+    QImage image = reader.read();
+    if (image.isNull())
+        throw ECatalogError(
+            QStringLiteral("Cannot decode the picture %1: %2").arg(name, reader.errorString()));
+    return image;
+}
+
+QString FallbackSidePicture() {
+    return QStringLiteral("picture/Goodyear/DT812_02.jpg");
+}
+
+QStringList SidePictureCandidates(const QString& folder) {
+    // QDir matches name filters without regard to case unless told otherwise, as the Windows search does.
+    QDir dir(folder, QStringLiteral("*.jpg"), QDir::Unsorted, QDir::Files | QDir::Hidden | QDir::System);
+    QStringList names = dir.entryList();
+    names.removeAll(QStringLiteral("Thumbs.db"));
+    return names;
+}
+
+QString ChooseSidePicture(const QString& programDir, const QString& maker, QRandomGenerator* random) {
+    const QString folder = QStringLiteral("picture/") + maker + QLatin1Char('/');
+    const QStringList names = SidePictureCandidates(programDir + folder);
+    if (names.isEmpty())
+        return programDir + FallbackSidePicture();
+    return programDir + folder + names.at(random->bounded(int(names.size())));
+}
+
+QRect FitMakerPicture(const QSize& picture, const QSize& panel) {
+    if (picture.height() <= 0)
+        return QRect();
+    const int height = panel.height();
+    // std::nearbyint rounds halves to the even neighbour in the default rounding mode.
+    const int width = int(std::nearbyint(double(picture.width()) * height / picture.height()));
+    const int left = int(std::nearbyint((panel.width() - width) / 2.0));
+    return QRect(left, 0, width, height);
+}

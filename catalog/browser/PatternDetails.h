@@ -1,0 +1,123 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QLocale>
+#include <QRandomGenerator>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+class TpDB;
+
+// ---- Keys and statements of the pattern details
+// -------------------------------------------------------------
+
+// SQL string literal content: every apostrophe doubled.
+QString SqlQuoted(const QString& text);
+// The pattern key: cnm_protector (null gives "") with apostrophes doubled; used only inside SQL literals.
+QString PatternKey(const QVariant& cnmProtector);
+// " and narchive is null" for a null narchive, otherwise " and narchive=1".
+QString ArchiveMatchSql(const QVariant& narchive);
+// The display name (cnm_protector0) marks a discontinued pattern with a leading "*"; "" is not discontinued.
+bool IsDiscontinuedName(const QString& displayName);
+
+// Sizes of the pattern (columns nid_size, cnm_art, prop, cnm_size, cnm_size_old, cNM_ProtWidth, ndisksize,
+// nprotwidth, check1), limited by the filter clauses of the last pattern query, ascending rim diameter.
+QString SizesSql(const QString& patternKey, const QString& widthFilterSql, const QString& diameterFilterSql,
+                 const QString& archiveMatchSql);
+// Descriptions of the pattern (columns cDescr, cDescr_alt, nid_category), by category id and text.
+QString DescriptionsSql(const QString& patternKey, const QString& archiveMatchSql);
+
+// Hidden order text of a sizes row: maker, pattern name as stored, size and prop untrimmed, one blank
+// between.
+QString SizeOrderText(const QString& maker, const QString& protector, const QString& size,
+                      const QString& prop);
+// Rim diameter cell: the number with one decimal and the locale's separator ("24,0"); "" for null.
+QString DiameterDisplay(const QVariant& ndisksize, const QLocale& locale = QLocale());
+// Heading of the picture panel: maker, a blank, pattern name; "&" doubled so a label shows it literally.
+QString PatternHeading(const QString& maker, const QString& protector);
+
+// ---- Description grouping
+// ----------------------------------------------------------------------------------
+
+// "u1-txt" .. "u5-txt" for the category's application group; "" for a category outside every group.
+// The key also names the group icon "buttons/" + key + ".png".
+QString DescrGroupKey(int category);
+
+struct DescriptionRow {
+    int category = 0;
+    QString text; // p_pictinparts.cDescr
+};
+struct DescriptionGroupRow {
+    QString key;  // DescrGroupKey
+    QString text; // the group's texts, trimmed, separated by "\r\n\r\n"
+};
+// Rows in result order. A row whose group differs from the previous row's starts a new grid row; within a
+// group, a text equal to the one just before it is left out, any other text is appended after an empty line.
+// The result is ordered by category, not by group, so one group can give several grid rows (1, 3, 5 -> u1,
+// u4, u1). Rows of a category without a group are left out.
+QVector<DescriptionGroupRow> GroupDescriptions(const QVector<DescriptionRow>& rows);
+
+// ---- Brand logo
+// ---------------------------------------------------------------------------------------------
+
+// objectName of the logo shown for nid_brand ("imgFulda", "imgSAVA", "imgMasterSolid", "imgRota", "imgElite",
+// "imgOrca", "imgDunlop", "imgMaximo"), or "" for no logo (null counts as 0).
+QString BrandLogoName(const QVariant& nidBrand);
+// All eight, for hiding them before one is shown.
+QStringList BrandLogoNames();
+
+// ---- Pattern picture
+// ----------------------------------------------------------------------------------------
+
+// "select cnm_imgfile from p_picture  where cnm_protector='<key>'" (TpDB::QueryString; "n/a" without a row).
+QString PictureFileNameSql(const QString& patternKey);
+// Row count of p_images for the picture name; the name's apostrophes are doubled.
+QString PictureCountSql(const QString& pictureName);
+// The picture's bytes (column "image"); the name's apostrophes are doubled.
+QString PictureBytesSql(const QString& pictureName);
+
+// Formats by the exact, lower-case extension of the picture name; anything else keeps the previous picture.
+enum class PictureFormat { KeepPrevious, Bmp, Gif, Png, Jpg };
+PictureFormat PictureFormatOf(const QString& pictureName);
+
+// Placeholder letter by maker id: 2 T, 3 G, 4 M, 5 B (Belshina), 6 N (Nokian), any other T.
+QChar PlaceholderLetter(int makerId);
+// "picture/no_pic_" + letter + ".jpg", relative to the program folder.
+QString PlaceholderFile(int makerId);
+
+// What the pattern picture control shows.
+struct PatternPicture {
+    enum class Kind { Placeholder, Stored, KeepPrevious } kind = Kind::Placeholder;
+    QString placeholderFile; // Placeholder: relative to the program folder
+    QString name;            // Stored / KeepPrevious: the picture name
+    PictureFormat format = PictureFormat::KeepPrevious;
+    QByteArray bytes; // Stored: the picture file's bytes (empty for a null value)
+};
+// Resolves the picture of a pattern: no name, "n/a", or no p_images row -> the maker's placeholder; a stored
+// picture with an unhandled extension -> KeepPrevious. Database errors are thrown.
+PatternPicture ResolvePatternPicture(TpDB& db, const QString& patternKey, int makerId);
+// Decodes stored bytes in the given format. Empty bytes give a null (empty) image; bytes that do not decode
+// throw ECatalogError naming the picture.
+QImage DecodePatternPicture(const QByteArray& bytes, PictureFormat format, const QString& name);
+
+// ---- Side picture
+// -------------------------------------------------------------------------------------------
+
+// Used when a maker has no side picture.
+QString FallbackSidePicture(); // "picture/Goodyear/DT812_02.jpg"
+// File names in folder matching "*.jpg" as Windows matches it: without regard to letter case, so "A.JPG"
+// counts too; "Thumbs.db" is never offered. Files only, hidden and system ones included, in directory order.
+QStringList SidePictureCandidates(const QString& folder);
+// Absolute path of a side picture for the maker: one of programDir + "picture/" + maker + "/" candidates,
+// chosen uniformly at random, or programDir + FallbackSidePicture() when there is none.
+QString ChooseSidePicture(const QString& programDir, const QString& maker,
+                          QRandomGenerator* random = QRandomGenerator::global());
+
+// Geometry of the side picture in its panel: full panel height, proportions kept, centred across (left may be
+// negative); both values rounded half to even. An invalid rect when the picture has no height.
+QRect FitMakerPicture(const QSize& picture, const QSize& panel);

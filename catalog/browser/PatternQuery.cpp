@@ -1,0 +1,100 @@
+#include "PatternQuery.h"
+
+#include "common/Errors.h"
+
+#include <cmath>
+
+namespace {
+
+const QString kInchSign = QStringLiteral("\"");
+const QString kMillimetres = QStringLiteral(" мм");
+
+QString withoutUnits(QString entry) {
+    entry.remove(kInchSign);
+    entry.remove(kMillimetres);
+    return entry;
+}
+
+} // namespace
+
+QString ToggleLabelCaption(bool down) {
+    return down ? QStringLiteral("не показывать") : QStringLiteral("показать");
+}
+
+void AppendDownTag(bool down, int tag, QString& text, const QString& separator) {
+    if (down)
+        text += separator + QString::number(tag);
+}
+
+QString MakerFilterClause(const PatternFilterState& state) {
+    QString ids = QStringLiteral("0"); // keeps the list valid when no button is Down; no maker has id 0
+    for (std::size_t i = 0; i < kMakerButtons.size(); ++i)
+        AppendDownTag(state.makerDown[i], kMakerButtons[i].tag, ids, QStringLiteral(","));
+    return QStringLiteral(" and p_makers.nid_site in (") + ids + QLatin1Char(')');
+}
+
+QString CategoryFilterClause(const PatternFilterState& state) {
+    QString ids = QStringLiteral("0");
+    for (std::size_t i = 0; i < kApplicationButtons.size(); ++i)
+        if (state.applicationDown[i])
+            ids += QLatin1String(kApplicationButtons[i].categories);
+    return QStringLiteral(" and p_partscat.nid_category in (") + ids + QLatin1Char(')');
+}
+
+QString WidthFilterClause(int index, const QString& entry, const QLocale& locale) {
+    if (index <= 0)
+        return QString();
+    QString text = withoutUnits(entry);
+    text.replace(QLatin1Char(','), locale.decimalPoint());
+    bool ok = false;
+    const double v = locale.toDouble(text, &ok);
+    if (!ok)
+        throw ECatalogError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+    // Numbers below 100 are inches; nprotwidth holds millimetres rounded to two decimals.
+    // std::nearbyint rounds ties to even in the default rounding mode.
+    const double w = v >= 100 ? v : std::nearbyint(v * 2.54 / 0.01) * 0.01;
+    QLocale plain = locale;
+    plain.setNumberOptions(QLocale::OmitGroupSeparator);
+    QString number = plain.toString(w, 'f', 3);
+    QString clause = QStringLiteral(" and p_size.nprotwidth = ") + number;
+    clause.replace(QLatin1Char(','), QLatin1Char('.'));
+    return clause;
+}
+
+QString DiameterFilterClause(int index, const QString& entry) {
+    if (index <= 0)
+        return QString();
+    QString text = withoutUnits(entry);
+    text.replace(QLatin1Char(','), QLatin1Char('.'));
+    return QStringLiteral(" and p_size.nDiskSize = ") + text;
+}
+
+QString ArchiveFilterClause(bool includeDiscontinued) {
+    return includeDiscontinued ? QString() : QStringLiteral("    and p_picture.narchive is null ");
+}
+
+PatternQuery BuildPatternQuery(const PatternFilterState& state, const QLocale& locale) {
+    PatternQuery q;
+    q.MakerFilterSql = MakerFilterClause(state);
+    q.CategoryFilterSql = CategoryFilterClause(state);
+    q.WidthFilterSql = WidthFilterClause(state.widthIndex, state.widthEntry, locale);
+    q.DiameterFilterSql = DiameterFilterClause(state.diameterIndex, state.diameterEntry);
+    q.ArchiveSql = ArchiveFilterClause(state.includeDiscontinued);
+    const QString four = QStringLiteral("    ");
+    q.Sql = QStringLiteral(
+                "  select p_picture.narchive,cNM_maker_short as cnm_maker, p_picture.cnm_protector, "
+                "p_picture.narchive, nid_brand   , iif(p_picture.narchive=1, '*'||p_picture.cnm_protector, "
+                "p_picture.cnm_protector) cnm_protector0   , p_picture.cnm_protector, p_picture.nID_maker as "
+                "nID_maker  , p_picture.cnm_protector as cnm_protector   from p_makers, p_picture, p_site, "
+                "p_pictinparts, p_partscat, p_size    where p_makers.nid_site = p_picture.nid_maker     and "
+                "p_pictinparts.nid_picture = p_picture.nid_picture ") +
+            QStringLiteral("    and p_makers.nid_site = p_site.nid_site ") +
+            QStringLiteral("    and p_pictinparts.nid_partscat= p_partscat.nid_partscat ") +
+            QStringLiteral("    and p_size.nid_picture = p_picture.nid_picture ") + four + q.MakerFilterSql +
+            four + q.CategoryFilterSql + four + q.WidthFilterSql + four + q.DiameterFilterSql + four +
+            q.ArchiveSql +
+            QStringLiteral("  group by cNM_maker_short, p_site.nid_site, p_picture.cnm_protector, "
+                           "p_picture.narchive, nid_brand, p_picture.nID_maker") +
+            QStringLiteral("  order by p_picture.narchive,p_site.nid_site, p_picture.cnm_protector ");
+    return q;
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QLocale>
+#include <QString>
+#include <array>
+
+// The filter bar as the pattern query reads it. Every button starts Down, both size lists on "Все" (index 0),
+// discontinued patterns excluded.
+struct PatternFilterState {
+    // Maker buttons in button order: ToolButton10..ToolButton15 (see kMakerButtons).
+    std::array<bool, 5> makerDown{true, true, true, true, true};
+    // Application buttons in button order: ToolButton16..ToolButton20 (see kApplicationButtons).
+    std::array<bool, 5> applicationDown{true, true, true, true, true};
+    // Tread width list (sComboBox1): selected index and the entry text at that index.
+    int widthIndex = 0;
+    QString widthEntry;
+    // Rim diameter list (sComboBox2): selected index and the entry text at that index.
+    int diameterIndex = 0;
+    QString diameterEntry;
+    // cbDismissed checked: discontinued patterns are listed too.
+    bool includeDiscontinued = false;
+};
+
+struct MakerButton {
+    const char* name; // objectName of the tool button
+    int tag;          // maker id (p_makers.nid_site)
+};
+struct ApplicationButton {
+    const char* name;       // objectName of the tool button
+    const char* categories; // category ids appended when Down, each preceded by ","
+};
+
+// The maker ids do not ascend: Nokian (6) stands before Belshina (5).
+inline constexpr std::array<MakerButton, 5> kMakerButtons{{{"ToolButton10", 2},
+                                                           {"ToolButton12", 3},
+                                                           {"ToolButton13", 4},
+                                                           {"ToolButton14", 6},
+                                                           {"ToolButton15", 5}}};
+inline constexpr std::array<ApplicationButton, 5> kApplicationButtons{{{"ToolButton16", ",1,9,13,16,2,5,20"},
+                                                                       {"ToolButton17", ",4,10,14,17,21"},
+                                                                       {"ToolButton18", ",11"},
+                                                                       {"ToolButton19", ",3,19"},
+                                                                       {"ToolButton20", ",12,15,18"}}};
+
+// Caption of a filter button's show/hide label: "не показывать" while Down, "показать" while up.
+QString ToggleLabelCaption(bool down);
+
+// Appends separator and tag in decimal digits to text when down; otherwise leaves text alone.
+void AppendDownTag(bool down, int tag, QString& text, const QString& separator);
+
+// " and p_makers.nid_site in (0,2,3,4,6,5)" with all makers Down; "(0)" with none (matches nothing).
+QString MakerFilterClause(const PatternFilterState& state);
+// " and p_partscat.nid_category in (0,...)" from the Down application buttons; "(0)" with none.
+QString CategoryFilterClause(const PatternFilterState& state);
+// Tread width: empty for index <= 0. Otherwise the entry ("16,9\"" or "405 мм") read as a number with the
+// locale's decimal separator; inches (below 100) become millimetres, 2.54 each, rounded to two decimals with
+// ties to even; written "0.000" with "." as decimal point: " and p_size.nprotwidth = 42.930".
+// Throws ECatalogError when the entry is no number (the lists never offer such an entry).
+QString WidthFilterClause(int index, const QString& entry, const QLocale& locale);
+// Rim diameter: empty for index <= 0; otherwise the entry's text without the unit, "," as ".", unconverted:
+// " and p_size.nDiskSize = 24.5".
+QString DiameterFilterClause(int index, const QString& entry);
+// Empty when discontinued patterns are included, else "    and p_picture.narchive is null ".
+QString ArchiveFilterClause(bool includeDiscontinued);
+
+// Every text one refresh of the pattern list computes. The window keeps WidthFilterSql and DiameterFilterSql
+// for the sizes statement of the pattern details.
+struct PatternQuery {
+    QString MakerFilterSql;
+    QString CategoryFilterSql;
+    QString WidthFilterSql;
+    QString DiameterFilterSql;
+    QString ArchiveSql;
+    QString Sql; // the statement for TpDB::OpenDataSource
+};
+
+// locale supplies the decimal separator of the width entries (the user's locale in the program).
+PatternQuery BuildPatternQuery(const PatternFilterState& state, const QLocale& locale = QLocale());

@@ -1,0 +1,76 @@
+#include "SizeLists.h"
+
+#include "data/uPDB.h"
+
+namespace {
+
+QLocale withoutGrouping(QLocale locale) {
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale;
+}
+
+} // namespace
+
+QString AllSizesEntry() {
+    return QStringLiteral("Все");
+}
+
+QString WidthListSql() {
+    return QStringLiteral(
+        " select cnm_ProtWidth    from p_size, p_picture, p_makers, p_sizeinparts, p_partscat      where "
+        "p_size.nid_picture=p_picture.nid_picture        and p_picture.nid_maker=p_makers.nid_site        "
+        "and "
+        "p_size.nid_size = p_sizeinparts.nid_size        and p_sizeinparts.nid_partscat= "
+        "p_partscat.nid_partscat "
+        "       and cnm_ProtWidth is not null and cnm_ProtWidth<>''        and cnm_ProtWidth not like "
+        "'%\"1/2%'  "
+        "group by cnm_ProtWidth   order by cast(cnm_ProtWidth as numeric(10,1))");
+}
+
+QString DiameterListSql() {
+    return QStringLiteral(
+        " select ndisksize    from p_size, p_picture, p_makers, p_pictinparts, p_partscat      where "
+        "p_size.nid_picture=p_picture.nid_picture        and p_picture.nid_maker=p_makers.nid_site        "
+        "and "
+        "p_picture.nid_picture=p_pictinparts.nid_picture        and p_pictinparts.nid_partscat= "
+        "p_partscat.nid_partscat        and ndisksize is not null   group by ndisksize ORDER by 1");
+}
+
+std::optional<QString> WidthEntry(const QString& storedText, const QLocale& locale) {
+    // ".0" also covers ".00": "10.0", "16.00", "11.50" and even "10.05" are left out.
+    if (storedText.contains(QLatin1String(".0")) || storedText.contains(QLatin1String(".50")))
+        return std::nullopt;
+    QString t = storedText;
+    t.replace(QLatin1Char('.'), locale.decimalPoint());
+    bool ok = false;
+    const double v = locale.toDouble(t, &ok);
+    if (!ok)
+        return std::nullopt;
+    // Numbers of 100 and more are millimetres, smaller ones inches.
+    return v >= 100 ? t + QStringLiteral(" мм") : t + QLatin1Char('"');
+}
+
+QString DiameterEntry(double value, const QLocale& locale) {
+    const QLocale plain = withoutGrouping(locale);
+    QString s = plain.toString(value, 'g', 15); // the general format of the stored number
+    if (s.contains(QLatin1String("000")))
+        s = plain.toString(value, 'f', 1);
+    return s + QLatin1Char('"');
+}
+
+QStringList LoadWidthEntries(TpDB& db, const QLocale& locale) {
+    QStringList entries{AllSizesEntry()};
+    auto ds = db.OpenQuery(WidthListSql());
+    for (; ds && !ds->eof(); ds->next())
+        if (auto entry = WidthEntry(ds->asString(QStringLiteral("cnm_ProtWidth")), locale))
+            entries << *entry;
+    return entries;
+}
+
+QStringList LoadDiameterEntries(TpDB& db, const QLocale& locale) {
+    QStringList entries{AllSizesEntry()};
+    auto ds = db.OpenQuery(DiameterListSql());
+    for (; ds && !ds->eof(); ds->next())
+        entries << DiameterEntry(ds->fieldByName(QStringLiteral("ndisksize")).toDouble(), locale);
+    return entries;
+}

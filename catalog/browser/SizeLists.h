@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class TpDB;
+
+// Entry 0 of both size lists; choosing it adds no clause.
+QString AllSizesEntry(); // "Все"
+
+// Distinct tread width texts (cnm_ProtWidth) in numeric order; column "cnm_ProtWidth".
+QString WidthListSql();
+// Distinct rim diameters (ndisksize) in ascending order; column "ndisksize".
+QString DiameterListSql();
+
+// Entry of the tread width list for a stored width text, or nothing when the text is skipped: texts holding
+// ".0" (so also ".00") or ".50" give no entry, only the plain forms ("10", "11.5") are offered. "." becomes
+// the locale's decimal separator; 100 and above are millimetres ("405 мм"), below that inches ("16,9\"").
+// A text that is no number is skipped too.
+std::optional<QString> WidthEntry(const QString& storedText, const QLocale& locale);
+// Entry of the rim diameter list: the value in general format with the locale's separator ("24\"",
+// "24,5\""); a text holding "000" carries single-precision noise (15.3000001907349) and is written with one
+// decimal instead ("15,3\"").
+QString DiameterEntry(double value, const QLocale& locale);
+
+// Both lists as the combo boxes show them: "Все" first, then one entry per row of the statement.
+QStringList LoadWidthEntries(TpDB& db, const QLocale& locale = QLocale());
+QStringList LoadDiameterEntries(TpDB& db, const QLocale& locale = QLocale());

@@ -1,0 +1,173 @@
+#include "browser/PatternQuery.h"
+#include "common/Errors.h"
+
+#include <QtTest>
+
+namespace {
+const QLocale kComma(QLocale::Russian, QLocale::Russia);
+const QLocale kPoint(QLocale::English, QLocale::UnitedStates);
+} // namespace
+
+class TestPatternQuery final : public QObject {
+    Q_OBJECT
+private slots:
+    void typicalStateQuery() {
+        const QString expected = QString::fromUtf8(
+            "  select p_picture.narchive,cNM_maker_short as cnm_maker, p_picture.cnm_protector, "
+            "p_picture.narchive, "
+            "nid_brand   , iif(p_picture.narchive=1, '*'||p_picture.cnm_protector, p_picture.cnm_protector) "
+            "cnm_protector0   , p_picture.cnm_protector, p_picture.nID_maker as nID_maker  , "
+            "p_picture.cnm_protector "
+            "as cnm_protector   from p_makers, p_picture, p_site, p_pictinparts, p_partscat, p_size    where "
+            "p_makers.nid_site = p_picture.nid_maker     and p_pictinparts.nid_picture = "
+            "p_picture.nid_picture     "
+            "and p_makers.nid_site = p_site.nid_site     and p_pictinparts.nid_partscat= "
+            "p_partscat.nid_partscat     "
+            "and p_size.nid_picture = p_picture.nid_picture      and p_makers.nid_site in (0,2,3,4,6,5)     "
+            "and "
+            "p_partscat.nid_category in (0,1,9,13,16,2,5,20,4,10,14,17,21,11,3,19,12,15,18)                "
+            "and "
+            "p_picture.narchive is null   group by cNM_maker_short, p_site.nid_site, "
+            "p_picture.cnm_protector, "
+            "p_picture.narchive, nid_brand, p_picture.nID_maker  order by "
+            "p_picture.narchive,p_site.nid_site, "
+            "p_picture.cnm_protector ");
+        const PatternQuery q = BuildPatternQuery(PatternFilterState{}, kComma);
+        QCOMPARE(q.Sql, expected);
+        QVERIFY(q.WidthFilterSql.isEmpty());
+        QVERIFY(q.DiameterFilterSql.isEmpty());
+    }
+
+    void makerAndCategoryClauses_data() {
+        QTest::addColumn<QVector<bool>>("makers");
+        QTest::addColumn<QVector<bool>>("applications");
+        QTest::addColumn<QString>("makerClause");
+        QTest::addColumn<QString>("categoryClause");
+        const QVector<bool> all{true, true, true, true, true};
+        const QVector<bool> none{false, false, false, false, false};
+        const QString allCategories = QStringLiteral(
+            " and p_partscat.nid_category in (0,1,9,13,16,2,5,20,4,10,14,17,21,11,3,19,12,15,18)");
+        QTest::newRow("all down, ids in button order")
+            << all << all << QStringLiteral(" and p_makers.nid_site in (0,2,3,4,6,5)") << allCategories;
+        QTest::newRow("Nokian up") << QVector<bool>{true, true, true, false, true} << all
+                                   << QStringLiteral(" and p_makers.nid_site in (0,2,3,4,5)")
+                                   << allCategories;
+        QTest::newRow("only Грузовые") << all << QVector<bool>{false, false, true, false, false}
+                                       << QStringLiteral(" and p_makers.nid_site in (0,2,3,4,6,5)")
+                                       << QStringLiteral(" and p_partscat.nid_category in (0,11)");
+        QTest::newRow("nothing down") << none << none << QStringLiteral(" and p_makers.nid_site in (0)")
+                                      << QStringLiteral(" and p_partscat.nid_category in (0)");
+        QTest::newRow("Belshina and КГШ") << QVector<bool>{false, false, false, false, true}
+                                          << QVector<bool>{false, false, false, false, true}
+                                          << QStringLiteral(" and p_makers.nid_site in (0,5)")
+                                          << QStringLiteral(" and p_partscat.nid_category in (0,12,15,18)");
+    }
+    void makerAndCategoryClauses() {
+        QFETCH(QVector<bool>, makers);
+        QFETCH(QVector<bool>, applications);
+        QFETCH(QString, makerClause);
+        QFETCH(QString, categoryClause);
+        PatternFilterState s;
+        for (int i = 0; i < 5; ++i) {
+            s.makerDown[i] = makers[i];
+            s.applicationDown[i] = applications[i];
+        }
+        const PatternQuery q = BuildPatternQuery(s, kComma);
+        QCOMPARE(q.MakerFilterSql, makerClause);
+        QCOMPARE(q.CategoryFilterSql, categoryClause);
+        QVERIFY(
+            q.Sql.contains(QStringLiteral("    ") + makerClause + QStringLiteral("    ") + categoryClause));
+    }
+
+    void sizeClauses_data() {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("width");
+        QTest::addColumn<QString>("diameter");
+        QTest::addColumn<QString>("widthClause");
+        QTest::addColumn<QString>("diameterClause");
+        for (const QLocale& l : {kComma, kPoint}) {
+            const bool comma = l.decimalPoint() == QLatin1String(",");
+            auto n = [comma](const char* text) {
+                QString s = QString::fromUtf8(text);
+                if (!comma)
+                    s.replace(QLatin1Char(','), QLatin1Char('.'));
+                return s;
+            };
+            const QByteArray tag = comma ? "comma: " : "point: ";
+            QTest::newRow(tag + "16,9 inch, 24,5 inch")
+                << l << n("16,9\"") << n("24,5\"") << QStringLiteral(" and p_size.nprotwidth = 42.930")
+                << QStringLiteral(" and p_size.nDiskSize = 24.5");
+            QTest::newRow(tag + "405 mm, 24 inch")
+                << l << n("405 мм") << n("24\"") << QStringLiteral(" and p_size.nprotwidth = 405.000")
+                << QStringLiteral(" and p_size.nDiskSize = 24");
+            QTest::newRow(tag + "100 mm is not converted")
+                << l << n("100 мм") << n("15,3\"") << QStringLiteral(" and p_size.nprotwidth = 100.000")
+                << QStringLiteral(" and p_size.nDiskSize = 15.3");
+            QTest::newRow(tag + "99,5 inch")
+                << l << n("99,5\"") << n("22,5\"") << QStringLiteral(" and p_size.nprotwidth = 252.730")
+                << QStringLiteral(" and p_size.nDiskSize = 22.5");
+            QTest::newRow(tag + "1250 mm, no thousands separator")
+                << l << n("1250 мм") << n("24\"") << QStringLiteral(" and p_size.nprotwidth = 1250.000")
+                << QStringLiteral(" and p_size.nDiskSize = 24");
+        }
+    }
+    void sizeClauses() {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, width);
+        QFETCH(QString, diameter);
+        QFETCH(QString, widthClause);
+        QFETCH(QString, diameterClause);
+        PatternFilterState s;
+        s.widthIndex = 3;
+        s.widthEntry = width;
+        s.diameterIndex = 2;
+        s.diameterEntry = diameter;
+        const PatternQuery q = BuildPatternQuery(s, locale);
+        QCOMPARE(q.WidthFilterSql, widthClause);
+        QCOMPARE(q.DiameterFilterSql, diameterClause);
+        QVERIFY(q.Sql.contains(QStringLiteral("    ") + widthClause + QStringLiteral("    ") +
+                               diameterClause + QStringLiteral("        and p_picture.narchive is null ")));
+    }
+
+    void roundsHalfToEven_data() {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("clause");
+        // v * 2.54 / 0.01 lands exactly on a half for these: the tie goes to the even hundredth.
+        QTest::newRow("1,25 -> 317.5 -> 318") << "1,25\""
+                                              << " and p_size.nprotwidth = 3.180";
+        QTest::newRow("0,75 -> 190.5 -> 190") << "0,75\""
+                                              << " and p_size.nprotwidth = 1.900";
+        QTest::newRow("1,75 -> 444.5 -> 444") << "1,75\""
+                                              << " and p_size.nprotwidth = 4.440";
+    }
+    void roundsHalfToEven() {
+        QFETCH(QString, entry);
+        QFETCH(QString, clause);
+        QCOMPARE(WidthFilterClause(1, entry, kComma), clause);
+    }
+
+    void allEntryAndArchive() {
+        PatternFilterState s;
+        s.widthEntry = QStringLiteral("16,9\""); // index 0 ("Все"): the text is never read
+        s.diameterEntry = QStringLiteral("24\"");
+        s.includeDiscontinued = true;
+        const PatternQuery q = BuildPatternQuery(s, kComma);
+        QVERIFY(q.WidthFilterSql.isEmpty());
+        QVERIFY(q.DiameterFilterSql.isEmpty());
+        QVERIFY(q.ArchiveSql.isEmpty());
+        QVERIFY(!q.Sql.contains(QLatin1String("narchive is null")));
+        QVERIFY(q.Sql.contains(QStringLiteral("15,18)              group by")));
+    }
+
+    void malformedWidthThrows() {
+        QVERIFY_THROWS_EXCEPTION(ECatalogError, WidthFilterClause(1, QStringLiteral("abc\""), kComma));
+    }
+
+    void toggleLabel() {
+        QCOMPARE(ToggleLabelCaption(true), QStringLiteral("не показывать"));
+        QCOMPARE(ToggleLabelCaption(false), QStringLiteral("показать"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPatternQuery)
+#include "tst_pattern_query.moc"
