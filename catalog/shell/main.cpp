@@ -1,26 +1,48 @@
 #include "KalveroApplication.h"
+#include "StartSequence.h"
 #include "common/uGlobal.h"
-#include "data/CatalogSettings.h"
-#include "data/CatalogSummary.h"
 #include "data/uPDB.h"
 
 #include <cstdio>
+#include <cstring>
+
+namespace {
+
+// Without any display Qt aborts the process; say what to do instead.
+bool DisplayAvailable(int argc, char** argv) {
+#ifdef Q_OS_UNIX
+#ifndef Q_OS_MACOS
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
+            return true;
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+#endif
+#endif
+    Q_UNUSED(argc);
+    Q_UNUSED(argv);
+    return true;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
-    TKalveroApplication app(argc, argv);
+    if (!DisplayAvailable(argc, argv)) {
+        std::fprintf(stderr,
+                     "KalveroCatalog: no display: run under xvfb-run or set QT_QPA_PLATFORM=offscreen\n");
+        return 1;
+    }
     InitGlobals();
     InitDatabaseModule();
     int code = 0;
-    TKalveroApplication::RunHandler([&] {
-        const CatalogSettings settings = LoadCatalogSettings(ProgramDir);
-        pDB->Engine = QStringLiteral("firebird");
-        pDB->Database = settings.database;
-        pDB->UserName = settings.userName;
-        pDB->Password = settings.password;
-        pDB->Connect(settings.embedded);
-        std::printf("%s", qUtf8Printable(CatalogSummary(*pDB)));
-    });
-    std::fflush(stdout);
-    ReleaseDatabaseModule();
+    {
+        TKalveroApplication app(argc, argv);
+        // Qt knows the executable's folder only once the application object exists.
+        if (qEnvironmentVariableIsEmpty("KALVERO_PROGRAM_DIR"))
+            SetProgramDir(QCoreApplication::applicationDirPath());
+        code = RunCatalog(app);
+        // The connection closes while the SQL plugins are still loaded.
+        ReleaseDatabaseModule();
+    }
     return code;
 }

@@ -1,0 +1,100 @@
+#include "FormStyles.h"
+
+#include "common/uGlobal.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QFile>
+
+QFont DesignFont(const QString& family, int pixelHeight, bool bold) {
+    QFont f(family);
+    f.setPixelSize(pixelHeight);
+    f.setBold(bold);
+    return f;
+}
+
+void InstallFontSubstitutes() {
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                               {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+    QFont::insertSubstitutions(QStringLiteral("Tahoma"),
+                               {QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")});
+    QFont::insertSubstitutions(QStringLiteral("Arial"),
+                               {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+}
+
+namespace {
+
+TcxStyle MakeStyle(const char* name, const QColor& color, int fontHeight, const QColor& fontColor,
+                   const QColor& textColor) {
+    TcxStyle s;
+    s.name = QLatin1String(name);
+    s.color = color;
+    if (fontHeight > 0) {
+        s.font = DesignFont(QStringLiteral("MS Sans Serif"), fontHeight);
+        s.hasFont = true;
+    }
+    s.fontColor = fontColor;
+    s.textColor = textColor;
+    return s;
+}
+
+} // namespace
+
+const TcxStyleRepository& TcxStyleRepository::instance() {
+    using namespace KalveroColors;
+    static const TcxStyleRepository repo{
+        MakeStyle("cxStyle1", AlternateRow, 13, Qt::white, GradientInactiveCaption),
+        MakeStyle("cxStyle2", AlternateRow, 11, WindowText, QColor()),
+        MakeStyle("cxStyle3", Background, 11, WindowText, ButtonHighlight),
+        MakeStyle("cxStyle4", ButtonFace, 9, WindowText, QColor()),
+        MakeStyle("cxStyle5", Grey, 0, QColor(), ButtonHighlight),
+        MakeStyle("cxStyle6", Background, 11, WindowText, QColor()),
+        MakeStyle("cxStyle7", Background, 11, WindowText, ButtonHighlight),
+    };
+    return repo;
+}
+
+TGridStyleDelegate::TGridStyleDelegate(const TcxStyle& even, const TcxStyle& odd, const TcxStyle& selection,
+                                       QObject* parent)
+    : QStyledItemDelegate(parent), m_even(even), m_odd(odd), m_selection(selection) {}
+
+void TGridStyleDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
+    QStyledItemDelegate::initStyleOption(option, index);
+    const bool focused = option->widget && option->widget->hasFocus();
+    const bool selected = (option->state & QStyle::State_Selected) && focused;
+    const TcxStyle& s = selected ? m_selection : (index.row() % 2 == 0 ? m_even : m_odd);
+    if (s.hasFont)
+        option->font = s.font;
+    option->backgroundBrush = s.color;
+    const QColor text = s.effectiveTextColor();
+    if (text.isValid()) {
+        option->palette.setColor(QPalette::Text, text);
+        option->palette.setColor(QPalette::HighlightedText, text);
+    }
+    // The style above is the selection's look; the view's own highlight would cover it.
+    option->state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+}
+
+void SetPanelColor(QWidget* w, const QColor& color) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, color);
+    p.setColor(QPalette::Base, color);
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+}
+
+void SetTextColor(QWidget* w, const QColor& color) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::WindowText, color);
+    p.setColor(QPalette::Text, color);
+    p.setColor(QPalette::ButtonText, color);
+    w->setPalette(p);
+}
+
+bool ApplySkin(const QString& skinName) {
+    QFile file(ProgramDir + QStringLiteral("skins/") + skinName + QStringLiteral(".qss"));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    qApp->setStyleSheet(QString::fromUtf8(file.readAll()));
+    return true;
+}

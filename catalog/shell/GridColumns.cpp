@@ -1,0 +1,180 @@
+#include "GridColumns.h"
+
+#include <QHeaderView>
+#include <QTableView>
+
+void SetGridViewName(QTableView* grid, const QString& viewName) {
+    grid->setProperty(kGridViewProperty, viewName);
+    grid->viewport()->setObjectName(viewName);
+}
+
+QString GridViewName(const QWidget* gridOrDataArea) {
+    for (const QWidget* w = gridOrDataArea; w; w = w->parentWidget()) {
+        const QVariant v = w->property(kGridViewProperty);
+        if (v.isValid())
+            return v.toString();
+    }
+    return QString();
+}
+
+TGridColumn::TGridColumn(QTableView* view, int index, const QString& name, const QString& caption, int width,
+                         bool visible)
+    : QObject(view), m_view(view), m_index(index) {
+    setObjectName(name);
+    setCaption(caption);
+    setWidth(width);
+    setVisible(visible);
+}
+
+QString TGridColumn::caption() const {
+    if (!m_view || !m_view->model())
+        return QString();
+    return m_view->model()->headerData(m_index, Qt::Horizontal).toString();
+}
+
+void TGridColumn::setCaption(const QString& caption) {
+    if (m_view && m_view->model())
+        m_view->model()->setHeaderData(m_index, Qt::Horizontal, caption);
+}
+
+int TGridColumn::width() const {
+    return m_view ? m_view->columnWidth(m_index) : 0;
+}
+
+void TGridColumn::setWidth(int width) {
+    if (m_view)
+        m_view->setColumnWidth(m_index, width);
+}
+
+bool TGridColumn::isVisible() const {
+    return m_view && !m_view->isColumnHidden(m_index);
+}
+
+void TGridColumn::setVisible(bool visible) {
+    if (!m_view)
+        return;
+    // Hiding a column drops its width in the header; showing it again restores the width it had.
+    m_view->setColumnHidden(m_index, !visible);
+}
+
+TFieldColumnsModel::TFieldColumnsModel(QStringList fieldNames, QObject* parent)
+    : QAbstractProxyModel(parent), m_fieldNames(std::move(fieldNames)) {
+    for (int i = 0; i < m_fieldNames.size(); ++i)
+        m_captions.append(QString());
+    m_sourceColumns.fill(-1, m_fieldNames.size());
+}
+
+void TFieldColumnsModel::setSourceModel(QAbstractItemModel* source) {
+    beginResetModel();
+    if (sourceModel())
+        disconnect(sourceModel(), nullptr, this, nullptr);
+    QAbstractProxyModel::setSourceModel(source);
+    mapFields();
+    if (source) {
+        // Query models fetch rows in batches and announce them; the view has to see the new rows.
+        connect(
+            source, &QAbstractItemModel::rowsAboutToBeInserted, this,
+            [this](const QModelIndex&, int first, int last) { beginInsertRows(QModelIndex(), first, last); });
+        connect(source, &QAbstractItemModel::rowsInserted, this, [this] { endInsertRows(); });
+        connect(source, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
+        connect(source, &QAbstractItemModel::modelReset, this, [this] {
+            mapFields();
+            endResetModel();
+        });
+        connect(source, &QObject::destroyed, this, [this] {
+            beginResetModel();
+            QAbstractProxyModel::setSourceModel(nullptr);
+            m_sourceColumns.fill(-1);
+            endResetModel();
+        });
+    }
+    endResetModel();
+}
+
+void TFieldColumnsModel::mapFields() {
+    m_sourceColumns.fill(-1);
+    QAbstractItemModel* source = sourceModel();
+    if (!source)
+        return;
+    for (int i = 0; i < m_fieldNames.size(); ++i) {
+        if (m_fieldNames.at(i).isEmpty())
+            continue;
+        for (int c = 0; c < source->columnCount(); ++c) {
+            if (source->headerData(c, Qt::Horizontal)
+                    .toString()
+                    .compare(m_fieldNames.at(i), Qt::CaseInsensitive) == 0) {
+                m_sourceColumns[i] = c;
+                break;
+            }
+        }
+    }
+}
+
+int TFieldColumnsModel::sourceColumnOf(int column) const {
+    return column >= 0 && column < m_sourceColumns.size() ? m_sourceColumns.at(column) : -1;
+}
+
+QModelIndex TFieldColumnsModel::index(int row, int column, const QModelIndex& parent) const {
+    if (parent.isValid() || row < 0 || column < 0 || row >= rowCount() || column >= columnCount())
+        return QModelIndex();
+    return createIndex(row, column);
+}
+
+QModelIndex TFieldColumnsModel::parent(const QModelIndex&) const {
+    return QModelIndex();
+}
+
+int TFieldColumnsModel::rowCount(const QModelIndex& parent) const {
+    if (parent.isValid() || !sourceModel())
+        return 0;
+    return sourceModel()->rowCount();
+}
+
+int TFieldColumnsModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_fieldNames.size());
+}
+
+QModelIndex TFieldColumnsModel::mapToSource(const QModelIndex& proxyIndex) const {
+    if (!proxyIndex.isValid() || !sourceModel())
+        return QModelIndex();
+    const int c = sourceColumnOf(proxyIndex.column());
+    return c < 0 ? QModelIndex() : sourceModel()->index(proxyIndex.row(), c);
+}
+
+QModelIndex TFieldColumnsModel::mapFromSource(const QModelIndex& sourceIndex) const {
+    if (!sourceIndex.isValid())
+        return QModelIndex();
+    const int column = int(m_sourceColumns.indexOf(sourceIndex.column()));
+    return column < 0 ? QModelIndex() : index(sourceIndex.row(), column);
+}
+
+QVariant TFieldColumnsModel::data(const QModelIndex& index, int role) const {
+    const QModelIndex source = mapToSource(index);
+    return source.isValid() ? source.data(role) : QVariant();
+}
+
+Qt::ItemFlags TFieldColumnsModel::flags(const QModelIndex& index) const {
+    // Read-only: the pattern list is never edited.
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+}
+
+QVariant TFieldColumnsModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation == Qt::Horizontal && section >= 0 && section < m_captions.size()) {
+        if (role == Qt::DisplayRole || role == Qt::EditRole)
+            return m_captions.at(section);
+        if (role == Qt::TextAlignmentRole)
+            return int(Qt::AlignCenter);
+        return QVariant();
+    }
+    return QAbstractProxyModel::headerData(section, orientation, role);
+}
+
+bool TFieldColumnsModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value,
+                                       int role) {
+    if (orientation != Qt::Horizontal || section < 0 || section >= m_captions.size() ||
+        (role != Qt::DisplayRole && role != Qt::EditRole))
+        return false;
+    m_captions[section] = value.toString();
+    emit headerDataChanged(orientation, section, section);
+    return true;
+}

@@ -1,0 +1,175 @@
+#pragma once
+
+#include <QPixmap>
+#include <QString>
+#include <QVector>
+#include <QWidget>
+
+class CloseUpComboBox;
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QStandardItemModel;
+class QTableView;
+class QToolButton;
+class TFieldColumnsModel;
+class TGridColumn;
+
+// The catalogue's main window: it builds its regions, owns their controls (each under its design name as
+// objectName) and routes their events to the handlers below; the browsing and ordering behaviour lives in the
+// browser and order classes that those handlers call.
+class TfMain final : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfMain(QWidget* parent = nullptr);
+    ~TfMain() override;
+
+    // Lifecycle handlers.
+    void FormCreate();
+    void FormShow();
+    void FormResize();
+    void FormClose();
+    void Panel8Resize();
+
+    // Steps of creation and showing that the browser, hints, media and order code fill in.
+    void RefreshPatternList();
+    void SwitchOnGridHints();
+    void OpenHintsIni();
+    void FillSizeLists();
+    void TerminateLauncher();
+    void ApplyOrderFormCaptions();
+    void FitMakerPicture();
+
+    // Event handlers of the filter, logo and order controls.
+    void ToolButton6Click(QToolButton* sender);
+    void sComboBox1CloseUp();
+    void sComboBox2CloseUp();
+    void cbDismissedClick();
+    void Image4Click();
+    void ToolButton21Click();
+    void ToolButton11Click();
+    // The sizes table's focused row.
+    void cxGrid1TableView1FocusedRecordChanged(int row);
+    // The description text column takes the grid's width less the icon column and 20.
+    void cxGrid2Resize();
+
+    // The detail area: the about panel in Panel10's place ("about shown"), or Panel10 back ("details shown").
+    void PutAboutPanelInPlace();
+    void TakeAboutPanelOut();
+    bool AboutPanelShown() const;
+
+    // The label of a filter button ("lblOn12" for "ToolButton12"); null for the legacy buttons.
+    QLabel* ToggleLabelOf(const QToolButton* button) const;
+    // The ten visible filter buttons, makers first, in bar order.
+    QVector<QToolButton*> FilterButtons() const;
+
+    // Window state kept for the browser, the sizes table and the hints.
+    bool MediaPresent = true;
+    bool PatternShown = false;
+    QString MakerFilterSql;
+    QString CategoryFilterSql;
+    QString WidthFilterSql;
+    QString DiameterFilterSql;
+    int FocusedSizeRow = 0;
+    int DescrOverflowHeight = 0;
+    QString DescrOverflowText;
+
+    // Image lists.
+    QVector<QPixmap> ImageList_On1, ImageList_Off1; // 60 × 60, ten pictures
+    QVector<QPixmap> ImageList_On, ImageList_Off;   // 80 × 80, nine pictures (legacy bars)
+    QVector<QPixmap> imglistUpDown;                 // 80 × 80, the order picture
+
+    // Title bar.
+    QWidget* pnTop;
+    QWidget* pnTop1;
+    QWidget* Panel27;
+    QLabel* Image5;
+    QLabel* Image4;
+    QLabel* sLabel1;
+    // Legacy bar (never shown).
+    QWidget* sPanel4;
+    QLabel* sPanel17;
+    QLabel* sPanel18;
+    QWidget* sToolBar3;
+    QWidget* sToolBar4;
+    QWidget* sToolBar1;
+    QToolButton *ToolButton1, *ToolButton2, *ToolButton3, *ToolButton4, *ToolButton5;
+    QToolButton *ToolButton6, *ToolButton7, *ToolButton8, *ToolButton9, *ToolButton11;
+    // Filter area.
+    QWidget* Panel11;
+    QWidget* Panel16;
+    QWidget* Panel15;
+    QFrame *Shape1, *Shape2, *Shape3, *Shape4;
+    QLabel* Image6;
+    CloseUpComboBox* sComboBox1;
+    CloseUpComboBox* sComboBox2;
+    QWidget* sToolBar2;
+    QToolButton *ToolButton10, *ToolButton12, *ToolButton13, *ToolButton14, *ToolButton15;
+    QWidget* sToolBar5;
+    QToolButton *ToolButton16, *ToolButton17, *ToolButton18, *ToolButton19, *ToolButton20;
+    QLabel *lblOn10, *lblOn12, *lblOn13, *lblOn14, *lblOn15, *lblOn16, *lblOn17, *lblOn18, *lblOn19, *lblOn20;
+    QCheckBox* cbDismissed;
+    QLabel* JvPanel1;
+    QWidget* sToolBar6;
+    QToolButton* ToolButton21;
+    QWidget* Panel3;
+    // Pattern list.
+    QWidget* Panel9;
+    QLabel* Panel2;
+    QTableView* grPict;
+    TFieldColumnsModel* grPictDBTableView1;
+    TGridColumn *grPictDBTableView1Column1, *grPictDBTableView1Column2, *grPictDBTableView1Column3;
+    QWidget* Panel18;
+    QLabel* Label1;
+    QWidget* Panel5;
+    // Detail area: Panel10, or the about panel in its place, inside DetailHost.
+    QWidget* DetailHost;
+    QWidget* Panel10;
+    QWidget* Panel6;
+    QWidget* Panel19;
+    QWidget* Panel20;
+    QWidget* sPanel21;
+    QLabel* imgPict;
+    QLabel* pnlPictName;
+    QLabel *imgFulda, *imgSAVA, *imgMasterSolid, *imgRota, *imgElite, *imgOrca, *imgDunlop, *imgMaximo;
+    QTableView* cxGrid1;
+    QStandardItemModel* cxGrid1TableView1;
+    TGridColumn *cxGrid1TableView1Column1, *cxGrid1TableView1Column2, *cxGrid1TableView1Column3,
+        *cxGrid1TableView1Column4, *cxGrid1TableView1Column5, *cxGrid1TableView1Column6,
+        *cxGrid1TableView1Column7, *cxGrid1TableView1Column8;
+    QWidget* pnlMessArhive;
+    QLabel* Label6;
+    QLabel* Panel28;
+    QTableView* cxGrid2;
+    QStandardItemModel* cxGridTableView1;
+    TGridColumn *cxGridTableView1Column1, *cxGridTableView1Column2;
+    QWidget* Panel26;
+    QWidget* Panel8;
+    QLabel* Image2;
+    // Bottom banner.
+    QLabel* Panel4;
+
+    // The brand logo control of a brand code, null for codes without a logo.
+    QLabel* BrandLogoControl(int brandCode) const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildTitleBar(QWidget* parent);
+    void BuildLegacyBar(QWidget* parent);
+    void BuildFilterArea(QWidget* parent);
+    void BuildPatternList(QWidget* parent);
+    void BuildDetailArea(QWidget* parent);
+    QToolButton* FilterButton(QWidget* bar, const char* name, const QString& caption, int tag, int imageIndex,
+                              int slot);
+    QLabel* ToggleLabel(QWidget* parent, const char* name, const QWidget* button);
+};
+
+extern TfMain* fMain;
+
+inline constexpr int kMainMinimumWidth = 1147;
+QString MainCaption();

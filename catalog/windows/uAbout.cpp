@@ -1,0 +1,208 @@
+#include "uAbout.h"
+
+#include "shell/FormArtwork.h"
+#include "shell/FormStyles.h"
+
+#include <QDesktopServices>
+#include <QEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QUrl>
+
+TfAbout* fAbout = nullptr;
+
+namespace Dealer {
+QString Name() {
+    return QStringLiteral("Кальверо");
+}
+QString Address() {
+    return QStringLiteral("Россия, 394036, г. Воронеж, ул. Шинная, д. 17, офис 204");
+}
+QString Phones() {
+    return QStringLiteral("тел.: (473) 200-41-70, 200-41-71");
+}
+QString Email() {
+    return QStringLiteral("zakaz@kalvero.ru");
+}
+QString WebAddress() {
+    return QStringLiteral("www.kalvero.ru");
+}
+QString Statement(int cell) {
+    switch (cell) {
+    case 0:
+        return QStringLiteral("Компания «Кальверо» — официальный дилер Trelleborg: шины для сельхозтехники, "
+                              "погрузчиков и прицепов со склада в Воронеже и под заказ.");
+    case 1:
+        return QStringLiteral("Компания «Кальверо» — официальный дистрибьютор сельскохозяйственных и "
+                              "грузовых шин Goodyear, Fulda, SAVA и Dunlop.");
+    case 2:
+        return QStringLiteral("Компания «Кальверо» — авторизованный партнёр Michelin по шинам для тракторов, "
+                              "комбайнов и крупногабаритной техники.");
+    case 3:
+        return QStringLiteral("Компания «Кальверо» — официальный дилер Nokian Heavy Tyres: шины для лесных "
+                              "машин, тракторов, спецтехники и прицепов. Подбор шин для работы в тяжёлых "
+                              "условиях.");
+    default:
+        return QStringLiteral("Компания «Кальверо» — официальный представитель ОАО «Белшина»: шины для "
+                              "сельхозтехники, грузовиков и карьерных самосвалов.");
+    }
+}
+} // namespace Dealer
+
+namespace {
+
+QWidget* Panel(QWidget* parent, const char* name, const QRect& geometry) {
+    auto* w = new QWidget(parent);
+    w->setObjectName(QLatin1String(name));
+    w->setGeometry(geometry);
+    return w;
+}
+
+QLabel* Label(QWidget* parent, const char* name, const QRect& geometry, const QFont& font,
+              const QColor& color, const QString& text = QString()) {
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(QLatin1String(name));
+    l->setGeometry(geometry);
+    l->setFont(font);
+    SetTextColor(l, color);
+    return l;
+}
+
+// A link label: its caption, and a click opens the address in the browser (or reaches a handler).
+QLabel* UrlLabel(QWidget* parent, const char* name, const QRect& geometry, const QFont& font,
+                 const QString& url, const QString& caption) {
+    QLabel* l = Label(parent, name, geometry, font, KalveroColors::LinkText);
+    l->setTextFormat(Qt::RichText);
+    l->setText(QStringLiteral("<a href=\"%1\" style=\"color:%2; text-decoration:none\">%3</a>")
+                   .arg(url.toHtmlEscaped(), KalveroColors::LinkText.name(), caption.toHtmlEscaped()));
+    l->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    l->setCursor(Qt::PointingHandCursor);
+    l->setAccessibleName(caption);
+    return l;
+}
+
+} // namespace
+
+int HalfRoundedToEven(int difference) {
+    int half = difference / 2;
+    if (difference % 2 != 0 && half % 2 != 0)
+        half += difference > 0 ? 1 : -1;
+    return half;
+}
+
+TfAbout::TfAbout(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("fAbout"));
+    resize(833, 369);
+    using namespace KalveroColors;
+    const QFont arial11 = DesignFont(QStringLiteral("Arial"), 11);
+    const QFont arial13 = DesignFont(QStringLiteral("Arial"), 13);
+    const QFont arial16b = DesignFont(QStringLiteral("Arial"), 16, true);
+    const QFont sans11 = DesignFont(QStringLiteral("MS Sans Serif"), 11);
+    const QFont sans16b = DesignFont(QStringLiteral("MS Sans Serif"), 16, true);
+
+    sPanel3 = Panel(this, "sPanel3", QRect(0, 0, 833, 369));
+    SetPanelColor(sPanel3, Background);
+    sPanel3->installEventFilter(this);
+    sPanel1 = Panel(sPanel3, "sPanel1", QRect(0, 0, 831, 368));
+    SetPanelColor(sPanel1, Background);
+
+    Panel1 = Panel(sPanel1, "Panel1", QRect(0, 0, 831, 65));
+    Image1 = new QLabel(Panel1);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(24, 1, 97, 56);
+    Image1->setAlignment(Qt::AlignCenter);
+    Image1->setPixmap(
+        FormArtwork::AboutEmblem(90).scaled(56, 56, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    Image1->setAccessibleName(QStringLiteral("Эмблема компании «Кальверо»"));
+    Label3 =
+        Label(Panel1, "Label3", QRect(152, 5, 660, 48), arial13, Qt::white,
+              QStringLiteral("Подберите шины по марке производителя, области применения и параметрам "
+                             "протектора.\nОтметьте нужный типоразмер шины галочкой. \nОтправьте Ваш заказ "
+                             "и/или сообщение в «Кальверо», нажав кнопку \"Заказ\""));
+
+    Panel3 = Panel(sPanel1, "Panel3", QRect(0, 65, 831, 221));
+    struct Cell {
+        const char* shape;
+        const char* statement;
+        const char* link;
+        int left, linkLeft, linkWidth, statementHeight;
+        const char* host;
+    };
+    const Cell cells[5] = {
+        {"Shape1", "Label6", "abcURLLabel1", 24, 33, 128, 113, "trelleborg.kalvero.ru"},
+        {"Shape2", "Label7", "abcURLLabel2", 184, 193, 128, 113, "goodyear.kalvero.ru"},
+        {"Shape3", "Label8", "abcURLLabel3", 344, 352, 129, 113, "michelin.kalvero.ru"},
+        {"Shape4", "Label4", "abcURLLabel7", 504, 513, 128, 137, "nokian.kalvero.ru"},
+        {"Shape5", "Label9", "abcURLLabel4", 664, 673, 123, 113, "belshina.kalvero.ru"},
+    };
+    QFrame* shapes[5];
+    QLabel* statements[5];
+    QLabel* links[5];
+    for (int i = 0; i < 5; ++i) {
+        const Cell& c = cells[i];
+        auto* shape = new QFrame(Panel3);
+        shape->setObjectName(QLatin1String(c.shape));
+        shape->setGeometry(c.left, 15, 145, 194);
+        shape->setStyleSheet(
+            QStringLiteral("#%1 { border: 1px solid rgb(116,116,116); background: transparent; }")
+                .arg(QLatin1String(c.shape)));
+        shapes[i] = shape;
+        statements[i] = Label(Panel3, c.statement, QRect(c.left + 8, 24, 129, c.statementHeight), arial11,
+                              Silver, Dealer::Statement(i));
+        statements[i]->setWordWrap(true);
+        statements[i]->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        const QString host = QLatin1String(c.host);
+        links[i] = UrlLabel(Panel3, c.link, QRect(c.linkLeft, 176, c.linkWidth, 13), sans11,
+                            QStringLiteral("http://") + host, host);
+        statements[i]->raise();
+        links[i]->raise();
+    }
+    Shape1 = shapes[0], Shape2 = shapes[1], Shape3 = shapes[2], Shape4 = shapes[3], Shape5 = shapes[4];
+    Label6 = statements[0], Label7 = statements[1], Label8 = statements[2], Label4 = statements[3],
+    Label9 = statements[4];
+    abcURLLabel1 = links[0], abcURLLabel2 = links[1], abcURLLabel3 = links[2], abcURLLabel7 = links[3],
+    abcURLLabel4 = links[4];
+
+    Panel2 = Panel(sPanel1, "Panel2", QRect(0, 286, 831, 82));
+    Label2 = Label(Panel2, "Label2", QRect(24, 14, 780, 22), arial16b, Qt::white, Dealer::Address());
+    Label1 = Label(Panel2, "Label1", QRect(24, 43, 300, 22), arial16b, Qt::white, Dealer::Phones());
+    abcURLLabel6 = UrlLabel(Panel2, "abcURLLabel6", QRect(329, 43, 152, 20), sans16b,
+                            QStringLiteral("mailto:") + Dealer::Email(), Dealer::Email());
+    // The e-mail link composes a mail through its own handler rather than following the stored address.
+    connect(abcURLLabel6, &QLabel::linkActivated, this, [this] { abcURLLabel6Click(); });
+    abcURLLabel5 = UrlLabel(Panel2, "abcURLLabel5", QRect(497, 43, 152, 22), sans16b,
+                            QStringLiteral("http://") + Dealer::WebAddress(), Dealer::WebAddress());
+    for (QLabel* l : {abcURLLabel1, abcURLLabel2, abcURLLabel3, abcURLLabel7, abcURLLabel4, abcURLLabel5})
+        l->setOpenExternalLinks(true);
+}
+
+TfAbout::~TfAbout() {
+    if (fAbout == this)
+        fAbout = nullptr;
+}
+
+void TfAbout::CenterAboutContent() {
+    if (!sPanel3)
+        return;
+    const int difference = sPanel3->width() - sPanel1->width();
+    if (difference >= 0)
+        sPanel1->move(HalfRoundedToEven(difference), sPanel1->y());
+}
+
+void TfAbout::abcURLLabel6Click() {
+    QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + Dealer::Email()));
+}
+
+void TfAbout::TakeBackPanel() {
+    if (!sPanel3 || sPanel3->parentWidget() == this)
+        return;
+    sPanel3->hide();
+    sPanel3->setParent(this);
+}
+
+bool TfAbout::eventFilter(QObject* watched, QEvent* event) {
+    // The panel's width follows whatever holds it; the content stays centred with every change.
+    if (watched == sPanel3 && event->type() == QEvent::Resize)
+        CenterAboutContent();
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class QFrame;
+class QLabel;
+
+// The dealer behind the catalogue; the order e-mail goes to the same address.
+namespace Dealer {
+QString Name();
+QString Address();
+QString Phones();
+QString Email();
+QString WebAddress();
+// The statement of the dealer's standing with a brand group, in the order of the brand cells.
+QString Statement(int cell);
+} // namespace Dealer
+
+// The about window: never shown itself. Its panel sPanel3 is the catalogue's start page, moved into the main
+// window whenever no pattern's details are shown.
+class TfAbout final : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfAbout(QWidget* parent = nullptr);
+    ~TfAbout() override;
+
+    // Centres sPanel1 across sPanel3 when sPanel3 is at least as wide; otherwise leaves it where it is.
+    void CenterAboutContent();
+    // Opens a new mail to the dealer; the result is not looked at.
+    void abcURLLabel6Click();
+    // Takes sPanel3 back from the window that showed it, so that it is nowhere displayed.
+    void TakeBackPanel();
+
+    QPointer<QWidget> sPanel3;
+    QWidget* sPanel1;
+    QWidget* Panel1;
+    QLabel* Image1;
+    QLabel* Label3;
+    QWidget* Panel3;
+    QFrame* Shape1;
+    QFrame* Shape2;
+    QFrame* Shape3;
+    QFrame* Shape4;
+    QFrame* Shape5;
+    QLabel* Label6;
+    QLabel* Label7;
+    QLabel* Label8;
+    QLabel* Label4;
+    QLabel* Label9;
+    QLabel* abcURLLabel1;
+    QLabel* abcURLLabel2;
+    QLabel* abcURLLabel3;
+    QLabel* abcURLLabel7;
+    QLabel* abcURLLabel4;
+    QWidget* Panel2;
+    QLabel* Label2;
+    QLabel* Label1;
+    QLabel* abcURLLabel6;
+    QLabel* abcURLLabel5;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+extern TfAbout* fAbout;
+
+// Half of a width difference, rounded to the nearest integer with halves to the even neighbour.
+int HalfRoundedToEven(int difference);

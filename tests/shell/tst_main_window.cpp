@@ -1,0 +1,295 @@
+// The main window's frame: the controls the browser, hints and order code find by name, the minimum width,
+// the about panel in the detail area and the captions of the first showing.
+#include "TestSupport.h"
+#include "common/uGlobal.h"
+#include "data/uPDB.h"
+#include "shell/FormWidgets.h"
+#include "shell/GridColumns.h"
+#include "shell/KalveroApplication.h"
+#include "shell/uMain.h"
+#include "windows/uAbout.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QSqlQueryModel>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void controlsCarryTheirNames_data();
+    void controlsCarryTheirNames();
+    void filterButtons_data();
+    void filterButtons();
+    void gridColumns_data();
+    void gridColumns();
+    void gridDataAreasNameTheirViews();
+
+    void restoreGivesMinimumWidth();
+    void narrowerSnapsBack();
+    void aboutContentStaysCentredOnResize();
+    void firstShowingPutsAboutPanelAndCaptions();
+    void detailAreaSwitchesBackAndForth();
+    void logoLabelCoversLogo();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_catalog;
+    QStringList m_errors;
+};
+
+void TestMainWindow::initTestCase() {
+    QVERIFY(m_dir.isValid());
+    m_catalog = TestSupport::BuildFixture(m_dir.path(), TestSupport::SmallCatalogSource());
+    SetProgramDir(m_catalog);
+    TKalveroApplication::SetErrorBoxHook([this](const QString& message) { m_errors << message; });
+}
+
+void TestMainWindow::init() {
+    m_errors.clear();
+    ReleaseDatabaseModule();
+    InitDatabaseModule();
+    fAbout = new TfAbout;
+    fMain = new TfMain;
+    QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join(QLatin1Char('\n'))));
+}
+
+void TestMainWindow::cleanup() {
+    delete fMain;
+    delete fAbout;
+    QVERIFY(!fMain && !fAbout);
+}
+
+void TestMainWindow::controlsCarryTheirNames_data() {
+    QTest::addColumn<QString>("name");
+    for (const char* n :
+         {"pnTop",       "pnTop1",      "Panel27",     "Image5",         "Image4",        "sLabel1",
+          "sPanel4",     "sToolBar3",   "sToolBar4",   "sToolBar1",      "sPanel17",      "sPanel18",
+          "ToolButton1", "ToolButton5", "ToolButton9", "ToolButton11",   "Panel11",       "Panel16",
+          "Panel15",     "Image6",      "sComboBox1",  "sComboBox2",     "sToolBar2",     "sToolBar5",
+          "lblOn10",     "lblOn15",     "lblOn16",     "lblOn20",        "cbDismissed",   "JvPanel1",
+          "Shape1",      "Shape2",      "Shape3",      "Shape4",         "sToolBar6",     "ToolButton21",
+          "Panel3",      "Panel9",      "Panel2",      "grPict",         "Panel18",       "Label1",
+          "Panel5",      "Panel10",     "Panel19",     "Panel20",        "sPanel21",      "imgPict",
+          "pnlPictName", "imgFulda",    "imgSAVA",     "imgMasterSolid", "imgRota",       "imgElite",
+          "imgOrca",     "imgDunlop",   "imgMaximo",   "cxGrid1",        "pnlMessArhive", "Label6",
+          "Panel28",     "cxGrid2",     "Panel6",      "Panel26",        "Panel8",        "Image2",
+          "Panel4"})
+        QTest::newRow(n) << QString::fromLatin1(n);
+}
+
+void TestMainWindow::controlsCarryTheirNames() {
+    QFETCH(QString, name);
+    QWidget* w = fMain->findChild<QWidget*>(name);
+    QVERIFY2(w, qPrintable(name));
+    // A control that shows only a picture is named for assistive technology.
+    if (auto* label = qobject_cast<QLabel*>(w);
+        label && label->text().isEmpty() && name.startsWith(QLatin1String("im")))
+        QVERIFY(!label->accessibleName().isEmpty());
+}
+
+void TestMainWindow::filterButtons_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("tag");
+    QTest::addColumn<int>("imageIndex");
+    QTest::newRow("Trelleborg") << "ToolButton10"
+                                << "Trelleborg" << 2 << 0;
+    QTest::newRow("Goodyear") << "ToolButton12"
+                              << "Goodyear" << 3 << 1;
+    QTest::newRow("Michelin") << "ToolButton13"
+                              << "Michelin" << 4 << 2;
+    QTest::newRow("Nokian") << "ToolButton14"
+                            << "Nokian" << 6 << 3;
+    QTest::newRow("Belshina") << "ToolButton15"
+                              << "Belshina" << 5 << 4;
+    QTest::newRow("agricultural") << "ToolButton16"
+                                  << "Сельхоз" << 0 << 5;
+    QTest::newRow("industrial") << "ToolButton17"
+                                << "Пром" << 0 << 6;
+    QTest::newRow("truck") << "ToolButton18"
+                           << "Грузовые" << 0 << 7;
+    QTest::newRow("forestry") << "ToolButton19"
+                              << "Лесные" << 0 << 8;
+    QTest::newRow("off-the-road") << "ToolButton20"
+                                  << "КГШ" << 0 << 9;
+}
+
+void TestMainWindow::filterButtons() {
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    QFETCH(int, tag);
+    QFETCH(int, imageIndex);
+    auto* b = fMain->findChild<QToolButton*>(name);
+    QVERIFY(b);
+    QCOMPARE(b->text(), caption);
+    QCOMPARE(b->property("Tag").toInt(), tag);
+    QCOMPARE(b->property("ImageIndex").toInt(), imageIndex);
+    QVERIFY(b->isCheckable());
+    QVERIFY(b->isChecked());
+    // Every button starts pressed, so its label says what the next click does.
+    QLabel* label = fMain->ToggleLabelOf(b);
+    QVERIFY(label);
+    QCOMPARE(label->objectName(), QStringLiteral("lblOn") + name.mid(10));
+    QCOMPARE(label->text(), QStringLiteral("не показывать"));
+    // Hot picture under the mouse, normal otherwise; both 60 × 60.
+    QCOMPARE(b->icon().pixmap(QSize(60, 60), QIcon::Active).toImage(),
+             fMain->ImageList_On1.at(imageIndex).toImage());
+    QCOMPARE(b->icon().pixmap(QSize(60, 60), QIcon::Normal).toImage(),
+             fMain->ImageList_Off1.at(imageIndex).toImage());
+}
+
+void TestMainWindow::gridColumns_data() {
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<bool>("visible");
+    QTest::newRow("pattern 1") << "grPictDBTableView1Column1"
+                               << "" << 0 << false;
+    QTest::newRow("pattern 2") << "grPictDBTableView1Column2"
+                               << "Производитель" << 1 << true;
+    QTest::newRow("pattern 3") << "grPictDBTableView1Column3"
+                               << "Рисунок протектора" << 2 << true;
+    QTest::newRow("sizes 1") << "cxGrid1TableView1Column1"
+                             << "Диаметр диска" << 0 << true;
+    QTest::newRow("sizes 2") << "cxGrid1TableView1Column2"
+                             << "Ширина протектора" << 1 << false;
+    QTest::newRow("sizes 3") << "cxGrid1TableView1Column3"
+                             << "Типоразмер" << 2 << true;
+    QTest::newRow("sizes 4") << "cxGrid1TableView1Column4"
+                             << "Типоразмер" << 3 << false;
+    QTest::newRow("sizes 5") << "cxGrid1TableView1Column5"
+                             << "Параметры протектора" << 4 << true;
+    QTest::newRow("sizes 6") << "cxGrid1TableView1Column6"
+                             << "Заказать" << 5 << true;
+    QTest::newRow("sizes 7") << "cxGrid1TableView1Column7"
+                             << "nid_size" << 6 << false;
+    QTest::newRow("sizes 8") << "cxGrid1TableView1Column8"
+                             << "" << 7 << false;
+    QTest::newRow("descr 1") << "cxGridTableView1Column1"
+                             << "" << 0 << true;
+    QTest::newRow("descr 2") << "cxGridTableView1Column2"
+                             << "" << 1 << true;
+}
+
+void TestMainWindow::gridColumns() {
+    QFETCH(QString, column);
+    QFETCH(QString, caption);
+    QFETCH(int, index);
+    QFETCH(bool, visible);
+    auto* c = fMain->findChild<TGridColumn*>(column);
+    QVERIFY(c);
+    QCOMPARE(c->index(), index);
+    QCOMPARE(c->caption(), caption);
+    QCOMPARE(c->isVisible(), visible);
+}
+
+void TestMainWindow::gridDataAreasNameTheirViews() {
+    QCOMPARE(GridViewName(fMain->grPict->viewport()), QStringLiteral("grPictDBTableView1"));
+    QCOMPARE(GridViewName(fMain->cxGrid1->viewport()), QStringLiteral("cxGrid1TableView1"));
+    QCOMPARE(GridViewName(fMain->cxGrid2->viewport()), QStringLiteral("cxGridTableView1"));
+    // The pattern list shows the query's fields by name, whatever their position in the result.
+    auto source = pDB->OpenDataSource(
+        QStringLiteral("select 1 as nID_maker, cast('Michelin' as varchar(20)) as CNM_MAKER, "
+                       "cast('*XM108' as varchar(20)) as cnm_protector0 from rdb$database"));
+    fMain->grPictDBTableView1->setSourceModel(source->model());
+    QCOMPARE(fMain->grPict->model()->rowCount(), 1);
+    QCOMPARE(fMain->grPict->model()->index(0, 1).data().toString(), QStringLiteral("Michelin"));
+    QCOMPARE(fMain->grPict->model()->index(0, 2).data().toString(), QStringLiteral("*XM108"));
+    QVERIFY(!fMain->grPict->model()->index(0, 0).data().isValid());
+    QCOMPARE(fMain->grPictDBTableView1Column2->caption(), QStringLiteral("Производитель"));
+    source.reset(); // the view forgets a result that is released
+    QCOMPARE(fMain->grPict->model()->rowCount(), 0);
+}
+
+void TestMainWindow::restoreGivesMinimumWidth() {
+    fMain->showMaximized();
+    QVERIFY(QTest::qWaitForWindowExposed(fMain));
+    fMain->showNormal();
+    QTRY_COMPARE(fMain->width(), kMainMinimumWidth);
+}
+
+void TestMainWindow::narrowerSnapsBack() {
+    fMain->show();
+    QVERIFY(QTest::qWaitForWindowExposed(fMain));
+    fMain->resize(900, 600);
+    QTRY_COMPARE(fMain->width(), kMainMinimumWidth);
+    fMain->resize(1300, 600);
+    QTRY_COMPARE(fMain->width(), 1300);
+}
+
+void TestMainWindow::aboutContentStaysCentredOnResize() {
+    fMain->show();
+    QVERIFY(QTest::qWaitForWindowExposed(fMain));
+    for (int width : {1147, 1300, 1451, 1600, 1201}) {
+        fMain->resize(width, 700);
+        QTRY_COMPARE(fMain->width(), width);
+        const int host = fAbout->sPanel3->width();
+        QCOMPARE(host, fMain->DetailHost->width());
+        QCOMPARE(fAbout->sPanel1->x(), HalfRoundedToEven(host - 831));
+    }
+}
+
+void TestMainWindow::firstShowingPutsAboutPanelAndCaptions() {
+    fMain->show();
+    QVERIFY(QTest::qWaitForWindowExposed(fMain));
+    QVERIFY(fMain->AboutPanelShown());
+    QVERIFY(fMain->Panel10->isHidden());
+    QVERIFY(!fAbout->isVisible());
+    QVERIFY(!fAbout->sPanel3->isWindow());
+    QCOMPARE(fAbout->sPanel3->geometry(), fMain->DetailHost->rect());
+    QCOMPARE(fMain->windowTitle(), QStringLiteral("Кальверо - Каталог продукции 2011"));
+    QCOMPARE(fMain->Panel4->text(), QStringLiteral("\"КАЛЬВЕРО\" Каталог продукции 2011"));
+    QCOMPARE(fMain->Panel2->text(), QStringLiteral("Выберите поизводителей и/или Применение"));
+    QCOMPARE(fMain->ToolButton4->text(), QStringLiteral("Индустр"));
+    QCOMPARE(fAbout->Label2->text(), Dealer::Address());
+    QCOMPARE(fMain->focusWidget(), fMain->pnTop1);
+    QVERIFY(fMain->Panel19->isHidden());
+    QVERIFY(fMain->sPanel4->isHidden());
+}
+
+void TestMainWindow::detailAreaSwitchesBackAndForth() {
+    fMain->show();
+    QVERIFY(QTest::qWaitForWindowExposed(fMain));
+    fMain->TakeAboutPanelOut();
+    QVERIFY(!fMain->AboutPanelShown());
+    QVERIFY(fMain->Panel10->isVisible());
+    QVERIFY(!fAbout->sPanel3->isVisible()); // out of the main window and nowhere displayed
+    QVERIFY(!fAbout->sPanel3->isWindow());
+    fMain->PutAboutPanelInPlace();
+    QVERIFY(fMain->AboutPanelShown());
+    QVERIFY(fAbout->sPanel3->isVisible());
+    fMain->PutAboutPanelInPlace(); // again: no change
+    QVERIFY(fMain->AboutPanelShown());
+}
+
+void TestMainWindow::logoLabelCoversLogo() {
+    fMain->show();
+    QVERIFY(QTest::qWaitForWindowExposed(fMain));
+    QCOMPARE(fMain->sLabel1->geometry(), fMain->Image4->geometry());
+    QCOMPARE(fMain->Image4->width(), 61);
+    QCOMPARE(fMain->pnTop->height(), 73);
+    QCOMPARE(fMain->Panel11->height(), 164);
+    QCOMPARE(fMain->Panel9->width(), 291);
+    QCOMPARE(fMain->Panel4->height(), 21);
+    QCOMPARE(fMain->Panel4->geometry().bottom(), fMain->rect().bottom());
+}
+
+int main(int argc, char** argv) {
+    TKalveroApplication app(argc, argv);
+    InitGlobals();
+    InitDatabaseModule();
+    TestMainWindow test;
+    const int rc = QTest::qExec(&test, argc, argv);
+    ReleaseDatabaseModule();
+    return rc;
+}
+
+#include "tst_main_window.moc"
