@@ -11,6 +11,7 @@ PACKAGES=(
   mariadb-server mariadb-client
   tdsodbc unixodbc odbc-mdbtools
   xvfb xauth x11-utils dbus xdg-utils
+  libxcb1-dev libxcb-shape0-dev e2fsprogs util-linux
   fonts-liberation fonts-dejavu-core
   libgl1-mesa-dev libgif-dev
 )

@@ -1,0 +1,200 @@
+#include "RegionFromBitmap.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <xcb/shape.h>
+#include <xcb/xcb.h>
+
+namespace {
+
+const QString Launcher = QStringLiteral(KALVERO_BIN_DIR "/KalveroCatalogStart");
+
+// Looks at the launcher's windows as the window system sees them.
+class XDisplay {
+public:
+    XDisplay() : m_c(xcb_connect(nullptr, nullptr)) {}
+    ~XDisplay() { xcb_disconnect(m_c); }
+    bool ok() const { return !xcb_connection_has_error(m_c); }
+
+    // Windows with exactly this _NET_WM_NAME whose _NET_WM_PID is `pid`, anywhere in the tree.
+    QList<xcb_window_t> Windows(const QString& title, qint64 pid) {
+        QList<xcb_window_t> found, level{xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root};
+        while (!level.isEmpty()) {
+            QList<xcb_window_t> next;
+            for (xcb_window_t w : level) {
+                xcb_query_tree_reply_t* tree = xcb_query_tree_reply(m_c, xcb_query_tree(m_c, w), nullptr);
+                if (!tree)
+                    continue;
+                const xcb_window_t* kids = xcb_query_tree_children(tree);
+                next.append(QList<xcb_window_t>(kids, kids + xcb_query_tree_children_length(tree)));
+                free(tree);
+            }
+            for (xcb_window_t w : next)
+                if (QString::fromUtf8(Property(w, "_NET_WM_NAME")) == title &&
+                    Cardinal(w, "_NET_WM_PID") == pid)
+                    found.append(w);
+            level = next;
+        }
+        return found;
+    }
+    QByteArray Property(xcb_window_t w, const char* name) {
+        xcb_get_property_reply_t* r = xcb_get_property_reply(
+            m_c, xcb_get_property(m_c, 0, w, Atom(name), XCB_GET_PROPERTY_TYPE_ANY, 0, 1024), nullptr);
+        QByteArray bytes;
+        if (r)
+            bytes = QByteArray(static_cast<const char*>(xcb_get_property_value(r)),
+                               xcb_get_property_value_length(r));
+        free(r);
+        return bytes;
+    }
+    qint64 Cardinal(xcb_window_t w, const char* name) {
+        const QByteArray bytes = Property(w, name);
+        return bytes.size() == 4 ? qint64(*reinterpret_cast<const quint32*>(bytes.constData())) : -1;
+    }
+    QSize Size(xcb_window_t w) {
+        xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(m_c, xcb_get_geometry(m_c, w), nullptr);
+        const QSize size = g ? QSize(g->width, g->height) : QSize();
+        free(g);
+        return size;
+    }
+    bool Viewable(xcb_window_t w) {
+        xcb_get_window_attributes_reply_t* a =
+            xcb_get_window_attributes_reply(m_c, xcb_get_window_attributes(m_c, w), nullptr);
+        const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+        free(a);
+        return viewable;
+    }
+    QRegion Shape(xcb_window_t w) {
+        xcb_shape_get_rectangles_reply_t* r = xcb_shape_get_rectangles_reply(
+            m_c, xcb_shape_get_rectangles(m_c, w, XCB_SHAPE_SK_BOUNDING), nullptr);
+        QRegion region;
+        if (r) {
+            const xcb_rectangle_t* rects = xcb_shape_get_rectangles_rectangles(r);
+            for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(r); ++i)
+                region += QRect(rects[i].x, rects[i].y, rects[i].width, rects[i].height);
+        }
+        free(r);
+        return region;
+    }
+
+private:
+    xcb_atom_t Atom(const char* name) {
+        xcb_intern_atom_reply_t* r =
+            xcb_intern_atom_reply(m_c, xcb_intern_atom(m_c, 0, strlen(name), name), nullptr);
+        const xcb_atom_t atom = r ? r->atom : 0;
+        free(r);
+        return atom;
+    }
+    xcb_connection_t* m_c;
+};
+
+void WriteScript(const QString& path, const QByteArray& body) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("#!/bin/sh\n" + body);
+    file.close();
+    QVERIFY(file.setPermissions(file.permissions() | QFile::ExeOwner));
+}
+
+QString ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
+}
+
+// The launcher as the disc would start it, in `folder` and with a search path that holds `pathDir`.
+void StartLauncher(QProcess& launcher, const QString& folder, const QString& pathDir = QString()) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PATH"), (pathDir.isEmpty() ? QString() : pathDir + QLatin1Char(':')) +
+                                           QStringLiteral("/usr/bin:/bin"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    launcher.setProcessEnvironment(env);
+    launcher.setWorkingDirectory(folder);
+    launcher.setProcessChannelMode(QProcess::ForwardedChannels);
+    launcher.start(Launcher, {});
+    QVERIFY2(launcher.waitForStarted(), qPrintable(launcher.errorString()));
+}
+
+} // namespace
+
+class TestLauncherRun final : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        if (!XDisplay().ok())
+            QSKIP("needs an X server");
+        QVERIFY(QFileInfo(Launcher).isExecutable());
+    }
+
+    // Started from a folder other than its own: it starts the catalogue found there, finds its mask beside
+    // itself, ends up shaped and at alpha 250, keeps its hidden application window, and waits.
+    void splashWhileCatalogueRuns() {
+        QTemporaryDir folder;
+        WriteScript(folder.filePath(QStringLiteral("KalveroCatalog")),
+                    "pwd > started\nwhile [ ! -e release ]; do sleep 0.05; done\n");
+        QProcess launcher;
+        StartLauncher(launcher, folder.path());
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder.filePath(QStringLiteral("started"))), 20000);
+        QCOMPARE(ReadAll(folder.filePath(QStringLiteral("started"))), QDir(folder.path()).canonicalPath());
+
+        XDisplay x;
+        const qint64 pid = launcher.processId();
+        QList<xcb_window_t> splash;
+        QTRY_COMPARE_WITH_TIMEOUT((splash = x.Windows(QStringLiteral("KalveroSplash"), pid)).size(), 1,
+                                  20000);
+        const qint64 full = qRound64(250.0 / 255.0 * 0xffffffffu);
+        QTRY_COMPARE_WITH_TIMEOUT(x.Cardinal(splash[0], "_NET_WM_WINDOW_OPACITY"), full, 20000);
+        QCOMPARE(x.Size(splash[0]), QSize(500, 500));
+        const std::optional<QRegion> mask =
+            RegionFromBitmap(QImage(QStringLiteral(KALVERO_BIN_DIR "/title_nobuttons_bw.bmp")), Qt::black);
+        QVERIFY(mask);
+        QVERIFY(x.Shape(splash[0]).xored(*mask).isEmpty());
+
+        const QList<xcb_window_t> app = x.Windows(QStringLiteral("KalveroCatalogStart"), pid);
+        QCOMPARE(app.size(), 1);
+        QVERIFY(!x.Viewable(app[0]));
+        QCOMPARE(launcher.state(), QProcess::Running);
+
+        QFile release(folder.filePath(QStringLiteral("release")));
+        QVERIFY(release.open(QIODevice::WriteOnly));
+        release.close();
+        QVERIFY(launcher.waitForFinished(20000));
+        QCOMPARE(launcher.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(launcher.exitCode(), 0);
+    }
+
+    // With no catalogue left to end it, the launcher ends itself; the bare name is looked up in the current
+    // folder first, then along the search path.
+    void endsItselfWhenCatalogueGone_data() {
+        QTest::addColumn<bool>("inCurrent");
+        QTest::addColumn<bool>("inPath");
+        QTest::addColumn<QString>("started"); // which copy ran, empty for none
+        QTest::newRow("no catalogue anywhere") << false << false << QString();
+        QTest::newRow("second copy in current folder exits") << true << false << QStringLiteral("current");
+        QTest::newRow("found along the search path") << false << true << QStringLiteral("path");
+        QTest::newRow("current folder before search path") << true << true << QStringLiteral("current");
+    }
+    void endsItselfWhenCatalogueGone() {
+        QFETCH(bool, inCurrent);
+        QFETCH(bool, inPath);
+        QFETCH(QString, started);
+        QTemporaryDir folder, pathDir, marks;
+        const QString mark = marks.filePath(QStringLiteral("ran"));
+        if (inCurrent)
+            WriteScript(folder.filePath(QStringLiteral("KalveroCatalog")),
+                        "echo current >> " + mark.toUtf8() + "\n");
+        if (inPath)
+            WriteScript(pathDir.filePath(QStringLiteral("KalveroCatalog")),
+                        "echo path >> " + mark.toUtf8() + "\n");
+        QProcess launcher;
+        StartLauncher(launcher, folder.path(), pathDir.path());
+        QVERIFY(launcher.waitForFinished(30000));
+        QCOMPARE(launcher.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(launcher.exitCode(), 0);
+        QCOMPARE(ReadAll(mark), started);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLauncherRun)
+#include "tst_launcher_run.moc"
