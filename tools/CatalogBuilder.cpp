@@ -33,7 +33,8 @@ const char* const kSchema[] = {
     "CREATE TABLE p_pictinparts (nid_picture INTEGER NOT NULL REFERENCES p_picture (nid_picture),"
     " nid_partscat INTEGER NOT NULL REFERENCES p_partscat (nid_partscat), cDescr VARCHAR(4000))",
     "CREATE TABLE p_sizeinparts (nid_size INTEGER NOT NULL REFERENCES p_size (nid_size),"
-    " nid_partscat INTEGER NOT NULL REFERENCES p_partscat (nid_partscat), PRIMARY KEY (nid_size, nid_partscat))",
+    " nid_partscat INTEGER NOT NULL REFERENCES p_partscat (nid_partscat), PRIMARY KEY (nid_size, "
+    "nid_partscat))",
     "CREATE TABLE p_images (cnm_imgfile VARCHAR(255) NOT NULL PRIMARY KEY, image BLOB SUB_TYPE 0)",
     // The statements select patterns by name, sizes by width and diameter and sections by category.
     "CREATE INDEX ix_picture_protector ON p_picture (cnm_protector)",
@@ -65,7 +66,8 @@ void createDatabaseFile(const QString& path) {
                                .arg(escaped)
                                .toLocal8Bit();
     if (isc_dsql_execute_immediate(status, &db, &tr, 0, sql.constData(), 3, nullptr))
-        throw BuildError(QStringLiteral("cannot create the database \"%1\": %2").arg(path, iscMessage(status)));
+        throw BuildError(
+            QStringLiteral("cannot create the database \"%1\": %2").arg(path, iscMessage(status)));
     isc_detach_database(status, &db);
 }
 
@@ -111,11 +113,16 @@ void saveIfMissing(const QString& path, const QImage& image) {
 // The placeholder letter of each maker id as the catalogue looks it up.
 QChar placeholderLetter(int makerId) {
     switch (makerId) {
-    case 3: return QLatin1Char('G');
-    case 4: return QLatin1Char('M');
-    case 5: return QLatin1Char('B');
-    case 6: return QLatin1Char('N');
-    default: return QLatin1Char('T');
+    case 3:
+        return QLatin1Char('G');
+    case 4:
+        return QLatin1Char('M');
+    case 5:
+        return QLatin1Char('B');
+    case 6:
+        return QLatin1Char('N');
+    default:
+        return QLatin1Char('T');
     }
 }
 
@@ -135,13 +142,15 @@ void drawFolderArtwork(const CatalogSource& source, const QString& outDir) {
         if (QDir(folder).exists())
             continue;
         for (int i = 0; i < 3; ++i)
-            saveIfMissing(QStringLiteral("%1/%2_%3.jpg").arg(folder, m.shortName).arg(i + 1, 2, 10, QLatin1Char('0')),
-                          Artwork::MakerPicture(m.shortName, i));
+            saveIfMissing(
+                QStringLiteral("%1/%2_%3.jpg").arg(folder, m.shortName).arg(i + 1, 2, 10, QLatin1Char('0')),
+                Artwork::MakerPicture(m.shortName, i));
     }
     saveIfMissing(QDir(pictureDir).filePath(QStringLiteral("Goodyear/DT812_02.jpg")),
                   Artwork::MakerPicture(QStringLiteral("Goodyear"), 3));
     for (int g = 1; g <= 5; ++g)
-        saveIfMissing(QDir(outDir).filePath(QStringLiteral("buttons/u%1-txt.png").arg(g)), Artwork::GroupIcon(g));
+        saveIfMissing(QDir(outDir).filePath(QStringLiteral("buttons/u%1-txt.png").arg(g)),
+                      Artwork::GroupIcon(g));
 }
 
 void loadData(QSqlDatabase& db, const CatalogSource& source, const QString& sourceDir, bool drawArtwork) {
@@ -165,21 +174,24 @@ void loadData(QSqlDatabase& db, const CatalogSource& source, const QString& sour
         q.bindValue(1, s.category);
         exec(q, QStringLiteral("section %1").arg(s.id));
     }
-    prepare(q, QStringLiteral("INSERT INTO p_picture (nid_picture, nid_maker, cnm_protector, narchive, nid_brand,"
-                              " cnm_imgfile, cDescr) VALUES (?, ?, ?, ?, ?, ?, ?)"));
+    prepare(
+        q, QStringLiteral("INSERT INTO p_picture (nid_picture, nid_maker, cnm_protector, narchive, nid_brand,"
+                          " cnm_imgfile, cDescr) VALUES (?, ?, ?, ?, ?, ?, ?)"));
     for (const PatternRow& p : source.patterns) {
         q.bindValue(0, p.id);
         q.bindValue(1, p.maker);
         q.bindValue(2, p.name);
         q.bindValue(3, p.archive ? QVariant(1) : QVariant(QMetaType(QMetaType::Int)));
         q.bindValue(4, p.brand);
-        q.bindValue(5, p.imageFile.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(p.imageFile));
+        q.bindValue(5,
+                    p.imageFile.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(p.imageFile));
         q.bindValue(6, p.description);
         exec(q, QStringLiteral("pattern %1").arg(p.id));
     }
-    prepare(q, QStringLiteral("INSERT INTO p_size (nid_size, nid_picture, cnm_size, cnm_size_old, cNM_ProtWidth,"
-                              " nprotwidth, ndisksize, cLI_SI, CPR, CTL_TT, CADD, cnm_art) VALUES (?, ?, ?, ?, ?,"
-                              " CAST(? AS NUMERIC(10,3)), CAST(? AS NUMERIC(6,1)), ?, ?, ?, ?, ?)"));
+    prepare(
+        q, QStringLiteral("INSERT INTO p_size (nid_size, nid_picture, cnm_size, cnm_size_old, cNM_ProtWidth,"
+                          " nprotwidth, ndisksize, cLI_SI, CPR, CTL_TT, CADD, cnm_art) VALUES (?, ?, ?, ?, ?,"
+                          " CAST(? AS NUMERIC(10,3)), CAST(? AS NUMERIC(6,1)), ?, ?, ?, ?, ?)"));
     QSqlQuery link(db);
     prepare(link, QStringLiteral("INSERT INTO p_sizeinparts (nid_size, nid_partscat) VALUES (?, ?)"));
     const QVariant nullText{QMetaType(QMetaType::QString)};
@@ -205,7 +217,8 @@ void loadData(QSqlDatabase& db, const CatalogSource& source, const QString& sour
             exec(link, QStringLiteral("size %1 in section %2").arg(s.id).arg(section));
         }
     }
-    prepare(q, QStringLiteral("INSERT INTO p_pictinparts (nid_picture, nid_partscat, cDescr) VALUES (?, ?, ?)"));
+    prepare(q,
+            QStringLiteral("INSERT INTO p_pictinparts (nid_picture, nid_partscat, cDescr) VALUES (?, ?, ?)"));
     for (const LinkRow& l : source.links) {
         q.bindValue(0, l.pattern);
         q.bindValue(1, l.section);
@@ -218,7 +231,9 @@ void loadData(QSqlDatabase& db, const CatalogSource& source, const QString& sour
         if (p.imageFile.isEmpty() || stored.contains(p.imageFile))
             continue;
         QByteArray bytes;
-        const QString file = sourceDir.isEmpty() ? QString() : QDir(sourceDir).filePath(QLatin1String("images/") + p.imageFile);
+        const QString file = sourceDir.isEmpty()
+                                 ? QString()
+                                 : QDir(sourceDir).filePath(QLatin1String("images/") + p.imageFile);
         if (!file.isEmpty() && QFileInfo::exists(file)) {
             QFile f(file);
             if (!f.open(QIODevice::ReadOnly))
@@ -245,12 +260,14 @@ void loadData(QSqlDatabase& db, const CatalogSource& source, const QString& sour
 void setReadOnly(const QString& path) {
     const QString gfix = QStandardPaths::findExecutable(QStringLiteral("gfix"));
     if (gfix.isEmpty())
-        throw BuildError(QStringLiteral("gfix (package firebird3.0-utils) is needed to make the database read-only"));
+        throw BuildError(
+            QStringLiteral("gfix (package firebird3.0-utils) is needed to make the database read-only"));
     QProcess p;
     p.start(gfix, {QStringLiteral("-mode"), QStringLiteral("read_only"), QStringLiteral("-user"),
                    QStringLiteral("SYSDBA"), path});
     if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        throw BuildError(QStringLiteral("gfix failed: %1").arg(QString::fromLocal8Bit(p.readAllStandardError())));
+        throw BuildError(
+            QStringLiteral("gfix failed: %1").arg(QString::fromLocal8Bit(p.readAllStandardError())));
 }
 
 } // namespace
@@ -260,11 +277,12 @@ void BuildCatalog(const CatalogSource& source, const QString& sourceDir, const Q
     if (!QDir().mkpath(outDir))
         throw BuildError(QStringLiteral("cannot create the folder \"%1\"").arg(outDir));
     const QString finalPath = QDir(outDir).absoluteFilePath(QStringLiteral("KALVERO.FDB"));
-    const QString tempPath =
-        QDir(outDir).absoluteFilePath(QStringLiteral(".KALVERO-%1.tmp").arg(QUuid::createUuid().toString(QUuid::Id128)));
+    const QString tempPath = QDir(outDir).absoluteFilePath(
+        QStringLiteral(".KALVERO-%1.tmp").arg(QUuid::createUuid().toString(QUuid::Id128)));
     try {
         createDatabaseFile(tempPath);
-        const QString connection = QStringLiteral("builder-%1").arg(QUuid::createUuid().toString(QUuid::Id128));
+        const QString connection =
+            QStringLiteral("builder-%1").arg(QUuid::createUuid().toString(QUuid::Id128));
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), connection);
             db.setDatabaseName(tempPath);
@@ -280,8 +298,10 @@ void BuildCatalog(const CatalogSource& source, const QString& sourceDir, const Q
         if (options.readOnly)
             setReadOnly(tempPath);
         if (!sourceDir.isEmpty()) {
-            copyTree(QDir(sourceDir).filePath(QStringLiteral("picture")), QDir(outDir).filePath(QStringLiteral("picture")));
-            copyTree(QDir(sourceDir).filePath(QStringLiteral("buttons")), QDir(outDir).filePath(QStringLiteral("buttons")));
+            copyTree(QDir(sourceDir).filePath(QStringLiteral("picture")),
+                     QDir(outDir).filePath(QStringLiteral("picture")));
+            copyTree(QDir(sourceDir).filePath(QStringLiteral("buttons")),
+                     QDir(outDir).filePath(QStringLiteral("buttons")));
             const QString hints = QDir(sourceDir).filePath(QStringLiteral("hints.ini"));
             if (QFileInfo::exists(hints)) {
                 QFile::remove(QDir(outDir).filePath(QStringLiteral("hints.ini")));

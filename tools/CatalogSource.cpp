@@ -56,7 +56,8 @@ int toInt(const QString& name, const Line& line, int index, const char* what) {
     const int v = line.fields.at(index).trimmed().toInt(&ok);
     if (!ok)
         throw BuildError(name, line.number,
-                         QStringLiteral("%1 is not a whole number: \"%2\"").arg(QLatin1String(what), line.fields.at(index)));
+                         QStringLiteral("%1 is not a whole number: \"%2\"")
+                             .arg(QLatin1String(what), line.fields.at(index)));
     return v;
 }
 
@@ -97,9 +98,11 @@ CatalogSource ReadCatalogSource(const QString& dir) {
     for (const Line& l : readRecords(dir, QStringLiteral("makers.txt"), 2, 2)) {
         MakerRow r{toInt(QStringLiteral("makers.txt"), l, 0, "maker id"), l.fields.at(1).trimmed()};
         if (r.id == 0)
-            throw BuildError(QStringLiteral("makers.txt"), l.number, QStringLiteral("maker id 0 is reserved"));
+            throw BuildError(QStringLiteral("makers.txt"), l.number,
+                             QStringLiteral("maker id 0 is reserved"));
         if (makerIds.contains(r.id))
-            throw BuildError(QStringLiteral("makers.txt"), l.number, QStringLiteral("duplicate maker id %1").arg(r.id));
+            throw BuildError(QStringLiteral("makers.txt"), l.number,
+                             QStringLiteral("duplicate maker id %1").arg(r.id));
         makerIds.insert(r.id);
         src.makers.append(r);
     }
@@ -107,9 +110,11 @@ CatalogSource ReadCatalogSource(const QString& dir) {
         SectionRow r{toInt(QStringLiteral("sections.txt"), l, 0, "section id"),
                      toInt(QStringLiteral("sections.txt"), l, 1, "category")};
         if (r.category == 0)
-            throw BuildError(QStringLiteral("sections.txt"), l.number, QStringLiteral("category 0 is reserved"));
+            throw BuildError(QStringLiteral("sections.txt"), l.number,
+                             QStringLiteral("category 0 is reserved"));
         if (sectionIds.contains(r.id))
-            throw BuildError(QStringLiteral("sections.txt"), l.number, QStringLiteral("duplicate section id %1").arg(r.id));
+            throw BuildError(QStringLiteral("sections.txt"), l.number,
+                             QStringLiteral("duplicate section id %1").arg(r.id));
         sectionIds.insert(r.id);
         src.sections.append(r);
     }
@@ -121,7 +126,8 @@ CatalogSource ReadCatalogSource(const QString& dir) {
         r.name = l.fields.at(2).trimmed();
         const QString archive = l.fields.at(3).trimmed();
         if (!archive.isEmpty() && archive != QLatin1String("1"))
-            throw BuildError(pf, l.number, QStringLiteral("archive must be empty or 1, found \"%1\"").arg(archive));
+            throw BuildError(pf, l.number,
+                             QStringLiteral("archive must be empty or 1, found \"%1\"").arg(archive));
         r.archive = archive == QLatin1String("1");
         r.brand = l.fields.at(4).trimmed().isEmpty() ? 0 : toInt(pf, l, 4, "brand");
         r.imageFile = l.fields.at(5).trimmed();
@@ -144,7 +150,8 @@ CatalogSource ReadCatalogSource(const QString& dir) {
         r.protWidth = nullable(width);
         const QString disk = l.fields.at(5).trimmed();
         if (!disk.isEmpty() && !isDecimal(disk))
-            throw BuildError(sf, l.number, QStringLiteral("rim diameter is not a decimal number: \"%1\"").arg(disk));
+            throw BuildError(sf, l.number,
+                             QStringLiteral("rim diameter is not a decimal number: \"%1\"").arg(disk));
         r.diskSize = nullable(disk);
         r.liSi = nullable(l.fields.at(6).trimmed());
         r.pr = nullable(l.fields.at(7).trimmed());
@@ -190,8 +197,8 @@ CatalogSource SyntheticCatalog(int patterns, int sizesPerPattern) {
     int sectionId = 1;
     for (int c : categories)
         src.sections.append({sectionId++, c});
-    const double widths[] = {9.5, 11.2, 12.4, 13.6, 14.9, 16.9, 18.4, 20.8, 23.1, 280, 320, 340, 380, 405, 420,
-                             480, 520, 540, 600, 650, 710};
+    const double widths[] = {9.5, 11.2, 12.4, 13.6, 14.9, 16.9, 18.4, 20.8, 23.1, 280, 320,
+                             340, 380,  405,  420,  480,  520,  540,  600,  650,  710};
     const double disks[] = {15.3, 16, 20, 22.5, 24, 24.5, 25, 26, 28, 30, 34, 38, 42};
     int sizeId = 1;
     for (int p = 1; p <= patterns; ++p) {
@@ -205,7 +212,8 @@ CatalogSource SyntheticCatalog(int patterns, int sizesPerPattern) {
         r.description = QStringLiteral("Синтетический рисунок %1").arg(p);
         src.patterns.append(r);
         const int section = 1 + p % src.sections.size();
-        src.links.append({p, section, QStringLiteral("Описание рисунка %1 для раздела %2").arg(p).arg(section)});
+        src.links.append(
+            {p, section, QStringLiteral("Описание рисунка %1 для раздела %2").arg(p).arg(section)});
         for (int s = 0; s < sizesPerPattern; ++s) {
             SizeRow z;
             z.id = sizeId++;
@@ -214,7 +222,8 @@ CatalogSource SyntheticCatalog(int patterns, int sizesPerPattern) {
             const double d = disks[(p * 3 + s) % std::size(disks)];
             const QString wText = QString::number(w);
             const QString dText = QString::number(d);
-            z.size = w >= 100 ? QStringLiteral("%1/70R%2").arg(wText, dText) : QStringLiteral("%1R%2").arg(wText, dText);
+            z.size = w >= 100 ? QStringLiteral("%1/70R%2").arg(wText, dText)
+                              : QStringLiteral("%1R%2").arg(wText, dText);
             z.sizeOld = z.size;
             z.protWidth = wText;
             z.diskSize = dText;

@@ -12,11 +12,13 @@
 //   makers.txt    id, short name
 //   sections.txt  id, category
 //   patterns.txt  id, maker id, name, archive (empty or 1), brand, picture file name, general description
-//   sizes.txt     id, pattern id, size, old size, tread width text, rim diameter, load/speed index, ply rating,
+//   sizes.txt     id, pattern id, size, old size, tread width text, rim diameter, load/speed index, ply
+//   rating,
 //                 TL/TT, further marking, article, section ids (comma separated)
 //   links.txt     pattern id, section id, description
 //
-// Pictures named by patterns.txt are taken from images/; picture/, buttons/ and hints.ini are copied as they are.
+// Pictures named by patterns.txt are taken from images/; picture/, buttons/ and hints.ini are copied as they
+// are.
 
 struct MakerRow {
     int id = 0;
@@ -40,8 +42,8 @@ struct SizeRow {
     int pattern = 0;
     QString size;
     QString sizeOld;
-    QVariant protWidth;   // text or null
-    QVariant diskSize;    // decimal text ("24.5") or null
+    QVariant protWidth;           // text or null
+    QVariant diskSize;            // decimal text ("24.5") or null
     QVariant liSi, pr, tlTt, add; // text or null
     QString article;
     QVector<int> sections;

@@ -4,7 +4,8 @@
 
 QString CatalogSummary(TpDB& db) {
     QString makers;
-    if (auto ds = db.OpenQuery(QStringLiteral("select nid_site, cNM_maker_short from p_makers order by nid_site"))) {
+    if (auto ds = db.OpenQuery(
+            QStringLiteral("select nid_site, cNM_maker_short from p_makers order by nid_site"))) {
         for (ds->first(); !ds->eof(); ds->next())
             makers += QStringLiteral("%1%2 %3").arg(makers.isEmpty() ? QString() : QStringLiteral(", "),
                                                     ds->value(0).toString(), ds->value(1).toString());

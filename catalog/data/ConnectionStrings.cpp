@@ -5,9 +5,10 @@
 
 QString BuildMssqlConnectionString(const QString& password, const QString& userName, const QString& database,
                                    const QString& server) {
-    return QStringLiteral("Provider=SQLOLEDB.1;Persist Security Info=False;Password=") + password + QLatin1String(";") +
-           QLatin1String("User ID=") + userName + QLatin1String(";") + QLatin1String("Initial Catalog=") + database + QLatin1String(";") + QLatin1String("Data Source=") + server +
-           QLatin1String(";");
+    return QStringLiteral("Provider=SQLOLEDB.1;Persist Security Info=False;Password=") + password +
+           QLatin1String(";") + QLatin1String("User ID=") + userName + QLatin1String(";") +
+           QLatin1String("Initial Catalog=") + database + QLatin1String(";") + QLatin1String("Data Source=") +
+           server + QLatin1String(";");
 }
 
 QString FolderPart(const QString& path) {
@@ -16,8 +17,8 @@ QString FolderPart(const QString& path) {
 }
 
 QString BuildAccessConnectionString(const QString& database, const QString& password) {
-    QString s = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + database + QLatin1String(";") +
-                QLatin1String("User ID=Admin;");
+    QString s = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + database +
+                QLatin1String(";") + QLatin1String("User ID=Admin;");
     if (!password.isEmpty())
         s += QLatin1String("Jet OLEDB:Database Password=") + password + QLatin1String(";");
     s += QLatin1String("Jet OLEDB:Create System Database=true;");
@@ -78,7 +79,8 @@ QString AdoToOdbcConnectionString(const QString& ado) {
     const QString provider = valueOf(pairs, QStringLiteral("Provider"));
     if (provider.startsWith(QLatin1String("Microsoft.Jet.OLEDB"), Qt::CaseInsensitive) ||
         provider.startsWith(QLatin1String("Microsoft.ACE.OLEDB"), Qt::CaseInsensitive)) {
-        QString s = QStringLiteral("DRIVER={MDBTools};DBQ=") + odbcValue(valueOf(pairs, QStringLiteral("Data Source"))) + QLatin1String(";");
+        QString s = QStringLiteral("DRIVER={MDBTools};DBQ=") +
+                    odbcValue(valueOf(pairs, QStringLiteral("Data Source"))) + QLatin1String(";");
         const QString pwd = valueOf(pairs, QStringLiteral("Jet OLEDB:Database Password"));
         if (!pwd.isEmpty())
             s += QLatin1String("PWD=") + odbcValue(pwd) + QLatin1String(";");
@@ -95,7 +97,8 @@ QString AdoToOdbcConnectionString(const QString& ado) {
     QString s = QStringLiteral("DRIVER={FreeTDS};SERVER=") + odbcValue(server) + QLatin1String(";");
     if (!port.isEmpty())
         s += QLatin1String("PORT=") + odbcValue(port) + QLatin1String(";");
-    s += QLatin1String("DATABASE=") + odbcValue(valueOf(pairs, QStringLiteral("Initial Catalog"))) + QLatin1String(";");
+    s += QLatin1String("DATABASE=") + odbcValue(valueOf(pairs, QStringLiteral("Initial Catalog"))) +
+         QLatin1String(";");
     s += QLatin1String("UID=") + odbcValue(valueOf(pairs, QStringLiteral("User ID"))) + QLatin1String(";");
     s += QLatin1String("PWD=") + odbcValue(valueOf(pairs, QStringLiteral("Password"))) + QLatin1String(";");
     s += QLatin1String("TDS_Version=7.4;ClientCharset=UTF-8;");

@@ -2,8 +2,8 @@
 
 #include <QString>
 
-// The ADO connection strings of the "mssql" and "msaccess" engines, piece by piece as the catalogue has always
-// built them, and their ODBC equivalents for the drivers on this platform (FreeTDS, MDBTools).
+// The ADO connection strings of the "mssql" and "msaccess" engines, piece by piece as the catalogue has
+// always built them, and their ODBC equivalents for the drivers on this platform (FreeTDS, MDBTools).
 QString BuildMssqlConnectionString(const QString& password, const QString& userName, const QString& database,
                                    const QString& server);
 QString BuildAccessConnectionString(const QString& database, const QString& password);

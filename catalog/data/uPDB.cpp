@@ -39,7 +39,8 @@ TpDB::~TpDB() {
 }
 
 bool TpDB::engineKnown() const {
-    return Engine == QLatin1String("mysql") || Engine == QLatin1String("firebird") || Engine == QLatin1String("mssql") || Engine == QLatin1String("msaccess");
+    return Engine == QLatin1String("mysql") || Engine == QLatin1String("firebird") ||
+           Engine == QLatin1String("mssql") || Engine == QLatin1String("msaccess");
 }
 
 QSqlDatabase TpDB::database() const {
@@ -62,8 +63,9 @@ void TpDB::Connect(bool embedded) {
     else if (Engine == QLatin1String("firebird"))
         connectFirebird(embedded);
     else if (Engine == QLatin1String("mssql"))
-        connectOdbc(ConnectionString.isEmpty() ? BuildMssqlConnectionString(Password, UserName, Database, Server)
-                                               : ConnectionString,
+        connectOdbc(ConnectionString.isEmpty()
+                        ? BuildMssqlConnectionString(Password, UserName, Database, Server)
+                        : ConnectionString,
                     false);
     else if (Engine == QLatin1String("msaccess"))
         connectOdbc(BuildAccessConnectionString(Database, Password), true);

@@ -31,7 +31,8 @@ public:
     // Empty SQL: null, nothing runs. An engine that matches no branch: null.
     std::unique_ptr<TDataSet> OpenQuery(const QString& sql, const QString& updateTableName = QString());
     // Empty SQL: null. An engine that matches no branch: a source without data set.
-    std::unique_ptr<TDataSource> OpenDataSource(const QString& sql, const QString& updateTableName = QString());
+    std::unique_ptr<TDataSource> OpenDataSource(const QString& sql,
+                                                const QString& updateTableName = QString());
     // First column of the first row as an integer; -1 without a row (and for empty SQL).
     int QueryInt(const QString& sql);
     // First column of the first row as text into result; "n/a" without a row; empty SQL leaves result alone.
@@ -50,7 +51,7 @@ private:
     bool engineKnown() const;
 
     QString m_connectionName;
-    bool m_created = false;  // the engine's connection exists (the legacy guard against a second Connect)
+    bool m_created = false; // the engine's connection exists (the legacy guard against a second Connect)
 };
 
 // The catalogue's one connection, created empty when the program starts.

@@ -98,3 +98,10 @@ bool ApplySkin(const QString& skinName) {
     qApp->setStyleSheet(QString::fromUtf8(file.readAll()));
     return true;
 }
+
+QSize TGridStyleDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const QSize size = QStyledItemDelegate::sizeHint(option, index);
+    if (m_cellHeight)
+        m_cellHeight(index, size.height());
+    return size;
+}

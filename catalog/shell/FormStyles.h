@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QStyledItemDelegate>
+#include <functional>
 
 class QWidget;
 
@@ -52,11 +53,18 @@ class TGridStyleDelegate final : public QStyledItemDelegate {
 public:
     TGridStyleDelegate(const TcxStyle& even, const TcxStyle& odd, const TcxStyle& selection, QObject* parent);
 
+    // Told every cell height the grid measures (the description grid keeps the tallest that does not fit).
+    void SetCellHeightHook(std::function<void(const QModelIndex& index, int height)> hook) {
+        m_cellHeight = std::move(hook);
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 
 private:
     TcxStyle m_even, m_odd, m_selection;
+    std::function<void(const QModelIndex&, int)> m_cellHeight;
 };
 
 // Fills a widget's background with a colour (a panel of the forms).

@@ -5,10 +5,14 @@
 #include "FormWidgets.h"
 #include "GridColumns.h"
 #include "KalveroApplication.h"
+#include "browser/PatternBrowser.h"
+#include "browser/PatternDetailsView.h"
 #include "common/Errors.h"
 #include "common/uGlobal.h"
 #include "data/CatalogSettings.h"
 #include "data/uPDB.h"
+#include "platform/LauncherHandover.h"
+#include "platform/VolumeMonitor.h"
 #include "windows/uAbout.h"
 
 #include <QCheckBox>
@@ -179,10 +183,19 @@ TfMain::TfMain(QWidget* parent) : QWidget(parent) {
         move(r.topLeft());
     }
 
+    // The last volume event wins: the media check before each refresh reads it.
+    auto* volumes = new VolumeMonitor(ProgramDir, this);
+    connect(volumes, &VolumeMonitor::volumeArrived, this, [this] { MediaPresent = true; });
+    connect(volumes, &VolumeMonitor::volumeRemoved, this, [this] { MediaPresent = false; });
+    m_browser = new TPatternBrowser(*this);
+    m_details = new TPatternDetailsView(*this);
     TKalveroApplication::RunHandler([this] { FormCreate(); });
 }
 
 TfMain::~TfMain() {
+    // The browser lets go of the grids' results while the grids still exist.
+    delete m_details;
+    delete m_browser;
     // The about panel is the about window's; it goes back there rather than with this window.
     if (fAbout && fAbout->sPanel3 && fAbout->sPanel3->parentWidget() == DetailHost)
         fAbout->TakeBackPanel();
@@ -707,7 +720,7 @@ void TfMain::Panel8Resize() {
 // ---- steps and handlers that the browser, hints, media and order code fill in ----------------------------
 
 void TfMain::RefreshPatternList() {
-    // The pattern query from the filter controls, its binding to grPict and the detail-area switch.
+    m_browser->RefreshPatternList();
 }
 
 void TfMain::SwitchOnGridHints() {
@@ -719,11 +732,11 @@ void TfMain::OpenHintsIni() {
 }
 
 void TfMain::FillSizeLists() {
-    // The tread-width list sComboBox1, then the rim-diameter list sComboBox2.
+    m_browser->FillSizeLists();
 }
 
 void TfMain::TerminateLauncher() {
-    // Ends the launcher's splash once the main window is shown.
+    ::TerminateLauncher();
 }
 
 void TfMain::ApplyOrderFormCaptions() {
@@ -731,20 +744,52 @@ void TfMain::ApplyOrderFormCaptions() {
 }
 
 void TfMain::FitMakerPicture() {
-    // Lays Image2 out in Panel8.
+    m_details->FitMakerPicture();
 }
 
 void TfMain::ToolButton6Click(QToolButton* sender) {
-    Q_UNUSED(sender);
+    m_browser->ToolButton6Click(sender);
 }
 
-void TfMain::sComboBox1CloseUp() {}
+void TfMain::sComboBox1CloseUp() {
+    m_browser->sComboBox1CloseUp();
+}
 
-void TfMain::sComboBox2CloseUp() {}
+void TfMain::sComboBox2CloseUp() {
+    m_browser->sComboBox2CloseUp();
+}
 
-void TfMain::cbDismissedClick() {}
+void TfMain::cbDismissedClick() {
+    m_browser->cbDismissedClick();
+}
 
-void TfMain::Image4Click() {}
+void TfMain::Image4Click() {
+    m_browser->Image4Click();
+}
+
+void TfMain::PatternListDataChange() {
+    m_browser->PatternListDataChange();
+}
+
+void TfMain::SwitchDetailArea() {
+    m_browser->SwitchDetailArea();
+}
+
+void TfMain::LoadPatternDetails() {
+    m_details->LoadPatternDetails();
+}
+
+void TfMain::ShowMakerPicture() {
+    m_details->ShowMakerPicture();
+}
+
+void TfMain::cxGridTableView1GetCellHeight(int column, const QString& text, int height) {
+    m_details->cxGridTableView1GetCellHeight(column, text, height);
+}
+
+TDataSource* TfMain::PatternSource() const {
+    return m_browser ? m_browser->PatternSource() : nullptr;
+}
 
 void TfMain::ToolButton21Click() {}
 

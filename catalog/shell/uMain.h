@@ -14,6 +14,9 @@ class QTableView;
 class QToolButton;
 class TFieldColumnsModel;
 class TGridColumn;
+class TDataSource;
+class TPatternBrowser;
+class TPatternDetailsView;
 
 // The catalogue's main window: it builds its regions, owns their controls (each under its design name as
 // objectName) and routes their events to the handlers below; the browsing and ordering behaviour lives in the
@@ -46,6 +49,16 @@ public:
     void sComboBox2CloseUp();
     void cbDismissedClick();
     void Image4Click();
+    // The pattern list and the details of its current pattern.
+    void PatternListDataChange();
+    void SwitchDetailArea();
+    void LoadPatternDetails();
+    void ShowMakerPicture();
+    void cxGridTableView1GetCellHeight(int column, const QString& text, int height);
+    // The pattern list's data source of the last refresh (null before the first one).
+    TDataSource* PatternSource() const;
+    TPatternBrowser* Browser() const { return m_browser; }
+    TPatternDetailsView* Details() const { return m_details; }
     void ToolButton21Click();
     void ToolButton11Click();
     // The sizes table's focused row.
@@ -167,6 +180,9 @@ private:
     QToolButton* FilterButton(QWidget* bar, const char* name, const QString& caption, int tag, int imageIndex,
                               int slot);
     QLabel* ToggleLabel(QWidget* parent, const char* name, const QWidget* button);
+
+    TPatternBrowser* m_browser = nullptr;
+    TPatternDetailsView* m_details = nullptr;
 };
 
 extern TfMain* fMain;

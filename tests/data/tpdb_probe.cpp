@@ -1,7 +1,7 @@
 // Opens the catalogue in the folder given as argument through the connection object and prints its summary.
+#include "common/Errors.h"
 #include "data/CatalogSummary.h"
 #include "data/uPDB.h"
-#include "common/Errors.h"
 
 #include <QCoreApplication>
 #include <cstdio>

@@ -43,15 +43,18 @@ private slots:
     void unqualifiedColumnsAreUnambiguous_data() {
         QTest::addColumn<QString>("column");
         QTest::addColumn<QStringList>("tables");
-        const QStringList patternTables{"P_MAKERS", "P_PICTURE", "P_SITE", "P_PICTINPARTS", "P_PARTSCAT", "P_SIZE"};
+        const QStringList patternTables{"P_MAKERS",      "P_PICTURE",  "P_SITE",
+                                        "P_PICTINPARTS", "P_PARTSCAT", "P_SIZE"};
         QTest::newRow("maker short name") << "CNM_MAKER_SHORT" << patternTables;
         QTest::newRow("brand") << "NID_BRAND" << patternTables;
-        QTest::newRow("width text")
-            << "CNM_PROTWIDTH" << QStringList{"P_SIZE", "P_PICTURE", "P_MAKERS", "P_SIZEINPARTS", "P_PARTSCAT"};
-        QTest::newRow("diameter")
-            << "NDISKSIZE" << QStringList{"P_SIZE", "P_PICTURE", "P_MAKERS", "P_PICTINPARTS", "P_PARTSCAT"};
-        for (const char* c : {"NID_SIZE", "CNM_ART", "CLI_SI", "CPR", "CTL_TT", "CADD", "CNM_SIZE", "CNM_SIZE_OLD",
-                              "NPROTWIDTH", "NARCHIVE"})
+        QTest::newRow("width text") << "CNM_PROTWIDTH"
+                                    << QStringList{"P_SIZE", "P_PICTURE", "P_MAKERS", "P_SIZEINPARTS",
+                                                   "P_PARTSCAT"};
+        QTest::newRow("diameter") << "NDISKSIZE"
+                                  << QStringList{"P_SIZE", "P_PICTURE", "P_MAKERS", "P_PICTINPARTS",
+                                                 "P_PARTSCAT"};
+        for (const char* c : {"NID_SIZE", "CNM_ART", "CLI_SI", "CPR", "CTL_TT", "CADD", "CNM_SIZE",
+                              "CNM_SIZE_OLD", "NPROTWIDTH", "NARCHIVE"})
             QTest::newRow(c) << c << QStringList{"P_SIZE", "P_PICTURE"};
         for (const char* c : {"CNM_PROTECTOR", "NID_CATEGORY"})
             QTest::newRow(c) << c << QStringList{"P_PICTURE", "P_PICTINPARTS", "P_PARTSCAT"};
@@ -59,9 +62,10 @@ private slots:
     void unqualifiedColumnsAreUnambiguous() {
         QFETCH(QString, column);
         QFETCH(QStringList, tables);
-        const int n = count(QStringLiteral("select count(*) from rdb$relation_fields where rdb$field_name = '%1' "
-                                           "and rdb$relation_name in ('%2')")
-                                .arg(column, tables.join(QStringLiteral("','"))));
+        const int n =
+            count(QStringLiteral("select count(*) from rdb$relation_fields where rdb$field_name = '%1' "
+                                 "and rdb$relation_name in ('%2')")
+                      .arg(column, tables.join(QStringLiteral("','"))));
         QCOMPARE(n, 1);
     }
 
@@ -93,7 +97,8 @@ private slots:
     void picturesStoredAsGiven() {
         QCOMPARE(count(QStringLiteral("select count(*) from p_images")), 2);
         auto ds = m_db->OpenQuery(QStringLiteral("select image from p_images where cnm_imgfile='tm900.jpg'"));
-        QCOMPARE(ds->fieldByName(QStringLiteral("image")).toByteArray(), QByteArray("\xff\xd8 not really a jpeg", 20));
+        QCOMPARE(ds->fieldByName(QStringLiteral("image")).toByteArray(),
+                 QByteArray("\xff\xd8 not really a jpeg", 20));
         // Named but not supplied, and not drawn: no row, so the catalogue shows the placeholder.
         QCOMPARE(count(QStringLiteral("select count(*) from p_images where cnm_imgfile='dt812.png'")), 0);
         QCOMPARE(count(QStringLiteral("select count(*) from p_images where cnm_imgfile='tri2.gif'")), 1);
@@ -110,12 +115,18 @@ private slots:
     void treadWidthNumber_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("number");
-        QTest::newRow("inch") << "16.9" << "42.93";
-        QTest::newRow("inch half") << "99.5" << "252.73";
-        QTest::newRow("mm") << "405" << "405.000";
-        QTest::newRow("exactly 100 is mm") << "100" << "100.000";
-        QTest::newRow("ten inch") << "10.0" << "25.40";
-        QTest::newRow("not a number") << "16.9\"1/2" << "";
+        QTest::newRow("inch") << "16.9"
+                              << "42.93";
+        QTest::newRow("inch half") << "99.5"
+                                   << "252.73";
+        QTest::newRow("mm") << "405"
+                            << "405.000";
+        QTest::newRow("exactly 100 is mm") << "100"
+                                           << "100.000";
+        QTest::newRow("ten inch") << "10.0"
+                                  << "25.40";
+        QTest::newRow("not a number") << "16.9\"1/2"
+                                      << "";
     }
     void treadWidthNumber() {
         QFETCH(QString, text);
@@ -132,8 +143,8 @@ private slots:
         QTest::newRow("bad diameter") << "sizes.txt" << Rows({"1|1|X|X|10|24,5|||||A|1"})
                                       << "sizes.txt:1: rim diameter is not a decimal number";
         QTest::newRow("short line") << "links.txt" << Rows({"1"}) << "links.txt:1: expected 2 to 3";
-        QTest::newRow("archive flag") << "patterns.txt" << Rows({"1|2|A|yes|0||"})
-                                      << "patterns.txt:1: archive must be empty or 1";
+        QTest::newRow("archive flag")
+            << "patterns.txt" << Rows({"1|2|A|yes|0||"}) << "patterns.txt:1: archive must be empty or 1";
     }
     void badSourceNamesFileAndLine() {
         QFETCH(QString, file);
@@ -169,7 +180,8 @@ private slots:
         size.sections = {1, 1}; // the same section twice breaks the key of p_sizeinparts
         bad.sizes = {size};
         QVERIFY_THROWS_EXCEPTION(BuildError, BuildCatalog(bad, QString(), catalog));
-        QCOMPARE(QDir(catalog).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("KALVERO.FDB")});
+        QCOMPARE(QDir(catalog).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("KALVERO.FDB")});
         TpDB db;
         db.Engine = QStringLiteral("firebird");
         db.Database = catalog + QStringLiteral("/KALVERO.FDB");

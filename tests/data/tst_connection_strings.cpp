@@ -1,7 +1,7 @@
+#include "common/Errors.h"
 #include "data/ConnectionStrings.h"
 #include "data/MessagePresenter.h"
 #include "data/uPDB.h"
-#include "common/Errors.h"
 
 #include <QtTest>
 
@@ -37,17 +37,20 @@ private slots:
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("expected");
         QTest::newRow("folder and password")
-            << "c:\\data\\cat.mdb" << "secret"
+            << "c:\\data\\cat.mdb"
+            << "secret"
             << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=c:\\data\\cat.mdb;User ID=Admin;"
                "Jet OLEDB:Database Password=secret;Jet OLEDB:Create System Database=true;"
                "Jet OLEDB:System database=c:\\data\\sys.mdw;Jet OLEDB:Database Locking Mode=0;";
         QTest::newRow("no folder, no password")
-            << "cat.mdb" << ""
+            << "cat.mdb"
+            << ""
             << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=cat.mdb;User ID=Admin;"
                "Jet OLEDB:Create System Database=true;Jet OLEDB:System database=sys.mdw;"
                "Jet OLEDB:Database Locking Mode=0;";
         QTest::newRow("unix folder")
-            << "/srv/cat.mdb" << ""
+            << "/srv/cat.mdb"
+            << ""
             << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/srv/cat.mdb;User ID=Admin;"
                "Jet OLEDB:Create System Database=true;Jet OLEDB:System database=/srv/sys.mdw;"
                "Jet OLEDB:Database Locking Mode=0;";
@@ -62,9 +65,10 @@ private slots:
     void odbcTranslation_data() {
         QTest::addColumn<QString>("ado");
         QTest::addColumn<QString>("odbc");
-        QTest::newRow("sql server") << BuildMssqlConnectionString("pw", "sa", "Kalvero", "db.local,1433")
-                                    << "DRIVER={FreeTDS};SERVER={db.local};PORT={1433};DATABASE={Kalvero};UID={sa};"
-                                       "PWD={pw};TDS_Version=7.4;ClientCharset=UTF-8;";
+        QTest::newRow("sql server")
+            << BuildMssqlConnectionString("pw", "sa", "Kalvero", "db.local,1433")
+            << "DRIVER={FreeTDS};SERVER={db.local};PORT={1433};DATABASE={Kalvero};UID={sa};"
+               "PWD={pw};TDS_Version=7.4;ClientCharset=UTF-8;";
         // A ";" in the password must not end the value and smuggle in another key.
         QTest::newRow("password with separators")
             << "Provider=SQLOLEDB.1;Password=\"a;DRIVER=x}\";User ID=sa;Initial Catalog=K;Data Source=h;"

@@ -31,7 +31,8 @@ private slots:
 
     void openQueryFetchesEveryRow() {
         auto db = connect(m_catalog + "KALVERO.FDB");
-        auto ds = db->OpenQuery(QStringLiteral("select nid_size, cnm_size, cnm_size from p_size order by nid_size"));
+        auto ds = db->OpenQuery(
+            QStringLiteral("select nid_size, cnm_size, cnm_size from p_size order by nid_size"));
         QVERIFY(ds);
         QCOMPARE(ds->recordCount(), 10);
         QCOMPARE(ds->recNo(), 0);
@@ -64,14 +65,16 @@ private slots:
 
     void dataSourceFeedsAView() {
         auto db = connect(m_catalog + "KALVERO.FDB");
-        auto source = db->OpenDataSource(QStringLiteral("select nid_picture, cnm_protector from p_picture order by 1"));
+        auto source =
+            db->OpenDataSource(QStringLiteral("select nid_picture, cnm_protector from p_picture order by 1"));
         QVERIFY(source && source->hasDataSet());
         QVERIFY(!source->isEmpty());
         QCOMPARE(source->model()->rowCount(), 10);
         QSignalSpy changes(source.get(), &TDataSource::DataChange);
         source->setCurrentRow(1);
         QCOMPARE(changes.count(), 1);
-        QCOMPARE(source->fieldByName(QStringLiteral("CNM_PROTECTOR")).toString(), QStringLiteral("Optitrac DT812"));
+        QCOMPARE(source->fieldByName(QStringLiteral("CNM_PROTECTOR")).toString(),
+                 QStringLiteral("Optitrac DT812"));
         auto none = db->OpenDataSource(QStringLiteral("select nid_picture from p_picture where 1 = 0"));
         QVERIFY(none->isEmpty());
     }
@@ -79,7 +82,8 @@ private slots:
     void statementErrorsReachTheCaller() {
         auto db = connect(m_catalog + "KALVERO.FDB");
         QVERIFY_THROWS_EXCEPTION(ECatalogError, db->OpenQuery(QStringLiteral("select nothing from nowhere")));
-        QVERIFY_THROWS_EXCEPTION(ECatalogError, db->OpenDataSource(QStringLiteral("select nothing from nowhere")));
+        QVERIFY_THROWS_EXCEPTION(ECatalogError,
+                                 db->OpenDataSource(QStringLiteral("select nothing from nowhere")));
     }
 
     void badFilesGiveTheEngineMessage_data() {
@@ -124,7 +128,8 @@ private slots:
             db->OpenQuery(QStringLiteral("select cnm_protector from p_picture"));
             QFAIL("a missing table must fail");
         } catch (const ECatalogError& e) {
-            QVERIFY2(e.message().contains(QLatin1String("P_PICTURE"), Qt::CaseInsensitive), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(QLatin1String("P_PICTURE"), Qt::CaseInsensitive),
+                     qPrintable(e.message()));
         }
     }
 
@@ -140,7 +145,8 @@ private slots:
                                               "! touch '%2/probe-write' 2>/dev/null && exec '%3' '%2'")
                                    .arg(m_catalog, mountPoint.path(), probe);
         QProcess p;
-        p.start(QStringLiteral("unshare"), {QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"), script});
+        p.start(QStringLiteral("unshare"),
+                {QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"), script});
         QVERIFY(p.waitForFinished(60000));
         const QString out = QString::fromUtf8(p.readAllStandardOutput());
         const QString err = QString::fromUtf8(p.readAllStandardError());

@@ -16,7 +16,8 @@ QByteArray Rows(std::initializer_list<const char*> lines) {
     return out;
 }
 
-QString BuildFixture(const QString& dir, const QMap<QString, QByteArray>& files, const BuildOptions& options) {
+QString BuildFixture(const QString& dir, const QMap<QString, QByteArray>& files,
+                     const BuildOptions& options) {
     const QString source = QDir(dir).filePath(QStringLiteral("source"));
     const QString catalog = QDir(dir).filePath(QStringLiteral("catalog"));
     for (auto it = files.cbegin(); it != files.cend(); ++it) {
@@ -38,19 +39,17 @@ QString BuildFixture(const QString& dir, const QMap<QString, QByteArray>& files,
 
 QMap<QString, QByteArray> SmallCatalogSource() {
     QMap<QString, QByteArray> f;
-    f[QStringLiteral("makers.txt")] = Rows({"2|Trelleborg", "3|Goodyear", "4|Michelin", "5|Belshina", "6|Nokian"});
+    f[QStringLiteral("makers.txt")] =
+        Rows({"2|Trelleborg", "3|Goodyear", "4|Michelin", "5|Belshina", "6|Nokian"});
     f[QStringLiteral("sections.txt")] = Rows({"1|1", "2|11", "3|3", "4|12", "5|4", "6|6"});
     f[QStringLiteral("patterns.txt")] = Rows({
-        "1|2|TM900 High Power||2|tm900.jpg|Радиальная шина",
-        "2|3|Optitrac DT812||9|dt812.png|",
-        "3|4|XM108|1|0||Снята с производства",
-        "4|6|Nokian's TRI 2||0|tri2.gif|",
-        "5|5|Бел-89||0||",
-        "6|2|Orphan||0||",            // no sizes: never listed
-        "7|3|Lonely||0||",            // sizes but no section link: never listed
-        "8|4|Twin||0||",              // the same name under two makers
+        "1|2|TM900 High Power||2|tm900.jpg|Радиальная шина", "2|3|Optitrac DT812||9|dt812.png|",
+        "3|4|XM108|1|0||Снята с производства", "4|6|Nokian's TRI 2||0|tri2.gif|", "5|5|Бел-89||0||",
+        "6|2|Orphan||0||", // no sizes: never listed
+        "7|3|Lonely||0||", // sizes but no section link: never listed
+        "8|4|Twin||0||",   // the same name under two makers
         "9|6|Twin||0||",
-        "10|2|Unused||0||",           // linked only to category 6, which no button selects
+        "10|2|Unused||0||", // linked only to category 6, which no button selects
     });
     f[QStringLiteral("sizes.txt")] = Rows({
         "1|1|600/65R28|600/65-28|600|28|154D||TL||A1|1",

@@ -14,7 +14,8 @@ namespace TestSupport {
 
 // Writes the given source files (name -> UTF-8 text; a name under "images/" or "picture/" may hold bytes)
 // into dir/source and builds a catalogue into dir/catalog; returns the catalogue folder ("/"-terminated).
-QString BuildFixture(const QString& dir, const QMap<QString, QByteArray>& files, const BuildOptions& options = {});
+QString BuildFixture(const QString& dir, const QMap<QString, QByteArray>& files,
+                     const BuildOptions& options = {});
 
 // A small catalogue of every kind of row, shared by tests that need ordinary content.
 QMap<QString, QByteArray> SmallCatalogSource();

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QObject>
+#include <functional>
+#include <memory>
+
+class TfMain;
+class TDataSource;
+class QToolButton;
+
+// The filter bar and the pattern list of the main window: every filter change rebuilds the pattern query from
+// the controls, shows its result in grPict, and switches the detail area between the details and the about
+// panel. The window's handlers call these operations; the texts come from PatternQuery and SizeLists.
+class TPatternBrowser final : public QObject {
+    Q_OBJECT
+public:
+    explicit TPatternBrowser(TfMain& form);
+    ~TPatternBrowser() override;
+
+    void RefreshPatternList();
+    void ToolButton6Click(QToolButton* sender);
+    void sComboBox1CloseUp();
+    void sComboBox2CloseUp();
+    void cbDismissedClick();
+    void PatternListDataChange();
+    void SwitchDetailArea();
+    void Image4Click();
+    void FillSizeLists();
+
+    // The pattern list's data source of the last refresh (null before the first one).
+    TDataSource* PatternSource() const { return m_patternSource.get(); }
+
+    // The pauses of the grow animation (20 ms each); tests make them instant.
+    static void SetAnimationPauseFunction(std::function<void(int ms)> pause);
+
+private:
+    void GrowPatternList();
+
+    TfMain& m_form;
+    std::unique_ptr<TDataSource> m_patternSource;
+};

@@ -1,0 +1,186 @@
+#include "PatternDetailsView.h"
+
+#include "PatternBrowser.h"
+#include "PatternDetails.h"
+#include "common/Errors.h"
+#include "common/uGlobal.h"
+#include "data/DataSet.h"
+#include "data/uPDB.h"
+#include "order/Basket.h"
+#include "shell/FormStyles.h"
+#include "shell/GridColumns.h"
+#include "shell/uMain.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QSqlQueryModel>
+#include <QStandardItemModel>
+#include <QTableView>
+
+namespace {
+
+QPixmap LoadPictureFile(const QString& path) {
+    QPixmap pixmap;
+    if (!pixmap.load(path))
+        throw ECatalogError(QStringLiteral("Cannot open file \"%1\".").arg(QDir::toNativeSeparators(path)));
+    return pixmap;
+}
+
+QStandardItem* ReadOnlyItem(const QString& text) {
+    auto* item = new QStandardItem(text);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    return item;
+}
+
+} // namespace
+
+TPatternDetailsView::TPatternDetailsView(TfMain& form)
+    : QObject(&form), m_form(form), m_random(quint32(QDateTime::currentMSecsSinceEpoch())) {
+    if (auto* delegate = qobject_cast<TGridStyleDelegate*>(form.cxGrid2->itemDelegate()))
+        delegate->SetCellHeightHook([this](const QModelIndex& index, int height) {
+            m_form.cxGridTableView1GetCellHeight(index.column(), index.data().toString(), height);
+        });
+}
+
+TPatternDetailsView::~TPatternDetailsView() = default;
+
+void TPatternDetailsView::LoadPatternDetails() {
+    TfMain& f = m_form;
+    const TDataSource* pattern = f.PatternSource();
+    if (!pattern || !pattern->hasDataSet())
+        return;
+    m_sizesSource.reset();
+
+    const QVariant narchive = pattern->fieldByName(QStringLiteral("narchive"));
+    const QString archiveSql = ArchiveMatchSql(narchive);
+    const QVariant protectorValue = pattern->fieldByName(QStringLiteral("cnm_protector"));
+    const QString protector = protectorValue.isNull() ? QString() : protectorValue.toString();
+    const QString key = PatternKey(protectorValue);
+    const QString displayName = pattern->fieldByName(QStringLiteral("cnm_protector0")).toString();
+    const QString maker = pattern->fieldByName(QStringLiteral("cnm_maker")).toString();
+    const int makerId = pattern->fieldByName(QStringLiteral("nID_maker")).toInt();
+    const bool discontinued = IsDiscontinuedName(displayName);
+
+    const QString logo = BrandLogoName(pattern->fieldByName(QStringLiteral("nid_brand")));
+    for (QLabel* l : {f.imgFulda, f.imgSAVA, f.imgMasterSolid, f.imgRota, f.imgElite, f.imgOrca, f.imgDunlop,
+                      f.imgMaximo})
+        l->setVisible(l->objectName() == logo);
+
+    f.pnlMessArhive->setVisible(discontinued);
+
+    m_sizesSource = pDB->OpenDataSource(SizesSql(key, f.WidthFilterSql, f.DiameterFilterSql, archiveSql));
+    f.cxGrid1TableView1->removeRows(0, f.cxGrid1TableView1->rowCount());
+    f.FocusedSizeRow = 0;
+    if (m_sizesSource && m_sizesSource->hasDataSet()) {
+        QSqlQueryModel* sizes = m_sizesSource->model();
+        while (sizes->canFetchMore())
+            sizes->fetchMore();
+        for (int row = 0; row < sizes->rowCount(); ++row)
+            FillSizeRow(*m_sizesSource, row, maker, protector, discontinued);
+    }
+
+    f.pnlPictName->setText(PatternHeading(maker, protector));
+
+    ShowPatternPicture(key, makerId);
+
+    auto descriptions = pDB->OpenQuery(DescriptionsSql(key, archiveSql));
+    f.cxGridTableView1->removeRows(0, f.cxGridTableView1->rowCount());
+    f.cxGrid2->setVisible(descriptions && descriptions->recordCount() > 0);
+    QVector<DescriptionRow> rows;
+    if (descriptions)
+        for (descriptions->first(); !descriptions->eof(); descriptions->next())
+            rows.append({descriptions->fieldByName(QStringLiteral("nid_category")).toInt(),
+                         descriptions->fieldByName(QStringLiteral("cDescr")).toString()});
+    for (const DescriptionGroupRow& group : GroupDescriptions(rows)) {
+        auto* icon = ReadOnlyItem(QString());
+        icon->setData(
+            LoadPictureFile(ProgramDir + QStringLiteral("buttons/") + group.key + QStringLiteral(".png")),
+            Qt::DecorationRole);
+        // The texts of one group are separated by an empty line.
+        QString text = group.text;
+        text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        auto* description = ReadOnlyItem(text);
+        description->setData(int(Qt::AlignLeft | Qt::AlignVCenter), Qt::TextAlignmentRole);
+        f.cxGridTableView1->appendRow({icon, description});
+    }
+    f.cxGrid2->resizeRowsToContents();
+
+    f.Panel19->show();
+    f.repaint();
+    ShowMakerPicture();
+}
+
+void TPatternDetailsView::FillSizeRow(const TDataSource& sizes, int row, const QString& maker,
+                                      const QString& protector, bool discontinued) {
+    TfMain& f = m_form;
+    auto field = [&](const char* name) { return sizes.fieldByName(row, QLatin1String(name)); };
+    const QString prop = field("prop").toString();
+    const QString sizeId = field("nid_size").toString();
+    const QString orderText = SizeOrderText(maker, protector, field("cnm_size").toString(), prop);
+
+    // Set while filling, so a result without rows leaves the columns as the previous pattern had them.
+    f.cxGrid1TableView1Column3->setVisible(!discontinued);
+    f.cxGrid1TableView1Column5->setVisible(!discontinued);
+    f.cxGrid1TableView1Column6->setVisible(!discontinued);
+    f.cxGrid1TableView1Column4->setVisible(discontinued);
+
+    const QVariant width = field("cNM_ProtWidth");
+    auto* tick = new QStandardItem;
+    tick->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+    tick->setCheckState(IsSizeInBasket(sizeId) ? Qt::Checked : Qt::Unchecked);
+    QList<QStandardItem*> items{
+        ReadOnlyItem(DiameterDisplay(field("ndisksize"))),
+        ReadOnlyItem(width.isNull() ? QString() : width.toString()),
+        ReadOnlyItem(field("cnm_size").toString()),
+        ReadOnlyItem(field("cnm_size_old").toString()),
+        ReadOnlyItem(prop.trimmed()),
+        tick,
+        ReadOnlyItem(sizeId),
+        ReadOnlyItem(orderText),
+    };
+    items[0]->setData(int(Qt::AlignCenter), Qt::TextAlignmentRole);
+    f.cxGrid1TableView1->appendRow(items);
+}
+
+void TPatternDetailsView::ShowPatternPicture(const QString& patternKey, int makerId) {
+    const PatternPicture picture = ResolvePatternPicture(*pDB, patternKey, makerId);
+    switch (picture.kind) {
+    case PatternPicture::Kind::Placeholder:
+        m_form.imgPict->setPixmap(LoadPictureFile(ProgramDir + picture.placeholderFile));
+        break;
+    case PatternPicture::Kind::Stored:
+        m_form.imgPict->setPixmap(
+            QPixmap::fromImage(DecodePatternPicture(picture.bytes, picture.format, picture.name)));
+        break;
+    case PatternPicture::Kind::KeepPrevious:
+        break;
+    }
+}
+
+void TPatternDetailsView::ShowMakerPicture() {
+    const TDataSource* pattern = m_form.PatternSource();
+    const QString maker = pattern ? pattern->fieldByName(QStringLiteral("cnm_maker")).toString() : QString();
+    m_sidePicture = LoadPictureFile(ChooseSidePicture(ProgramDir, maker, &m_random));
+    m_form.Image2->setPixmap(m_sidePicture);
+    FitMakerPicture();
+}
+
+void TPatternDetailsView::FitMakerPicture() {
+    const QRect place = ::FitMakerPicture(m_sidePicture.size(), m_form.Panel8->size());
+    if (!place.isValid())
+        return;
+    m_form.Image2->setGeometry(place);
+}
+
+void TPatternDetailsView::cxGridTableView1GetCellHeight(int column, const QString& text, int height) {
+    TfMain& f = m_form;
+    f.DescrOverflowHeight = 0;
+    if (column != 1)
+        return;
+    if (height > f.cxGrid2->height()) {
+        f.DescrOverflowHeight = height;
+        f.DescrOverflowText = text;
+    }
+}

@@ -1,0 +1,27 @@
+#include "MediaCheck.h"
+
+#include "uMain.h"
+
+#include <QMessageBox>
+#include <QTimer>
+
+namespace {
+std::function<void(const QString&)> g_hook;
+}
+
+void SetMediaMessageHook(std::function<void(const QString&)> hook) {
+    g_hook = std::move(hook);
+}
+
+void MediaCheck(TfMain& form) {
+    if (form.MediaPresent)
+        return;
+    if (g_hook) {
+        g_hook(MediaMissingText());
+    } else {
+        QMessageBox box(QMessageBox::NoIcon, QString(), MediaMissingText(), QMessageBox::Ok, &form);
+        box.exec();
+    }
+    // The refresh that called the check runs to its end first.
+    QTimer::singleShot(0, &form, [&form] { form.close(); });
+}
