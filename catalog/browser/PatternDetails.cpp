@@ -65,9 +65,8 @@ QString DiameterDisplay(const QVariant& ndisksize, const QLocale& locale) {
 }
 
 QString PatternHeading(const QString& maker, const QString& protector) {
-    QString heading = maker + QLatin1Char(' ') + protector;
-    heading.replace(QLatin1Char('&'), QLatin1String("&&"));
-    return heading;
+    // A label without a buddy shows "&" as it is, so nothing needs escaping.
+    return maker + QLatin1Char(' ') + protector;
 }
 
 QString DescrGroupKey(int category) {

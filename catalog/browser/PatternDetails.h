@@ -38,7 +38,7 @@ QString SizeOrderText(const QString& maker, const QString& protector, const QStr
                       const QString& prop);
 // Rim diameter cell: the number with one decimal and the locale's separator ("24,0"); "" for null.
 QString DiameterDisplay(const QVariant& ndisksize, const QLocale& locale = QLocale());
-// Heading of the picture panel: maker, a blank, pattern name; "&" doubled so a label shows it literally.
+// Heading of the picture panel: maker, a blank, pattern name, every "&" shown as it stands.
 QString PatternHeading(const QString& maker, const QString& protector);
 
 // ---- Description grouping

@@ -44,7 +44,7 @@ private slots:
                                QStringLiteral("315/80R22.5"), QStringLiteral("156L   M+S ")),
                  QStringLiteral("Nokian TRI 2 315/80R22.5 156L   M+S "));
         QCOMPARE(PatternHeading(QStringLiteral("A&B"), QStringLiteral("X&&Y")),
-                 QStringLiteral("A&&B X&&&&Y"));
+                 QStringLiteral("A&B X&&Y"));
         const QLocale comma(QLocale::Russian, QLocale::Russia);
         const QLocale point(QLocale::English, QLocale::UnitedStates);
         QCOMPARE(DiameterDisplay(24.0, comma), QStringLiteral("24,0"));

@@ -1,0 +1,264 @@
+// The detail area of a real main window: sizes table, logos, note, pictures and descriptions of the chosen
+// pattern, on a fixture catalogue with every kind of picture.
+#include "MainWindowFixture.h"
+#include "browser/PatternDetailsView.h"
+#include "shell/GridColumns.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QStandardItemModel>
+#include <QtTest>
+
+using namespace TestSupport;
+
+namespace {
+
+QMap<QString, QByteArray> DetailsSource() {
+    QMap<QString, QByteArray> f;
+    f[QStringLiteral("makers.txt")] =
+        Rows({"2|Trelleborg", "3|Goodyear", "4|M&M Tyres", "5|Belshina", "6|Nokian"});
+    f[QStringLiteral("sections.txt")] = Rows({"1|1", "2|2", "3|3", "4|5", "5|11"});
+    f[QStringLiteral("patterns.txt")] = Rows({
+        "1|2|TM900||2|tm900.jpg|",
+        "2|3|DT812||9|dt812.bmp|",
+        "3|3|XM47|1|0|xm47.png|",
+        "4|6|Nokian's TRI||0|tri.gif|",
+        "5|5|Бел-89||0||",
+        "6|4|Hauler||0|hauler.JPG|",
+        "7|2|Empty GIF||0|empty.gif|",
+    });
+    f[QStringLiteral("sizes.txt")] = Rows({
+        "1|1|600/65R28|600/65-28|600|28|154D||TL||A1|1",
+        "2|1|16.9R28|16.9-28|16.9|28||12PR|TT||A2|1",
+        "3|1|540/65R24|540/65-24|540|24|140D||TL||A3|1",
+        "4|2|480/70R34|480/70-34|480|34|||||A4|1",
+        "5|3|10.0/80-12|10.0-12 old|10.0|12|||||A5|1",
+        "6|4|315/80R22.5|315/80-22.5|315|22.5|||||A6|5",
+        "7|5|66x43.00-25|66x43-25|66|25|||||A7|1",
+        "8|6|28x9-15|28x9-15|28|15|||||A8|1",
+        "9|7|7.00-12|7.00-12|7|12|||||A9|1",
+    });
+    f[QStringLiteral("links.txt")] = Rows({
+        "1|1|Тяговая шина",
+        "1|2|Тяговая шина", // the same text again in the same group
+        "1|3|Для лесных работ",
+        "1|4|Для уборки урожая", // category 5: agricultural again, after forestry
+        "2|1|Первый текст",
+        "2|2|Второй текст",
+        "3|1|Старая",
+        "4|5|Грузовая",
+        "5|1|",
+        "6|1|Погрузчик",
+        "7|1|Пустая картинка",
+    });
+    f[QStringLiteral("images/empty.gif")] = QByteArray();
+    return f;
+}
+
+QStringList Column(int column) {
+    QStringList values;
+    const QStandardItemModel* m = fMain->cxGrid1TableView1;
+    for (int r = 0; r < m->rowCount(); ++r)
+        values << m->item(r, column)->text();
+    return values;
+}
+
+QStringList VisibleSizeColumns() {
+    QStringList names;
+    for (TGridColumn* c :
+         {fMain->cxGrid1TableView1Column1, fMain->cxGrid1TableView1Column2, fMain->cxGrid1TableView1Column3,
+          fMain->cxGrid1TableView1Column4, fMain->cxGrid1TableView1Column5, fMain->cxGrid1TableView1Column6,
+          fMain->cxGrid1TableView1Column7, fMain->cxGrid1TableView1Column8})
+        if (c->isVisible())
+            names << c->objectName().right(7);
+    return names;
+}
+
+QStringList Descriptions() {
+    QStringList rows;
+    const QStandardItemModel* m = fMain->cxGridTableView1;
+    for (int r = 0; r < m->rowCount(); ++r) {
+        const bool icon = !m->item(r, 0)->data(Qt::DecorationRole).value<QPixmap>().isNull();
+        rows << (icon ? QStringLiteral("icon|") : QStringLiteral("none|")) + m->item(r, 1)->text();
+    }
+    return rows;
+}
+
+QStringList VisibleLogos() {
+    QStringList names;
+    for (QLabel* l : {fMain->imgFulda, fMain->imgSAVA, fMain->imgMasterSolid, fMain->imgRota, fMain->imgElite,
+                      fMain->imgOrca, fMain->imgDunlop, fMain->imgMaximo})
+        if (!l->isHidden())
+            names << l->objectName();
+    return names;
+}
+
+QImage Shown(const QLabel* label) {
+    return label->pixmap().toImage();
+}
+
+} // namespace
+
+class TestPatternDetailsView final : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_catalog;
+
+private slots:
+    void initTestCase() {
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+        QVERIFY(m_dir.isValid());
+        m_catalog = BuildFixture(m_dir.path(), DetailsSource(), {true, true});
+        // One maker without side pictures of its own.
+        QVERIFY(QDir(m_catalog + QStringLiteral("picture/M&M Tyres")).removeRecursively());
+    }
+
+    void currentPattern() {
+        MainWindowFixture w(m_catalog);
+        QVERIFY(w.ChoosePattern(QStringLiteral("TM900")));
+        QVERIFY2(w.errors.isEmpty(), qPrintable(w.errors.join('\n')));
+        QVERIFY(!fMain->Panel19->isHidden());
+        QCOMPARE(fMain->pnlPictName->text(), QStringLiteral("Trelleborg TM900"));
+        QCOMPARE(VisibleLogos(), QStringList{"imgFulda"});
+        QVERIFY(fMain->pnlMessArhive->isHidden());
+        // Ascending rim diameter, shown with one decimal and the locale's comma.
+        QCOMPARE(Column(0), (QStringList{"24,0", "28,0", "28,0"}));
+        QCOMPARE(Column(2).first(), QStringLiteral("540/65R24"));
+        QCOMPARE(Column(4).first(), QStringLiteral("140D  TL"));
+        QCOMPARE(Column(6).first(), QStringLiteral("3"));
+        // The order text keeps the markings untrimmed.
+        QCOMPARE(Column(7).first(), QStringLiteral("Trelleborg TM900 540/65R24 140D  TL  "));
+        QCOMPARE(VisibleSizeColumns(), (QStringList{"Column1", "Column3", "Column5", "Column6"}));
+        QCOMPARE(fMain->cxGrid1TableView1->item(0, 5)->checkState(), Qt::Unchecked);
+        QVERIFY(fMain->cxGrid1TableView1->item(0, 5)->flags() & Qt::ItemIsUserCheckable);
+        QVERIFY(!(fMain->cxGrid1TableView1->item(0, 2)->flags() & Qt::ItemIsEditable));
+        QCOMPARE(fMain->FocusedSizeRow, 0);
+        // Categories 1, 2 (same text), 3 and 5 give an agricultural, a forestry and a second agricultural
+        // row.
+        QVERIFY(!fMain->cxGrid2->isHidden());
+        QCOMPARE(Descriptions(),
+                 (QStringList{"icon|Тяговая шина", "icon|Для лесных работ", "icon|Для уборки урожая"}));
+        QCOMPARE(Shown(fMain->imgPict).size(), QSize(201, 215));
+        // The side picture is one of the maker's own.
+        QVERIFY(!fMain->Image2->pixmap().isNull());
+        QCOMPARE(fMain->Image2->height(), fMain->Panel8->height());
+    }
+
+    void twoTextsOfAGroupShareACell() {
+        MainWindowFixture w(m_catalog);
+        QVERIFY(w.ChoosePattern(QStringLiteral("DT812")));
+        QCOMPARE(Descriptions(), QStringList{"icon|Первый текст\n\nВторой текст"});
+        QCOMPARE(VisibleLogos(), QStringList{"imgDunlop"});
+        QCOMPARE(Shown(fMain->imgPict).size(), QSize(201, 215)); // decoded from BMP bytes
+    }
+
+    void discontinuedPattern() {
+        MainWindowFixture w(m_catalog);
+        fMain->cbDismissed->click();
+        QVERIFY(w.ChoosePattern(QStringLiteral("*XM47")));
+        QVERIFY(!fMain->pnlMessArhive->isHidden());
+        QCOMPARE(VisibleSizeColumns(), (QStringList{"Column1", "Column4"}));
+        QCOMPARE(Column(3), QStringList{"10.0-12 old"});
+        QVERIFY(w.errors.isEmpty());
+
+        // No size matches: the table is empty and keeps the column set the last pattern left.
+        fMain->WidthFilterSql = QStringLiteral(" and p_size.nprotwidth = 1.000");
+        QVERIFY(w.ChoosePattern(QStringLiteral("TM900")));
+        QCOMPARE(fMain->cxGrid1TableView1->rowCount(), 0);
+        QVERIFY(fMain->pnlMessArhive->isHidden());
+        QCOMPARE(VisibleSizeColumns(), (QStringList{"Column1", "Column4"}));
+    }
+
+    void apostropheAndGif() {
+        MainWindowFixture w(m_catalog);
+        QVERIFY(w.ChoosePattern(QStringLiteral("Nokian's TRI")));
+        QVERIFY2(w.errors.isEmpty(), qPrintable(w.errors.join('\n')));
+        QCOMPARE(fMain->pnlPictName->text(), QStringLiteral("Nokian Nokian's TRI"));
+        QCOMPARE(Column(2), QStringList{"315/80R22.5"});
+        QCOMPARE(Descriptions(), QStringList{"icon|Грузовая"});
+        QCOMPARE(Shown(fMain->imgPict).size(), QSize(201, 215));
+    }
+
+    void placeholderKeepAndEmptyPictures() {
+        MainWindowFixture w(m_catalog);
+        // No picture name: the maker's placeholder, Belshina's "B"; no descriptions hide the grid.
+        QVERIFY(w.ChoosePattern(QStringLiteral("Бел-89")));
+        QCOMPARE(Shown(fMain->imgPict),
+                 QImage(m_catalog + "picture/no_pic_B.jpg").convertToFormat(Shown(fMain->imgPict).format()));
+        QVERIFY(fMain->cxGrid2->isHidden());
+        const qint64 before = fMain->imgPict->pixmap().cacheKey();
+        // An upper-case ".JPG" keeps the previous picture; "&" in the maker's name is shown as it is; a maker
+        // without a side-picture folder shows the fallback.
+        QVERIFY(w.ChoosePattern(QStringLiteral("Hauler")));
+        QCOMPARE(fMain->imgPict->pixmap().cacheKey(), before);
+        QCOMPARE(fMain->pnlPictName->text(), QStringLiteral("M&M Tyres Hauler"));
+        QCOMPARE(fMain->Image2->pixmap().toImage(),
+                 QImage(m_catalog + "picture/Goodyear/DT812_02.jpg")
+                     .convertToFormat(fMain->Image2->pixmap().toImage().format()));
+        // A GIF stored with an empty value gives an empty picture, no error.
+        QVERIFY(w.ChoosePattern(QStringLiteral("Empty GIF")));
+        QVERIFY(fMain->imgPict->pixmap().isNull());
+        QVERIFY2(w.errors.isEmpty(), qPrintable(w.errors.join('\n')));
+    }
+
+    // A missing group icon ends the load at that step with the error box; the details stay hidden.
+    void missingIconEndsTheLoad() {
+        const QString icon = m_catalog + "buttons/u3-txt.png";
+        QVERIFY(QFile::rename(icon, icon + ".away"));
+        MainWindowFixture w(m_catalog);
+        // As a click does, inside the event handling that reports errors.
+        TKalveroApplication::RunHandler([&] { QVERIFY(w.ChoosePattern(QStringLiteral("Nokian's TRI"))); });
+        QFile::rename(icon + ".away", icon);
+        QCOMPARE(w.errors.size(), 1);
+        QVERIFY2(w.errors.first().contains(QLatin1String("u3-txt.png")), qPrintable(w.errors.first()));
+        QVERIFY(fMain->Panel19->isHidden());
+        QCOMPARE(Column(2), QStringList{"315/80R22.5"}); // what came before the failing step stays
+    }
+
+    void sidePictureFitsItsPanel() {
+        MainWindowFixture w(m_catalog);
+        fMain->show();
+        QVERIFY(w.ChoosePattern(QStringLiteral("TM900")));
+        fMain->resize(1300, 800);
+        QCoreApplication::processEvents();
+        const QSize picture = fMain->Details()->SidePicture().size();
+        QCOMPARE(fMain->Image2->height(), fMain->Panel8->height());
+        QCOMPARE(fMain->Image2->width(),
+                 qRound(double(picture.width()) * fMain->Panel8->height() / picture.height()));
+        QVERIFY(qAbs(fMain->Image2->x() * 2 + fMain->Image2->width() - fMain->Panel8->width()) <= 1);
+    }
+
+    // The last measured description cell decides what the hints show over a grid.
+    void overflowingDescriptionCell_data() {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("overflow");
+        QTest::newRow("taller than the grid") << 1 << 500 << 500;
+        QTest::newRow("fits") << 1 << 20 << 0;
+        QTest::newRow("icon cell clears") << 0 << 500 << 0;
+    }
+    void overflowingDescriptionCell() {
+        QFETCH(int, column);
+        QFETCH(int, height);
+        QFETCH(int, overflow);
+        MainWindowFixture w(m_catalog);
+        fMain->cxGrid2->resize(300, 100);
+        fMain->DescrOverflowHeight = 77;
+        fMain->cxGridTableView1GetCellHeight(column, QStringLiteral("long text"), height);
+        QCOMPARE(fMain->DescrOverflowHeight, overflow);
+        if (overflow)
+            QCOMPARE(fMain->DescrOverflowText, QStringLiteral("long text"));
+    }
+};
+
+int main(int argc, char** argv) {
+    TKalveroApplication app(argc, argv);
+    InitGlobals();
+    TestPatternDetailsView test;
+    const int rc = QTest::qExec(&test, argc, argv);
+    ReleaseDatabaseModule();
+    return rc;
+}
+
+#include "tst_pattern_details_view.moc"
