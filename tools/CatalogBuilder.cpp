@@ -257,6 +257,22 @@ void loadData(QSqlDatabase& db, const CatalogSource& source, const QString& sour
         throw BuildError(db.lastError().text());
 }
 
+// Indices made on empty tables carry no selectivity; without it the optimizer walks whole tables.
+void refreshIndexStatistics(QSqlDatabase& db) {
+    QStringList names;
+    {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0")))
+            throw BuildError(q.lastError().text());
+        while (q.next())
+            names << q.value(0).toString();
+    }
+    for (const QString& name : names)
+        execText(db, QStringLiteral("SET STATISTICS INDEX \"%1\"").arg(name));
+    if (!db.commit() && db.lastError().isValid() && db.lastError().type() != QSqlError::NoError)
+        (void)0;
+}
+
 void setReadOnly(const QString& path) {
     const QString gfix = QStandardPaths::findExecutable(QStringLiteral("gfix"));
     if (gfix.isEmpty())
@@ -292,6 +308,7 @@ void BuildCatalog(const CatalogSource& source, const QString& sourceDir, const Q
             for (const char* ddl : kSchema)
                 execText(db, QString::fromLatin1(ddl));
             loadData(db, source, sourceDir, options.drawArtwork);
+            refreshIndexStatistics(db);
             db.close();
         }
         QSqlDatabase::removeDatabase(connection);

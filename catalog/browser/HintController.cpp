@@ -36,7 +36,8 @@ bool IsTextEditor(const QWidget* w) {
 
 // The grid (a table view) that w lies inside, not counting w itself; null outside grids.
 QTableView* EnclosingGrid(QWidget* w) {
-    for (QWidget* p = w->isWindow() ? nullptr : w->parentWidget(); p; p = p->isWindow() ? nullptr : p->parentWidget())
+    for (QWidget* p = w->isWindow() ? nullptr : w->parentWidget(); p;
+         p = p->isWindow() ? nullptr : p->parentWidget())
         if (auto* grid = qobject_cast<QTableView*>(p))
             return grid;
     return nullptr;
@@ -51,8 +52,8 @@ HintTarget FindHintTarget(QWidget* w) {
         return t;
     t.widget = w;
     if (QTableView* grid = EnclosingGrid(w)) {
-        // Inside a grid, three kinds matter: its editors and scroll bars (no hint), and the rest, which is the
-        // grid's data area with its headers, keyed by the view's name.
+        // Inside a grid, three kinds matter: its editors and scroll bars (no hint), and the rest, which is
+        // the grid's data area with its headers, keyed by the view's name.
         t.control.kind = HintControlKind::GridDataArea;
         for (QWidget* p = w; p && p != grid; p = p->parentWidget()) {
             if (IsTextEditor(p)) {
@@ -107,8 +108,9 @@ void THintStyleController::ShowHintFor(QWidget* w, const QPoint& globalPos) {
             const HintSources sources = m_sources ? m_sources() : HintSources{};
             // Without a hints file every key reads as missing and every write fails (and is swallowed).
             IniFile none{QString()};
-            const HintDecision d = DecideHint(target.control, target.proposedText, sources.descrOverflowHeight,
-                                              sources.descrOverflowText, sources.hints ? *sources.hints : none);
+            const HintDecision d =
+                DecideHint(target.control, target.proposedText, sources.descrOverflowHeight,
+                           sources.descrOverflowText, sources.hints ? *sources.hints : none);
             show = d.canShow && !d.text.isEmpty();
             text = d.text;
         }

@@ -15,7 +15,7 @@ constexpr int kPadY = 5;
 constexpr int kRadius = 6;
 constexpr int kCalloutHeight = 10;
 constexpr int kCalloutWidth = 12;
-constexpr int kTipFromSide = 14; // the tip's distance from the window's right edge
+constexpr int kTipFromSide = 14; // the tip's usual distance from the window's right edge
 constexpr int kTipGap = 2;       // between the mouse's hot spot and the tip
 
 const QColor kBorder(150, 154, 165);
@@ -31,14 +31,16 @@ bool TopSide(Qt::Corner c) {
 
 } // namespace
 
-THintWindow::THintWindow() : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus) {
+THintWindow::THintWindow()
+    : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus) {
     setObjectName(QStringLiteral("HintWindow"));
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
     // "MS Sans Serif", 11 pixels (8 points), or its installed stand-ins.
     QFont f;
-    f.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+    f.setFamilies(
+        {QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
     f.setPixelSize(11);
     setFont(f);
     QPalette p = palette();
@@ -66,7 +68,6 @@ void THintWindow::ShowHint(const QString& text, const QPoint& mouseGlobalPos) {
     if (appearing) {
         setWindowOpacity(0.0);
         show();
-        raise();
         m_fade->start();
     }
 }
@@ -78,7 +79,7 @@ void THintWindow::HideHint() {
 }
 
 QPoint THintWindow::calloutTip() const {
-    const int x = LeftSide(m_corner) ? kTipFromSide : width() - kTipFromSide;
+    const int x = LeftSide(m_corner) ? m_tipInset : width() - m_tipInset;
     const int y = TopSide(m_corner) ? 0 : height();
     return mapToGlobal(QPoint(x, y));
 }
@@ -90,7 +91,7 @@ QPainterPath THintWindow::outline(qreal inset) const {
     QPainterPath body;
     body.addRoundedRect(QRectF(inset, kCalloutHeight + inset, w - 2 * inset, h - kCalloutHeight - 2 * inset),
                         kRadius, kRadius);
-    const qreal tipX = w - kTipFromSide;
+    const qreal tipX = w - m_tipInset;
     QPainterPath pointer; // reaches into the body so that the two merge into one outline
     pointer.moveTo(tipX, inset);
     pointer.lineTo(tipX, kCalloutHeight + kRadius);
@@ -115,7 +116,8 @@ void THintWindow::Layout(const QPoint& mouseGlobalPos) {
     QScreen* screen = QGuiApplication::screenAt(mouseGlobalPos);
     if (!screen)
         screen = QGuiApplication::primaryScreen();
-    const QRect avail = screen ? screen->availableGeometry() : QRect(mouseGlobalPos - QPoint(2000, 2000), QSize(4000, 4000));
+    const QRect avail =
+        screen ? screen->availableGeometry() : QRect(mouseGlobalPos - QPoint(2000, 2000), QSize(4000, 4000));
 
     // The pointer goes where the hint fits: top right as designed, else the left or bottom side.
     const bool left = mouseGlobalPos.x() - (w - kTipFromSide) < avail.left();
@@ -124,10 +126,15 @@ void THintWindow::Layout(const QPoint& mouseGlobalPos) {
                       : (left ? Qt::TopLeftCorner : Qt::TopRightCorner);
 
     const int tipX = left ? kTipFromSide : w - kTipFromSide;
-    QPoint topLeft(mouseGlobalPos.x() - tipX, bottom ? mouseGlobalPos.y() - kTipGap - h : mouseGlobalPos.y() + kTipGap);
+    QPoint topLeft(mouseGlobalPos.x() - tipX,
+                   bottom ? mouseGlobalPos.y() - kTipGap - h : mouseGlobalPos.y() + kTipGap);
     topLeft.setX(qBound(avail.left(), topLeft.x(), qMax(avail.left(), avail.right() + 1 - w)));
     topLeft.setY(qBound(avail.top(), topLeft.y(), qMax(avail.top(), avail.bottom() + 1 - h)));
     setGeometry(QRect(topLeft, QSize(w, h)));
+    // A hint pushed back onto the screen moves its pointer instead, so that it still points at the mouse.
+    const int localTip = mouseGlobalPos.x() - topLeft.x();
+    m_tipInset = left ? qBound(kRadius, localTip, w - kRadius - kCalloutWidth)
+                      : qBound(kRadius, w - localTip, w - kRadius - kCalloutWidth);
 
     const int bodyTop = bottom ? 0 : kCalloutHeight;
     m_textRect = QRect(kPadX, bodyTop + kPadY, w - 2 * kPadX, textBounds.height());

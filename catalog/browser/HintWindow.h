@@ -9,9 +9,9 @@ class QPropertyAnimation;
 
 // The program's hint window: a rounded call-out whose pointer at the top right points at the mouse, a soft
 // border, black text in the forms' small font on a light background, one line per "\n". It fades in when it
-// appears, hides like a tool tip (the controller hides it on leave, click, key and wheel; a timer ends it) and
-// never takes the focus. Near a screen edge the pointer moves to the left or bottom so that the hint stays
-// on the screen.
+// appears, hides like a tool tip (the controller hides it on leave, click, key and wheel; a timer ends it)
+// and never takes the focus. Near a screen edge the pointer moves to the left or bottom so that the hint
+// stays on the screen.
 class THintWindow final : public QWidget {
     Q_OBJECT
 public:
@@ -24,7 +24,8 @@ public:
     void HideHint();
 
     QString text() const { return m_text; }
-    // Where the pointer is (Qt::TopRightCorner unless a screen edge was in the way) and its tip on the screen.
+    // Where the pointer is (Qt::TopRightCorner unless a screen edge was in the way) and its tip on the
+    // screen.
     Qt::Corner calloutCorner() const { return m_corner; }
     QPoint calloutTip() const;
     // The text's area inside the window.
@@ -44,6 +45,7 @@ private:
 
     QString m_text;
     Qt::Corner m_corner = Qt::TopRightCorner;
+    int m_tipInset = 0; // the tip's distance from the side of its corner
     QRect m_textRect;
     QPropertyAnimation* m_fade;
     QTimer m_hideTimer;

@@ -5,12 +5,16 @@
 #include "FormWidgets.h"
 #include "GridColumns.h"
 #include "KalveroApplication.h"
+#include "browser/HintController.h"
 #include "browser/PatternBrowser.h"
 #include "browser/PatternDetailsView.h"
 #include "common/Errors.h"
+#include "common/IniFile.h"
 #include "common/uGlobal.h"
 #include "data/CatalogSettings.h"
 #include "data/uPDB.h"
+#include "order/Basket.h"
+#include "order/uZakaz.h"
 #include "platform/LauncherHandover.h"
 #include "platform/VolumeMonitor.h"
 #include "windows/uAbout.h"
@@ -543,6 +547,11 @@ void TfMain::BuildDetailArea(QWidget* parent) {
                 if (current.isValid())
                     cxGrid1TableView1FocusedRecordChanged(current.row());
             });
+    // Only the customer's toggles of a tick reach the basket, not ticks that the program sets.
+    connect(InstallTickColumnDelegate(cxGrid1, 5), &TTickColumnDelegate::Toggled, this,
+            [this](const QModelIndex& tick) {
+                cxGrid1TableView1Column6PropertiesChange(cxGrid1TableView1->itemFromIndex(tick));
+            });
 
     pictureRow->addWidget(sPanel21);
     pictureRow->addWidget(cxGrid1, 1);
@@ -724,11 +733,27 @@ void TfMain::RefreshPatternList() {
 }
 
 void TfMain::SwitchOnGridHints() {
-    // Hints of grPict, cxGrid1 and cxGrid2.
+    // The buttons, lists and the label have hints switched on by design, with an empty hint text (the hidden
+    // legacy bar's buttons too); the grids get theirs here, cxGrid1 and cxGrid2 with the placeholder "hint".
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             ToolButton10, ToolButton12, ToolButton13, ToolButton14, ToolButton15, ToolButton16, ToolButton17,
+             ToolButton18, ToolButton19, ToolButton20, ToolButton21, sComboBox1, sComboBox2, sLabel1, ToolButton1,
+             ToolButton2, ToolButton3, ToolButton4, ToolButton5, ToolButton6, ToolButton7, ToolButton8,
+             ToolButton9, ToolButton11})
+        SetShowHint(w);
+    SetShowHint(grPict);
+    SetShowHint(cxGrid1);
+    cxGrid1->setToolTip(QStringLiteral("hint"));
+    SetShowHint(cxGrid2);
+    cxGrid2->setToolTip(QStringLiteral("hint"));
 }
 
 void TfMain::OpenHintsIni() {
-    // The hints file ProgramDir + "hints.ini".
+    // Read and written on every hint, nothing cached; the file need not exist.
+    HintsIni = std::make_unique<IniFile>(ProgramDir + QStringLiteral("hints.ini"));
+    if (!cxHintStyleController1)
+        cxHintStyleController1 = new THintStyleController(
+            [this] { return HintSources{DescrOverflowHeight, DescrOverflowText, HintsIni.get()}; }, this);
 }
 
 void TfMain::FillSizeLists() {
@@ -740,7 +765,8 @@ void TfMain::TerminateLauncher() {
 }
 
 void TfMain::ApplyOrderFormCaptions() {
-    // The order form's captions, once the order form exists.
+    if (fZakaz)
+        fZakaz->ApplyCaptions();
 }
 
 void TfMain::FitMakerPicture() {
@@ -791,9 +817,21 @@ TDataSource* TfMain::PatternSource() const {
     return m_browser ? m_browser->PatternSource() : nullptr;
 }
 
-void TfMain::ToolButton21Click() {}
+void TfMain::ToolButton21Click() {
+    OpenOrder(this);
+}
 
-void TfMain::ToolButton11Click() {}
+void TfMain::ToolButton11Click() {
+    OpenOrder(this);
+}
+
+void TfMain::cxGrid1TableView1Column6PropertiesChange(QStandardItem* tick) {
+    if (!tick)
+        return;
+    // The toggled box's row, even when the focus was elsewhere just before.
+    FocusedSizeRow = tick->row();
+    ApplySizeTick(*cxGrid1TableView1, FocusedSizeRow, tick->checkState() == Qt::Checked);
+}
 
 void TfMain::cxGrid1TableView1FocusedRecordChanged(int row) {
     FocusedSizeRow = row;

@@ -4,11 +4,15 @@
 #include <QString>
 #include <QVector>
 #include <QWidget>
+#include <memory>
 
 class CloseUpComboBox;
+class IniFile;
+class THintStyleController;
 class QCheckBox;
 class QFrame;
 class QLabel;
+class QStandardItem;
 class QStandardItemModel;
 class QTableView;
 class QToolButton;
@@ -63,6 +67,8 @@ public:
     void ToolButton11Click();
     // The sizes table's focused row.
     void cxGrid1TableView1FocusedRecordChanged(int row);
+    // The customer toggled the "Заказать" tick of a sizes row: the size goes into the basket or out of it.
+    void cxGrid1TableView1Column6PropertiesChange(QStandardItem* tick);
     // The description text column takes the grid's width less the icon column and 20.
     void cxGrid2Resize();
 
@@ -86,6 +92,9 @@ public:
     int FocusedSizeRow = 0;
     int DescrOverflowHeight = 0;
     QString DescrOverflowText;
+    // The hints file (ProgramDir + "hints.ini") and the one controller that shows the hints of every window.
+    std::unique_ptr<IniFile> HintsIni;
+    THintStyleController* cxHintStyleController1 = nullptr;
 
     // Image lists.
     QVector<QPixmap> ImageList_On1, ImageList_Off1; // 60 × 60, ten pictures
