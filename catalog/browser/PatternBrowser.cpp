@@ -67,9 +67,34 @@ TPatternBrowser::TPatternBrowser(TfMain& form) : QObject(&form), m_form(form) {
     // The list's current row is the data source's current record.
     connect(m_form.grPict->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
-                if (m_patternSource && current.isValid())
-                    m_patternSource->setCurrentRow(current.row());
+                if (!m_silentCurrent && current.isValid())
+                    MakeCurrent(current.row());
             });
+    // A click on the row the grid made current by itself chooses it too.
+    connect(m_form.grPict, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+        if (index.isValid() && index.row() != m_loadedRow)
+            MakeCurrent(index.row());
+    });
+    m_form.grPict->installEventFilter(this);
+}
+
+void TPatternBrowser::MakeCurrent(int row) {
+    if (m_patternSource)
+        m_patternSource->setCurrentRow(row);
+}
+
+bool TPatternBrowser::eventFilter(QObject* watched, QEvent* event) {
+    // A grid that gets the focus makes its first row current; that is no choice of the user's, so the
+    // details stay as they are until a row is clicked or moved to.
+    if (watched == m_form.grPict && event->type() == QEvent::FocusIn) {
+        QAbstractItemView* grid = m_form.grPict;
+        if (!grid->currentIndex().isValid() && grid->model()->rowCount() > 0) {
+            m_silentCurrent = true;
+            grid->selectionModel()->setCurrentIndex(grid->model()->index(0, 2), QItemSelectionModel::NoUpdate);
+            m_silentCurrent = false;
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 TPatternBrowser::~TPatternBrowser() {
@@ -98,6 +123,7 @@ void TPatternBrowser::RefreshPatternList() {
         connect(source.get(), &TDataSource::DataChange, this, &TPatternBrowser::PatternListDataChange);
     // The previous result goes once the grid shows the new one.
     m_patternSource = std::move(source);
+    m_loadedRow = -1;
 
     f.Panel2->setVisible(m_patternSource && !m_patternSource->isEmpty());
     GrowPatternList();
@@ -149,6 +175,7 @@ void TPatternBrowser::cbDismissedClick() {
 }
 
 void TPatternBrowser::PatternListDataChange() {
+    m_loadedRow = m_patternSource ? m_patternSource->currentRow() : -1;
     m_form.LoadPatternDetails();
     m_form.Panel5->show();
     m_form.PatternShown = true;

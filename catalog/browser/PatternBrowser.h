@@ -33,9 +33,15 @@ public:
     // The pauses of the grow animation (20 ms each); tests make them instant.
     static void SetAnimationPauseFunction(std::function<void(int ms)> pause);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void GrowPatternList();
+    void MakeCurrent(int row);
 
     TfMain& m_form;
     std::unique_ptr<TDataSource> m_patternSource;
+    int m_loadedRow = -1;        // the row whose details were loaded since the last refresh
+    bool m_silentCurrent = false; // a current row set by the grid itself, not chosen by the user
 };

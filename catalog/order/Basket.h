@@ -1,6 +1,74 @@
 #pragma once
 
-#include <QString>
+#include "order/OrderMail.h"
 
-// True when a row of the order form's basket holds the size id (false while the order form does not exist).
+#include <QPointer>
+#include <QString>
+#include <QStyledItemDelegate>
+#include <QVector>
+
+class QStandardItemModel;
+class QTableView;
+class QWidget;
+
+// Columns of the basket view grZakazView (grZakazViewColumn1 is column 0).
+namespace BasketColumn {
+inline constexpr int Count = 8;
+inline constexpr int TreadWidth = 1; // grZakazViewColumn2
+inline constexpr int Size = 3;       // grZakazViewColumn4
+inline constexpr int LineText = 4;   // grZakazViewColumn5
+inline constexpr int Quantity = 5;   // grZakazViewColumn6
+inline constexpr int SizeId = 6;     // grZakazViewColumn7, the key
+} // namespace BasketColumn
+
+// Columns of the main window's sizes table cxGrid1TableView1 that the basket reads.
+namespace SizesColumn {
+inline constexpr int TreadWidth = 1; // cxGrid1TableView1Column2
+inline constexpr int Size = 3;       // cxGrid1TableView1Column4
+inline constexpr int Tick = 5;       // cxGrid1TableView1Column6, "Заказать"
+inline constexpr int SizeId = 6;     // cxGrid1TableView1Column7, nid_size
+inline constexpr int OrderText = 7;  // cxGrid1TableView1Column8
+} // namespace SizesColumn
+
+// True when a row of the order form's basket holds the size id; false while the order form does not exist.
 bool IsSizeInBasket(const QString& sizeId);
+
+// The last basket row whose key equals sizeId exactly, -1 when there is none.
+int BasketRowOf(const QStandardItemModel& basket, const QString& sizeId);
+
+// The tick change of a sizes row: ticked adds the size at the end of the basket with quantity "0" unless its
+// id is there already; unticked deletes its row. The sizes row is given, not looked up from the focus.
+void ApplySizeTick(QStandardItemModel& basket, const QStandardItemModel& sizes, int sizesRow, bool ticked);
+// The same on the order form's basket; nothing while the order form does not exist.
+void ApplySizeTick(const QStandardItemModel& sizes, int sizesRow, bool ticked);
+
+// The rows as the order mail takes them, in stored order (the order of ticking), whatever the display order.
+QVector<OrderBasketRow> BasketOrderRows(const QStandardItemModel& basket);
+
+// Opens the order from the main window's order buttons: the overlay exactly over the window's outer bounds
+// at alpha 150, the order form modally above it, and the overlay closed again however the form closes.
+void OpenOrder(QWidget* mainWindow);
+
+// The tick column's delegate: draws and handles events through the delegate that was in force for the
+// column, and reports a check state that the user changed (mouse or keyboard on the cell). Ticks that the
+// program sets through the model are not reported.
+class TTickColumnDelegate final : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    TTickColumnDelegate(QAbstractItemDelegate* look, QObject* parent);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override;
+
+signals:
+    void Toggled(const QModelIndex& index);
+
+private:
+    QPointer<QAbstractItemDelegate> m_look;
+};
+
+// Wraps the delegate of the view's column in a TTickColumnDelegate and returns it.
+TTickColumnDelegate* InstallTickColumnDelegate(QTableView* view, int column);

@@ -19,7 +19,7 @@ QString encoded(const QString& text, const QByteArray& keep = QByteArray()) {
 } // namespace
 
 QString DealerOrderAddress() {
-    return QStringLiteral("order@kalvero.ru");
+    return QStringLiteral("zakaz@kalvero.ru");
 }
 
 QString DefaultOrderSubject() {

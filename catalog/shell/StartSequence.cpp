@@ -3,10 +3,12 @@
 #include "FormStyles.h"
 #include "KalveroApplication.h"
 #include "common/uGlobal.h"
+#include "order/uZakaz.h"
 #include "platform/SingleInstance.h"
 #include "uMain.h"
 #include "uMesageDlg7.h"
 #include "windows/uAbout.h"
+#include "windows/uShadow.h"
 
 #include <QMessageBox>
 #include <QThread>
@@ -62,16 +64,20 @@ void CreateProgramWindows() {
     QCoreApplication::processEvents();
     CreateMesageDlg();
     Created("fMesageDlg");
-    // The order form fZakaz is created here, between the message dialog and the about window.
+    fZakaz = new TfZakaz;
+    Created("fZakaz");
     fAbout = new TfAbout;
     Created("fAbout");
-    // The shadow overlay fShadow is created here, after the about window.
+    fShadow = new TfShadow;
+    Created("fShadow");
 }
 
 void DestroyProgramWindows() {
     delete fMain;
     DestroyMesageDlg();
+    delete fZakaz;
     delete fAbout;
+    delete fShadow;
 }
 
 void ShowLoopErrorBox() {

@@ -8,7 +8,8 @@ class TKalveroApplication;
 // their fixed order, the start pause, AppStarted, the main window maximised and the message loop.
 int RunCatalog(TKalveroApplication& app);
 
-// Creates the program's windows in their order: fMain, one round of pending events, fMesageDlg, fAbout.
+// Creates the program's windows in their order: fMain, one round of pending events, fMesageDlg, fZakaz,
+// fAbout, fShadow.
 void CreateProgramWindows();
 // Destroys them before the application object goes.
 void DestroyProgramWindows();
@@ -18,7 +19,8 @@ int StartPauseMs();
 void SetStartPauseFunction(std::function<void(int ms)> wait);
 void StartPause();
 
-// Tests: told the name of each window right after it was created ("fMain", "fMesageDlg", "fAbout").
+// Tests: told the name of each window right after it was created ("fMain", "fMesageDlg", "fZakaz", "fAbout",
+// "fShadow").
 void SetWindowCreatedHook(std::function<void(const char* name)> hook);
 
 // The box for an exception that escaped the message loop: the text "error", no title, one OK button.

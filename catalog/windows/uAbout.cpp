@@ -1,5 +1,6 @@
 #include "uAbout.h"
 
+#include "order/OrderMail.h"
 #include "shell/FormArtwork.h"
 #include "shell/FormStyles.h"
 
@@ -22,7 +23,8 @@ QString Phones() {
     return QStringLiteral("тел.: (473) 200-41-70, 200-41-71");
 }
 QString Email() {
-    return QStringLiteral("zakaz@kalvero.ru");
+    // One address for the e-mail link and the order mail.
+    return DealerOrderAddress();
 }
 QString WebAddress() {
     return QStringLiteral("www.kalvero.ru");

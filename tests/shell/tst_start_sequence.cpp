@@ -82,7 +82,9 @@ void TestStartSequence::runsWindowsInOrderThenPauseThenLoop() {
 
     const QStringList expected{QStringLiteral("fMain AppStarted=0"),
                                QStringLiteral("fMesageDlg AppStarted=0"),
+                               QStringLiteral("fZakaz AppStarted=0"),
                                QStringLiteral("fAbout AppStarted=0"),
+                               QStringLiteral("fShadow AppStarted=0"),
                                QStringLiteral("pause windows=1 AppStarted=0"), QStringLiteral("loop")};
     QCOMPARE(events, expected);
     QCOMPARE(pauseMs, 1500);

@@ -1,0 +1,412 @@
+#include "uZakaz.h"
+
+#include "browser/HintController.h"
+#include "common/Errors.h"
+#include "common/uGlobal.h"
+#include "data/MessagePresenter.h"
+#include "order/Basket.h"
+#include "order/MailHandOver.h"
+#include "order/OrderMail.h"
+#include "shell/FormStyles.h"
+#include "shell/GridColumns.h"
+#include "shell/KalveroApplication.h"
+#include "shell/uMain.h"
+#include "shell/uMesageDlg7.h"
+#include "windows/uAbout.h"
+
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QSortFilterProxyModel>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+TfZakaz* fZakaz = nullptr;
+
+QString OrderAddress;
+QString OrderSubject;
+QString OrderMailto;
+QString OrderText;
+
+namespace {
+
+using namespace KalveroColors;
+
+const QColor kMarkRed(255, 0, 0);
+
+QWidget* MakePanel(QWidget* parent, const char* name, int height = -1) {
+    auto* w = new QWidget(parent);
+    w->setObjectName(QLatin1String(name));
+    SetPanelColor(w, Background);
+    if (height >= 0)
+        w->setFixedHeight(height);
+    return w;
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const QColor& color,
+                  const QPoint& at) {
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(QLatin1String(name));
+    l->setTextFormat(Qt::PlainText);
+    SetTextColor(l, color);
+    l->adjustSize();
+    l->move(at);
+    return l;
+}
+
+void MakeWhiteField(QWidget* field, const char* name, const QRect& geometry) {
+    field->setObjectName(QLatin1String(name));
+    field->setGeometry(geometry);
+    QPalette p = field->palette();
+    p.setColor(QPalette::Base, Qt::white);
+    p.setColor(QPalette::Text, Qt::black);
+    field->setPalette(p);
+}
+
+QPushButton* MakeButton(QWidget* panel, const char* name, const QString& caption, int width,
+                        void (TfZakaz::*handler)(), TfZakaz* form) {
+    auto* b = new QPushButton(caption, panel);
+    b->setObjectName(QLatin1String(name));
+    b->setGeometry(0, 8, width, 25);
+    QObject::connect(b, &QPushButton::clicked, form, [form, handler] {
+        TKalveroApplication::RunHandler([form, handler] { (form->*handler)(); });
+    });
+    return b;
+}
+
+// The four-line text of an empty basket.
+QString EmptyBasketText() {
+    return QStringLiteral(
+        "Чтобы сделать заказ \r\n  - отметьте нужные типоразмеры в колонке \"Заказать\", \r\n"
+        "  - нажмите кнопку Заказать в правом верхнем углу.\r\nили просто отправьте "
+        "сообщение в Кальверо");
+}
+
+} // namespace
+
+TfZakaz::TfZakaz(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("fZakaz"));
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setFont(DesignFont(QStringLiteral("MS Sans Serif"), 11));
+    SetPanelColor(this, Background);
+    setFixedWidth(kZakazWidth);
+
+    auto* stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+
+    Panel7 = MakePanel(this, "Panel7", 50);
+
+    // Contact fields.
+    Panel4 = MakePanel(this, "Panel4", 176);
+    sLabel1 = MakeLabel(Panel4, "sLabel1", QStringLiteral("Компания/ФИО"), Qt::white, QPoint(40, 32));
+    sLabel2 = MakeLabel(Panel4, "sLabel2", QStringLiteral("eMail"), Qt::white, QPoint(40, 56));
+    sLabel3 = MakeLabel(Panel4, "sLabel3", QStringLiteral("Телефон"), Qt::white, QPoint(40, 80));
+    sLabel4 = MakeLabel(Panel4, "sLabel4", QStringLiteral("Сообщение"), Qt::white, QPoint(40, 106));
+    Label1 = MakeLabel(Panel4, "Label1", QStringLiteral("*"), kMarkRed, QPoint(446, 32));
+    Label2 = MakeLabel(Panel4, "Label2", QStringLiteral("*"), kMarkRed, QPoint(446, 56));
+    eFIO = new QLineEdit(Panel4);
+    MakeWhiteField(eFIO, "eFIO", QRect(141, 30, 300, 19));
+    eeMail = new QLineEdit(Panel4);
+    MakeWhiteField(eeMail, "eeMail", QRect(141, 54, 300, 19));
+    sEdit1 = new QLineEdit(Panel4);
+    MakeWhiteField(sEdit1, "sEdit1", QRect(141, 78, 300, 19));
+    sMemo1 = new QPlainTextEdit(Panel4);
+    MakeWhiteField(sMemo1, "sMemo1", QRect(141, 104, 300, 56));
+    sMemo1->setTabChangesFocus(true);
+    setTabOrder(eFIO, eeMail);
+    setTabOrder(eeMail, sEdit1);
+    setTabOrder(sEdit1, sMemo1);
+
+    // The basket, and the plain-text order of the fallback view in the same place.
+    Panel2 = MakePanel(this, "Panel2", 231);
+    auto* margins = new QHBoxLayout(Panel2);
+    margins->setContentsMargins(0, 0, 0, 0);
+    margins->setSpacing(0);
+    Panel5 = MakePanel(Panel2, "Panel5");
+    Panel5->setFixedWidth(40);
+    Panel11 = MakePanel(Panel2, "Panel11");
+    Panel1 = MakePanel(Panel2, "Panel1");
+    Panel1->setFixedWidth(40);
+    margins->addWidget(Panel5);
+    margins->addWidget(Panel11, 1);
+    margins->addWidget(Panel1);
+    auto* place = new QGridLayout(Panel11);
+    place->setContentsMargins(0, 0, 0, 0);
+
+    grZakaz = new QTableView(Panel11);
+    grZakaz->setObjectName(QStringLiteral("grZakaz"));
+    SetGridViewName(grZakaz, QStringLiteral("grZakazView"));
+    grZakaz->setToolTip(QStringLiteral("hint"));
+    grZakazView = new QStandardItemModel(0, BasketColumn::Count, this);
+    grZakazView->setObjectName(QStringLiteral("grZakazView"));
+    // Sorting by a header click reorders only this display model; the basket keeps the order of ticking.
+    grZakazDisplay = new QSortFilterProxyModel(this);
+    grZakazDisplay->setObjectName(QStringLiteral("grZakazDisplay"));
+    grZakazDisplay->setSourceModel(grZakazView);
+    grZakaz->setModel(grZakazDisplay);
+    grZakaz->setFrameShape(QFrame::NoFrame);
+    grZakaz->setShowGrid(false);
+    grZakaz->setWordWrap(true);
+    grZakaz->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grZakaz->setSelectionMode(QAbstractItemView::SingleSelection);
+    grZakaz->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
+                             QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    grZakaz->verticalHeader()->hide();
+    grZakaz->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    grZakaz->horizontalHeader()->setSectionsMovable(false);
+    grZakaz->horizontalHeader()->setHighlightSections(false);
+    grZakaz->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    // Unsorted until the customer clicks a header.
+    grZakaz->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    grZakaz->setSortingEnabled(true);
+    QPalette gp = grZakaz->palette();
+    gp.setColor(QPalette::Base, Background);
+    gp.setColor(QPalette::Window, Background);
+    gp.setColor(QPalette::Text, ButtonHighlight);
+    grZakaz->setPalette(gp);
+    const TcxStyleRepository& styles = TcxStyleRepository::instance();
+    grZakaz->setItemDelegate(
+        new TGridStyleDelegate(styles.cxStyle3, styles.cxStyle3, styles.cxStyle7, grZakaz));
+    grZakazViewColumn1 =
+        new TGridColumn(grZakaz, 0, QStringLiteral("grZakazViewColumn1"), QString(), 64, false);
+    grZakazViewColumn2 =
+        new TGridColumn(grZakaz, 1, QStringLiteral("grZakazViewColumn2"), QString(), 64, false);
+    grZakazViewColumn3 =
+        new TGridColumn(grZakaz, 2, QStringLiteral("grZakazViewColumn3"), QString(), 64, false);
+    grZakazViewColumn4 = new TGridColumn(grZakaz, 3, QStringLiteral("grZakazViewColumn4"),
+                                         QStringLiteral("Типоразмер"), 64, false);
+    grZakazViewColumn5 = new TGridColumn(grZakaz, 4, QStringLiteral("grZakazViewColumn5"),
+                                         QStringLiteral("Параметры протектора"), 332, true);
+    grZakazViewColumn6 = new TGridColumn(grZakaz, 5, QStringLiteral("grZakazViewColumn6"),
+                                         QStringLiteral("Количество"), 70, true);
+    grZakazViewColumn7 = new TGridColumn(grZakaz, 6, QStringLiteral("grZakazViewColumn7"),
+                                         QStringLiteral("nid_size"), 64, false);
+    grZakazViewColumn8 =
+        new TGridColumn(grZakaz, 7, QStringLiteral("grZakazViewColumn8"), QString(), 64, false);
+
+    memoAlt = new QPlainTextEdit(Panel11);
+    MakeWhiteField(memoAlt, "memoAlt", QRect());
+    memoAlt->setFrameShape(QFrame::NoFrame);
+    memoAlt->hide();
+    place->addWidget(grZakaz, 0, 0);
+    place->addWidget(memoAlt, 0, 0);
+
+    // The empty-basket text.
+    pnlIFEmpty = MakePanel(this, "pnlIFEmpty", 66);
+    sLabel5 = MakeLabel(pnlIFEmpty, "sLabel5", EmptyBasketText(), Qt::white, QPoint(40, 4));
+
+    // Legend and buttons.
+    Panel3 = MakePanel(this, "Panel3", 41);
+    auto* bar = new QHBoxLayout(Panel3);
+    bar->setContentsMargins(0, 0, 0, 0);
+    bar->setSpacing(0);
+    Label4 = MakeLabel(Panel3, "Label4", QStringLiteral("*"), kMarkRed, QPoint(40, 14));
+    Label5 = MakeLabel(Panel3, "Label5", QStringLiteral("Поле обязательно для заполнения"), Qt::white,
+                       QPoint(50, 14));
+    Panel8 = MakePanel(Panel3, "Panel8");
+    Panel8->setFixedWidth(76);
+    Panel9 = MakePanel(Panel3, "Panel9");
+    Panel9->setFixedWidth(88);
+    Panel10 = MakePanel(Panel3, "Panel10");
+    Panel10->setFixedWidth(76);
+    bar->addStretch(1);
+    bar->addWidget(Panel8);
+    bar->addWidget(Panel9);
+    bar->addWidget(Panel10);
+    sButton1 = MakeButton(Panel8, "sButton1", QStringLiteral("Отправить"), 75, &TfZakaz::sButton1Click, this);
+    sButton2 =
+        MakeButton(Panel9, "sButton2", QStringLiteral("Удалить заказ"), 87, &TfZakaz::sButton2Click, this);
+    sButton3 = MakeButton(Panel10, "sButton3", QStringLiteral("Закрыть"), 75, &TfZakaz::sButton3Click, this);
+    setTabOrder(sMemo1, grZakaz);
+    setTabOrder(grZakaz, sButton1);
+    setTabOrder(sButton1, sButton2);
+    setTabOrder(sButton2, sButton3);
+
+    for (QWidget* panel : {Panel7, Panel4, Panel2, pnlIFEmpty, Panel3})
+        stack->addWidget(panel);
+    // The grid's hint text is the placeholder "hint"; the buttons and fields show hints with an empty text.
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{grZakaz, sButton1, sButton2, sButton3, eFIO, eeMail, sEdit1, sMemo1})
+        SetShowHint(control);
+    Panel7->hide();
+    LayOutNormalView();
+}
+
+TfZakaz::~TfZakaz() {
+    if (fZakaz == this)
+        fZakaz = nullptr;
+}
+
+void TfZakaz::FitHeight() {
+    int height = 0;
+    for (const QWidget* panel : {Panel7, Panel4, Panel2, pnlIFEmpty, Panel3})
+        if (!panel->isHidden())
+            height += panel->height();
+    setFixedHeight(height);
+    if (layout())
+        layout()->activate();
+}
+
+void TfZakaz::LayOutNormalView() {
+    Panel4->show();
+    grZakaz->show();
+    sButton1->show();
+    sButton2->show();
+    memoAlt->hide();
+    Panel7->hide();
+    const bool hasRows = grZakazView->rowCount() > 0;
+    pnlIFEmpty->setHidden(hasRows);
+    Panel2->setVisible(hasRows);
+    // A 0-wide panel hides "Удалить заказ"; hiding the panel too keeps the button out of the tab chain.
+    Panel9->setFixedWidth(hasRows ? 88 : 0);
+    Panel9->setVisible(hasRows);
+    Label4->setVisible(hasRows);
+    Label5->setVisible(hasRows);
+    FitHeight();
+}
+
+void TfZakaz::PlaceForm() {
+    if (!m_placed) {
+        const QScreen* screen = fMain ? fMain->screen() : QGuiApplication::primaryScreen();
+        if (screen) {
+            QRect r(QPoint(0, 0), size());
+            r.moveCenter(screen->availableGeometry().center());
+            move(r.topLeft());
+        }
+        m_placed = true;
+    } else if (fMain) {
+        move(x(), HalfRoundedToEven(fMain->frameGeometry().height() - height()));
+    }
+}
+
+void TfZakaz::ShowOrder() {
+    LayOutNormalView();
+    PlaceForm();
+    exec();
+}
+
+void TfZakaz::ShowFallbackView() {
+    Panel4->hide();
+    pnlIFEmpty->hide();
+    Panel2->show();
+    grZakaz->hide();
+    memoAlt->setPlainText(OrderText);
+    memoAlt->show();
+    Panel7->show();
+    sButton1->hide();
+    FitHeight();
+    update();
+}
+
+bool TfZakaz::FallbackViewShown() const {
+    return !memoAlt->isHidden() && !Panel7->isHidden();
+}
+
+void TfZakaz::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    TKalveroApplication::RunHandler([this] { FormActivate(); });
+}
+
+void TfZakaz::FormActivate() {
+    if (grZakazView->rowCount() > 0)
+        grZakaz->setFocus();
+    else
+        sButton3->setFocus();
+}
+
+void TfZakaz::StyleMessageDlg() {
+    TfMesageDlg* dlg = CreateMesageDlg();
+    dlg->SetColor(Background);
+    SetTextColor(dlg->Label1, Qt::white);
+    dlg->cxButton1->setText(QStringLiteral("Ок"));
+    dlg->Panel4->hide();
+}
+
+void TfZakaz::CheckFilled(const QString& name, QLineEdit* field) {
+    // Blanks count as filled: only an empty text is refused.
+    if (!field->text().isEmpty())
+        return;
+    StyleMessageDlg();
+    ShowMessageDlg(WideRoundTrip(QStringLiteral("Не заполнено \"") + name + QLatin1Char('"')),
+                   WideRoundTrip(QStringLiteral("Необходимо заполнить")), true);
+    field->setFocus();
+    Abort();
+}
+
+void TfZakaz::sButton1Click() {
+    CheckFilled(QStringLiteral("Компания/ФИО"), eFIO);
+    CheckFilled(QStringLiteral("eMail"), eeMail);
+    if (!IsValidEmail(eeMail->text())) {
+        StyleMessageDlg();
+        ShowMessageDlg(WideRoundTrip(QStringLiteral("Неправильно заполнено \"eMail\"")),
+                       WideRoundTrip(QStringLiteral("Необходимо заполнить")), true);
+        eeMail->setFocus();
+        Abort();
+    }
+    StyleMessageDlg();
+
+    // An empty quantity is sent as "0" and the grid then shows the "0" too.
+    QVector<OrderBasketRow> rows = BasketOrderRows(*grZakazView);
+    FillEmptyQuantities(rows);
+    for (int row = 0; row < rows.size(); ++row) {
+        QStandardItem* quantity = grZakazView->item(row, BasketColumn::Quantity);
+        if (quantity && quantity->text() != rows[row].quantity)
+            quantity->setText(rows[row].quantity);
+    }
+    const OrderContact contact{eFIO->text(), eeMail->text(), sEdit1->text(), MemoText(sMemo1->toPlainText())};
+    const OrderCaptions captions{sLabel1->text(), sLabel2->text(), sLabel3->text(), sLabel4->text()};
+    const OrderMail mail = ComposeOrderMail(contact, captions, rows, Dealer::Email(), DefaultOrderSubject());
+    OrderAddress = mail.OrderAddress;
+    OrderSubject = mail.OrderSubject;
+    OrderMailto = mail.OrderMailto;
+    OrderText = mail.OrderText;
+
+    if (MailHandOver::Open(OrderMailto))
+        close();
+    else
+        ShowFallbackView();
+}
+
+void TfZakaz::sButton2Click() {
+    grZakazView->removeRows(0, grZakazView->rowCount());
+    // Only the sizes shown now carry ticks; other patterns' sizes are ticked from the basket when shown.
+    if (fMain) {
+        QStandardItemModel* sizes = fMain->cxGrid1TableView1;
+        for (int row = 0; row < sizes->rowCount(); ++row)
+            if (QStandardItem* tick = sizes->item(row, SizesColumn::Tick))
+                tick->setCheckState(Qt::Unchecked);
+    }
+    eFIO->clear();
+    eeMail->clear();
+    sEdit1->clear();
+    sMemo1->clear();
+    close();
+}
+
+void TfZakaz::sButton3Click() {
+    close();
+}
+
+void TfZakaz::ApplyCaptions() {
+    auto set = [](auto* control, const QString& text) { control->setText(WideRoundTrip(text)); };
+    auto caption = [](TGridColumn* column, const QString& text) { column->setCaption(WideRoundTrip(text)); };
+    set(sLabel1, QStringLiteral("Компания/ФИО"));
+    set(sLabel3, QStringLiteral("Телефон"));
+    set(sLabel4, QStringLiteral("Сообщение"));
+    caption(grZakazViewColumn4, QStringLiteral("Типоразмер"));
+    caption(grZakazViewColumn5, QStringLiteral("Параметры протектора"));
+    caption(grZakazViewColumn6, QStringLiteral("Количество"));
+    set(sButton1, QStringLiteral("Отправить"));
+    set(sButton2, QStringLiteral("Удалить заказ"));
+    set(sButton3, QStringLiteral("Закрыть"));
+    for (QLabel* label : {sLabel1, sLabel3, sLabel4})
+        label->adjustSize();
+}

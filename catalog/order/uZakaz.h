@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QSortFilterProxyModel;
+class QStandardItemModel;
+class QTableView;
+class TGridColumn;
+
+// The order form: the basket grid, the contact fields and the sending of the order as a mailto: address,
+// with the order as plain text when no mail program takes it. Created once, hidden between showings; the
+// basket and the fields keep their contents for the whole run.
+class TfZakaz final : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfZakaz(QWidget* parent = nullptr);
+    ~TfZakaz() override;
+
+    // Lays the form out for the basket's state (always the normal view), places it and shows it modally;
+    // returns when the form closes.
+    void ShowOrder();
+    // Steps of ShowOrder before the modal showing: the normal view for the basket's state, then the place.
+    void LayOutNormalView();
+    void PlaceForm();
+    // The view after a failed hand-over: the plain-text order in memoAlt, no contact fields, no "Отправить".
+    void ShowFallbackView();
+    bool FallbackViewShown() const;
+
+    void sButton1Click();
+    void sButton2Click();
+    void sButton3Click();
+    void FormActivate();
+    // Shows the required-field message and ends the action silently when the field's text is empty.
+    void CheckFilled(const QString& name, QLineEdit* field);
+    // The shared message dialog as this form shows its messages: dark grey, white text, "Ок", no icon area.
+    static void StyleMessageDlg();
+    // The captions of the contact labels, the basket's columns and the buttons.
+    void ApplyCaptions();
+
+    // The basket (the stored rows, in the order of ticking) and the display model of the grid in front of
+    // it, which the customer may sort by a header click.
+    QStandardItemModel* grZakazView;
+    QSortFilterProxyModel* grZakazDisplay;
+
+    QWidget* Panel7;
+    QWidget* Panel4;
+    QLabel *sLabel1, *sLabel2, *sLabel3, *sLabel4;
+    QLabel *Label1, *Label2;
+    QLineEdit* eFIO;
+    QLineEdit* eeMail;
+    QLineEdit* sEdit1;
+    QPlainTextEdit* sMemo1;
+    QWidget* Panel2;
+    QWidget* Panel5;
+    QWidget* Panel1;
+    QWidget* Panel11;
+    QTableView* grZakaz;
+    TGridColumn *grZakazViewColumn1, *grZakazViewColumn2, *grZakazViewColumn3, *grZakazViewColumn4,
+        *grZakazViewColumn5, *grZakazViewColumn6, *grZakazViewColumn7, *grZakazViewColumn8;
+    QPlainTextEdit* memoAlt;
+    QWidget* pnlIFEmpty;
+    QLabel* sLabel5;
+    QWidget* Panel3;
+    QLabel *Label4, *Label5;
+    QWidget *Panel8, *Panel9, *Panel10;
+    QPushButton *sButton1, *sButton2, *sButton3;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // Sets the form's height to the sum of the heights of the visible panels.
+    void FitHeight();
+
+    bool m_placed = false; // centred on the screen at the first showing
+};
+
+extern TfZakaz* fZakaz;
+
+// The module texts of the last send.
+extern QString OrderAddress;
+extern QString OrderSubject;
+extern QString OrderMailto;
+extern QString OrderText;
+
+inline constexpr int kZakazWidth = 505;

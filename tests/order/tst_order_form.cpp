@@ -1,0 +1,427 @@
+// The order form: its two layouts and its place, the contact checks with the restyled message dialog, the
+// hand-over of the composed order to a registered mail program or the fallback view without one, "Удалить
+// заказ", "Закрыть", and the captions that the main window's first showing sets.
+#include "OrderTestSupport.h"
+
+#include "shell/GridColumns.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+
+using namespace OrderTest;
+
+class TestOrderForm : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void layouts_data();
+    void layouts();
+    void placement_data();
+    void placement();
+    void fieldChecks_data();
+    void fieldChecks();
+    void sendHandsOrderToMailProgram();
+    void noMailProgramShowsFallback_data();
+    void noMailProgramShowsFallback();
+    void deleteOrderEmptiesBasketAndShownTicks();
+    void closeKeepsEverything();
+    void firstShowingSetsCaptions();
+
+private:
+    void tick(const QStringList& ids);
+    void fillContact();
+
+    QTemporaryDir m_dir;
+    QString m_catalog;
+    std::unique_ptr<MailWorld> m_mail;
+    std::unique_ptr<Windows> m_windows;
+};
+
+void TestOrderForm::initTestCase() {
+    QVERIFY(m_dir.isValid());
+    m_mail = std::make_unique<MailWorld>();
+    if (!MailWorld::Usable())
+        QSKIP("xdg-utils is not installed");
+    m_catalog = TestSupport::BuildFixture(m_dir.path(), Source(), {true, true});
+}
+
+void TestOrderForm::init() {
+    m_mail->Unregister();
+    m_windows = std::make_unique<Windows>(m_catalog);
+    fMain->show();
+    QVERIFY(QTest::qWaitForWindowExposed(fMain));
+    QVERIFY(ChoosePattern(QStringLiteral("TM900 High Power")));
+}
+
+void TestOrderForm::cleanup() {
+    const QStringList errors = m_windows->errors;
+    m_windows.reset();
+    QVERIFY(!fZakaz && !fShadow);
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
+}
+
+void TestOrderForm::tick(const QStringList& ids) {
+    for (const QString& id : ids)
+        ClickTick(SizesRowOf(id));
+    QCOMPARE(BasketIds(), ids);
+}
+
+void TestOrderForm::fillContact() {
+    fZakaz->eFIO->setText(QStringLiteral("ООО \"Поле & Ко\""));
+    fZakaz->eeMail->setText(QStringLiteral("ivan@mail.ru"));
+    fZakaz->sEdit1->setText(QStringLiteral("+7 473 200-00-00"));
+    fZakaz->sMemo1->setPlainText(QStringLiteral("Line 1\nLine 2"));
+}
+
+void TestOrderForm::layouts_data() {
+    QTest::addColumn<QStringList>("ticked");
+    QTest::addColumn<int>("height");
+    QTest::newRow("basket with rows") << QStringList{QStringLiteral("1"), QStringLiteral("11")} << 448;
+    QTest::newRow("empty basket") << QStringList{} << 283;
+}
+
+void TestOrderForm::layouts() {
+    QFETCH(QStringList, ticked);
+    QFETCH(int, height);
+    tick(ticked);
+    const bool rows = !ticked.isEmpty();
+    QRect form, panel4, panel2, empty, panel3;
+    QWidget* focus = nullptr;
+    bool deleteShown = true, legendShown = true, marksShown = false, sendShown = false;
+    int panel9Width = -1;
+    const bool appeared =
+        RunOrder([] { fMain->ToolButton21Click(); },
+                 [&] {
+                     form = fZakaz->geometry();
+                     panel4 = fZakaz->Panel4->geometry();
+                     panel2 = fZakaz->Panel2->isVisible() ? fZakaz->Panel2->geometry() : QRect();
+                     empty = fZakaz->pnlIFEmpty->isVisible() ? fZakaz->pnlIFEmpty->geometry() : QRect();
+                     panel3 = fZakaz->Panel3->geometry();
+                     focus = fZakaz->focusWidget();
+                     deleteShown = fZakaz->sButton2->isVisible();
+                     panel9Width = fZakaz->Panel9->width();
+                     legendShown = fZakaz->Label4->isVisible() && fZakaz->Label5->isVisible();
+                     marksShown = fZakaz->Label1->isVisible() && fZakaz->Label2->isVisible();
+                     sendShown = fZakaz->sButton1->isVisible() && fZakaz->sButton3->isVisible();
+                     QVERIFY(!fZakaz->Panel7->isVisible());
+                     QVERIFY(!fZakaz->memoAlt->isVisible());
+                 });
+    QVERIFY(appeared);
+    QVERIFY(fZakaz->windowFlags().testFlag(Qt::FramelessWindowHint));
+    QCOMPARE(form.size(), QSize(505, height));
+    // A stack of full-width panels: the contact fields, the basket or the empty-basket text, the buttons.
+    QCOMPARE(panel4, QRect(0, 0, 505, 176));
+    if (rows) {
+        QCOMPARE(panel2, QRect(0, 176, 505, 231));
+        QVERIFY(empty.isNull());
+    } else {
+        QVERIFY(panel2.isNull());
+        QCOMPARE(empty, QRect(0, 176, 505, 66));
+    }
+    QCOMPARE(panel3, QRect(0, height - 41, 505, 41));
+    QCOMPARE(deleteShown, rows);
+    QCOMPARE(panel9Width, rows ? 88 : 0);
+    QCOMPARE(legendShown, rows);
+    QVERIFY(marksShown);
+    QVERIFY(sendShown);
+    QCOMPARE(focus, rows ? static_cast<QWidget*>(fZakaz->grZakaz) : fZakaz->sButton3);
+    QCOMPARE(
+        fZakaz->sLabel5->text(),
+        QStringLiteral("Чтобы сделать заказ \r\n  - отметьте нужные типоразмеры в колонке \"Заказать\", \r\n"
+                       "  - нажмите кнопку Заказать в правом верхнем углу.\r\nили просто отправьте сообщение "
+                       "в Кальверо"));
+    QCOMPARE(fZakaz->Label5->text(), QStringLiteral("Поле обязательно для заполнения"));
+    QVERIFY(!fShadow->isVisible());
+}
+
+void TestOrderForm::placement_data() {
+    QTest::addColumn<int>("mainHeight");
+    QTest::addColumn<int>("top");
+    QTest::newRow("even difference") << 900 << 226;
+    QTest::newRow("half, down to even") << 901 << 226;
+    QTest::newRow("half, up to even") << 903 << 228;
+}
+
+void TestOrderForm::placement() {
+    QFETCH(int, mainHeight);
+    QFETCH(int, top);
+    tick({QStringLiteral("1")});
+    QPoint first, second;
+    QVERIFY(RunOrder([] { fMain->ToolButton21Click(); }, [&] { first = fZakaz->pos(); }));
+    const QRect screen = fMain->screen()->availableGeometry();
+    QRect centred(QPoint(0, 0), QSize(505, 448));
+    centred.moveCenter(screen.center());
+    QCOMPARE(first, centred.topLeft());
+
+    // The main window's height is its outer height, frame included.
+    fMain->resize(1400, mainHeight - (fMain->frameGeometry().height() - fMain->height()));
+    QCOMPARE(fMain->frameGeometry().height(), mainHeight);
+    QVERIFY(RunOrder([] { fMain->ToolButton11Click(); }, [&] { second = fZakaz->pos(); }));
+    QCOMPARE(second, QPoint(first.x(), top));
+}
+
+void TestOrderForm::fieldChecks_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("email");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("focused");
+    const QString nameMissing = QStringLiteral("Не заполнено \"Компания/ФИО\"");
+    const QString emailMissing = QStringLiteral("Не заполнено \"eMail\"");
+    const QString emailWrong = QStringLiteral("Неправильно заполнено \"eMail\"");
+    QTest::newRow("both empty: the name first") << ""
+                                                << "" << nameMissing << "eFIO";
+    QTest::newRow("name empty, e-mail valid") << ""
+                                              << "ivan@mail.ru" << nameMissing << "eFIO";
+    QTest::newRow("e-mail empty") << "Ivan"
+                                  << "" << emailMissing << "eeMail";
+    QTest::newRow("blanks count as a name") << "   "
+                                            << "" << emailMissing << "eeMail";
+    QTest::newRow("e-mail rejected") << "Ivan"
+                                     << "ivan@mail" << emailWrong << "eeMail";
+    QTest::newRow("blank e-mail is filled but rejected") << "Ivan"
+                                                         << " " << emailWrong << "eeMail";
+}
+
+void TestOrderForm::fieldChecks() {
+    QFETCH(QString, name);
+    QFETCH(QString, email);
+    QFETCH(QString, message);
+    QFETCH(QString, focused);
+    m_mail->Register();
+    tick({QStringLiteral("2")});
+    // Another caller's look, which the form replaces with its own.
+    fMesageDlg->SetColor(Qt::white);
+    fMesageDlg->cxButton1->setText(QStringLiteral("Да"));
+    fMesageDlg->Panel4->show();
+
+    QStringList texts, captions;
+    QColor colour, textColour;
+    QString button;
+    bool iconArea = true, secondButton = true;
+    TfMesageDlg::SetShownHook([&](TfMesageDlg* dlg) {
+        texts << dlg->Label1->text();
+        captions << dlg->windowTitle();
+        colour = dlg->palette().color(QPalette::Window);
+        textColour = dlg->Label1->palette().color(QPalette::WindowText);
+        button = dlg->cxButton1->text();
+        iconArea = dlg->Panel4->isVisible();
+        secondButton = dlg->cxButton2->isVisible();
+        QTest::mouseClick(dlg->cxButton1, Qt::LeftButton);
+    });
+    QString focus;
+    bool stillOpen = false;
+    QVERIFY(RunOrder([] { fMain->ToolButton21Click(); },
+                     [&] {
+                         fZakaz->eFIO->setText(name);
+                         fZakaz->eeMail->setText(email);
+                         QTest::mouseClick(fZakaz->sButton1, Qt::LeftButton);
+                         stillOpen = fZakaz->isVisible();
+                         focus = fZakaz->focusWidget() ? fZakaz->focusWidget()->objectName() : QString();
+                     }));
+    QCOMPARE(texts, QStringList{message});
+    QCOMPARE(captions, QStringList{QStringLiteral("Необходимо заполнить")});
+    QCOMPARE(colour, QColor(72, 72, 72));
+    QCOMPARE(textColour, QColor(Qt::white));
+    QCOMPARE(button, QStringLiteral("Ок"));
+    QVERIFY(!iconArea);
+    QVERIFY(!secondButton);
+    QVERIFY(stillOpen);
+    QCOMPARE(focus, focused);
+    QVERIFY(m_mail->Recorded().isEmpty());
+    QVERIFY(!fZakaz->FallbackViewShown());
+}
+
+void TestOrderForm::sendHandsOrderToMailProgram() {
+    m_mail->Register();
+    tick({QStringLiteral("11"), QStringLiteral("1")});
+    const QString line11 = BasketCell(0, BasketColumn::LineText);
+    const QString line1 = BasketCell(1, BasketColumn::LineText);
+    fZakaz->grZakazView->item(0, BasketColumn::Quantity)->setText(QStringLiteral("3"));
+    fZakaz->grZakazView->item(1, BasketColumn::Quantity)->setText(QString());
+    fillContact();
+
+    bool closedBySend = false;
+    QVERIFY(RunOrder([] { fMain->ToolButton21Click(); },
+                     [&] {
+                         // The display sorted the other way round; the order keeps the order of ticking.
+                         fZakaz->grZakaz->sortByColumn(BasketColumn::LineText, Qt::AscendingOrder);
+                         QVERIFY(fZakaz->grZakaz->model()->index(0, BasketColumn::SizeId).data() == "1");
+                         QTest::mouseClick(fZakaz->sButton1, Qt::LeftButton);
+                         closedBySend = !fZakaz->isVisible();
+                     }));
+    QVERIFY(closedBySend);
+    QVERIFY(!fShadow->isVisible());
+
+    const QString recorded = m_mail->Recorded();
+    QCOMPARE(recorded, OrderMailto);
+    const ParsedMailto mail = ParseMailto(recorded);
+    QCOMPARE(mail.address, Dealer::Email());
+    QCOMPARE(mail.address, OrderAddress);
+    QCOMPARE(mail.fields.value(QStringLiteral("subject")), QStringLiteral("Заказ шин по каталогу Кальверо"));
+    QCOMPARE(
+        mail.fields.value(QStringLiteral("body")),
+        QStringLiteral("Компания/ФИО: ООО \"Поле & Ко\"\neMail: ivan@mail.ru\nТелефон: +7 473 200-00-00\n"
+                       "Сообщение: Line 1\r\nLine 2\r\n\nЗаказ шин по каталогу Кальверо:\n\r") +
+            line11 + QStringLiteral("\t\t кол-во= 3 шт.\n\r") + line1 +
+            QStringLiteral("\t\t кол-во= 0 шт.\n"));
+    QVERIFY(OrderText.endsWith(QStringLiteral("\t\t кол-во= 0 шт.")));
+
+    // The erased quantity now shows "0"; basket and fields stay for another send.
+    QCOMPARE(BasketCell(1, BasketColumn::Quantity), QStringLiteral("0"));
+    QCOMPARE(BasketIds(), (QStringList{QStringLiteral("11"), QStringLiteral("1")}));
+    QCOMPARE(fZakaz->eeMail->text(), QStringLiteral("ivan@mail.ru"));
+    QCOMPARE(fZakaz->sMemo1->toPlainText(), QStringLiteral("Line 1\nLine 2"));
+}
+
+void TestOrderForm::noMailProgramShowsFallback_data() {
+    QTest::addColumn<QStringList>("ticked");
+    QTest::addColumn<int>("normalHeight");
+    QTest::newRow("basket with rows") << QStringList{QStringLiteral("12")} << 448;
+    QTest::newRow("empty basket") << QStringList{} << 283;
+}
+
+void TestOrderForm::noMailProgramShowsFallback() {
+    QFETCH(QStringList, ticked);
+    QFETCH(int, normalHeight);
+    tick(ticked);
+    fillContact();
+    struct View {
+        int height = 0;
+        QRect panel7, panel2, panel3;
+        bool contacts = true, empty = true, grid = true, memo = false, send = true;
+        QString memoText;
+    } fallback;
+    QVERIFY(RunOrder([] { fMain->ToolButton21Click(); },
+                     [&] {
+                         QTest::mouseClick(fZakaz->sButton1, Qt::LeftButton);
+                         QVERIFY(fZakaz->isVisible()); // no message, the form stays open
+                         fallback.height = fZakaz->height();
+                         fallback.panel7 = fZakaz->Panel7->isVisible() ? fZakaz->Panel7->geometry() : QRect();
+                         fallback.panel2 = fZakaz->Panel2->isVisible() ? fZakaz->Panel2->geometry() : QRect();
+                         fallback.panel3 = fZakaz->Panel3->geometry();
+                         fallback.contacts = fZakaz->Panel4->isVisible();
+                         fallback.empty = fZakaz->pnlIFEmpty->isVisible();
+                         fallback.grid = fZakaz->grZakaz->isVisible();
+                         fallback.memo = fZakaz->memoAlt->isVisible();
+                         fallback.send = fZakaz->sButton1->isVisible();
+                         fallback.memoText = fZakaz->memoAlt->toPlainText();
+                         QTest::mouseClick(fZakaz->sButton3, Qt::LeftButton);
+                     }));
+    QVERIFY(m_mail->Recorded().isEmpty());
+    QCOMPARE(fallback.height, 322);
+    QCOMPARE(fallback.panel7, QRect(0, 0, 505, 50));
+    QCOMPARE(fallback.panel2, QRect(0, 50, 505, 231));
+    QCOMPARE(fallback.panel3, QRect(0, 281, 505, 41));
+    QVERIFY(!fallback.contacts);
+    QVERIFY(!fallback.empty);
+    QVERIFY(!fallback.grid);
+    QVERIFY(fallback.memo);
+    QVERIFY(!fallback.send);
+    QCOMPARE(fallback.memoText, QString(OrderText).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+    QVERIFY(OrderText.startsWith(QStringLiteral("Кому: ") + Dealer::Email() + QStringLiteral("\r\n")));
+    QVERIFY(OrderText.contains(QStringLiteral("\r\nСообщение: Line 1\r\nLine 2\r\n\r\n")));
+
+    // The next opening starts from the normal view, with "Отправить" again.
+    bool normal = false;
+    QVERIFY(RunOrder([] { fMain->ToolButton21Click(); },
+                     [&] {
+                         normal = fZakaz->height() == normalHeight && fZakaz->sButton1->isVisible() &&
+                                  fZakaz->Panel4->isVisible() && !fZakaz->memoAlt->isVisible() &&
+                                  !fZakaz->Panel7->isVisible() && !fZakaz->FallbackViewShown() &&
+                                  fZakaz->grZakaz->isVisible() == !ticked.isEmpty();
+                     }));
+    QVERIFY(normal);
+}
+
+void TestOrderForm::deleteOrderEmptiesBasketAndShownTicks() {
+    QVERIFY(ChoosePattern(QStringLiteral("Optitrac DT812")));
+    tick({QStringLiteral("3")});
+    QVERIFY(ChoosePattern(QStringLiteral("TM900 High Power")));
+    ClickTick(SizesRowOf(QStringLiteral("1")));
+    ClickTick(SizesRowOf(QStringLiteral("12")));
+    QCOMPARE(BasketIds(), (QStringList{QStringLiteral("3"), QStringLiteral("1"), QStringLiteral("12")}));
+    fillContact();
+
+    bool closed = false;
+    QVERIFY(RunOrder([] { fMain->ToolButton21Click(); },
+                     [&] {
+                         QTest::mouseClick(fZakaz->sButton2, Qt::LeftButton);
+                         closed = !fZakaz->isVisible();
+                     }));
+    QVERIFY(closed);
+    QVERIFY(!fShadow->isVisible());
+    QCOMPARE(fZakaz->grZakazView->rowCount(), 0);
+    for (int r = 0; r < Sizes()->rowCount(); ++r)
+        QVERIFY(!Ticked(r));
+    for (QLineEdit* field : {fZakaz->eFIO, fZakaz->eeMail, fZakaz->sEdit1})
+        QVERIFY(field->text().isEmpty());
+    QVERIFY(fZakaz->sMemo1->toPlainText().isEmpty());
+
+    // The other pattern's size shows unticked because the basket is empty.
+    QVERIFY(ChoosePattern(QStringLiteral("Optitrac DT812")));
+    QVERIFY(!Ticked(SizesRowOf(QStringLiteral("3"))));
+}
+
+void TestOrderForm::closeKeepsEverything() {
+    tick({QStringLiteral("2"), QStringLiteral("12")});
+    fZakaz->grZakazView->item(1, BasketColumn::Quantity)->setText(QStringLiteral("8"));
+    fillContact();
+    QVERIFY(RunOrder([] { fMain->ToolButton21Click(); },
+                     [&] { QTest::mouseClick(fZakaz->sButton3, Qt::LeftButton); }));
+    QVERIFY(!fZakaz->isVisible());
+    QCOMPARE(BasketIds(), (QStringList{QStringLiteral("2"), QStringLiteral("12")}));
+    QCOMPARE(BasketCell(1, BasketColumn::Quantity), QStringLiteral("8"));
+    QCOMPARE(fZakaz->eFIO->text(), QStringLiteral("ООО \"Поле & Ко\""));
+    QCOMPARE(fZakaz->sMemo1->toPlainText(), QStringLiteral("Line 1\nLine 2"));
+    QVERIFY(Ticked(SizesRowOf(QStringLiteral("2"))));
+}
+
+void TestOrderForm::firstShowingSetsCaptions() {
+    fMain->hide();
+    for (QLabel* l : {fZakaz->sLabel1, fZakaz->sLabel3, fZakaz->sLabel4})
+        l->setText(QStringLiteral("x"));
+    for (QPushButton* b : {fZakaz->sButton1, fZakaz->sButton2, fZakaz->sButton3})
+        b->setText(QStringLiteral("x"));
+    for (TGridColumn* c :
+         {fZakaz->grZakazViewColumn4, fZakaz->grZakazViewColumn5, fZakaz->grZakazViewColumn6})
+        c->setCaption(QStringLiteral("x"));
+    fMain->show();
+
+    QCOMPARE(fZakaz->sLabel1->text(), QStringLiteral("Компания/ФИО"));
+    QCOMPARE(fZakaz->sLabel2->text(), QStringLiteral("eMail"));
+    QCOMPARE(fZakaz->sLabel3->text(), QStringLiteral("Телефон"));
+    QCOMPARE(fZakaz->sLabel4->text(), QStringLiteral("Сообщение"));
+    QCOMPARE(fZakaz->sButton1->text(), QStringLiteral("Отправить"));
+    QCOMPARE(fZakaz->sButton2->text(), QStringLiteral("Удалить заказ"));
+    QCOMPARE(fZakaz->sButton3->text(), QStringLiteral("Закрыть"));
+    QCOMPARE(fZakaz->grZakazViewColumn4->caption(), QStringLiteral("Типоразмер"));
+    QCOMPARE(fZakaz->grZakazViewColumn5->caption(), QStringLiteral("Параметры протектора"));
+    QCOMPARE(fZakaz->grZakazViewColumn6->caption(), QStringLiteral("Количество"));
+    // The header over the order text, which is the one other column shown besides the quantity.
+    QCOMPARE(fZakaz->grZakaz->model()->headerData(BasketColumn::LineText, Qt::Horizontal).toString(),
+             QStringLiteral("Параметры протектора"));
+    for (int column = 0; column < BasketColumn::Count; ++column)
+        QCOMPARE(!fZakaz->grZakaz->isColumnHidden(column),
+                 column == BasketColumn::LineText || column == BasketColumn::Quantity);
+    QCOMPARE(fZakaz->grZakazViewColumn5->width(), 332);
+    QCOMPARE(fZakaz->grZakazViewColumn6->width(), 70);
+}
+
+int main(int argc, char** argv) {
+    TKalveroApplication app(argc, argv);
+    InitGlobals();
+    InitDatabaseModule();
+    TestOrderForm test;
+    const int rc = QTest::qExec(&test, argc, argv);
+    ReleaseDatabaseModule();
+    return rc;
+}
+
+#include "tst_order_form.moc"

@@ -1,0 +1,186 @@
+// The overlay of the order buttons on a real X server: it lies exactly over the main window (also after the
+// window was moved and resized), at alpha 150 each time, under the order form, and it goes away however the
+// order form closes.
+#include "OrderTestSupport.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+
+using namespace OrderTest;
+
+class TestOrderOverlay : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void coversMainWindowUnderForm_data();
+    void coversMainWindowUnderForm();
+    void alpha150EveryTime();
+    void goesAwayOnEveryClose_data();
+    void goesAwayOnEveryClose();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_catalog;
+    std::unique_ptr<MailWorld> m_mail;
+    std::unique_ptr<Windows> m_windows;
+};
+
+namespace {
+
+// What the screen shows at a point (the overlay is opaque black where no compositor blends it).
+QColor ScreenPixel(const QPoint& global) {
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, global.x(), global.y(), 1, 1)
+        .toImage()
+        .pixelColor(0, 0);
+}
+
+void PlaceMain(const QRect& geometry) {
+    fMain->setGeometry(geometry);
+    QTRY_COMPARE(fMain->geometry(), geometry);
+}
+
+} // namespace
+
+void TestOrderOverlay::initTestCase() {
+    QVERIFY(m_dir.isValid());
+    m_mail = std::make_unique<MailWorld>();
+    m_catalog = TestSupport::BuildFixture(m_dir.path(), Source(), {true, true});
+}
+
+void TestOrderOverlay::init() {
+    m_mail->Unregister();
+    m_windows = std::make_unique<Windows>(m_catalog);
+    PlaceMain(QRect(100, 60, 1200, 800));
+    fMain->show();
+    QVERIFY(QTest::qWaitForWindowExposed(fMain));
+    QVERIFY(ChoosePattern(QStringLiteral("TM900 High Power")));
+    ClickTick(SizesRowOf(QStringLiteral("1")));
+    QCOMPARE(BasketIds(), QStringList{QStringLiteral("1")});
+    QVERIFY(!fShadow->isVisible());
+}
+
+void TestOrderOverlay::cleanup() {
+    const QStringList errors = m_windows->errors;
+    m_windows.reset();
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
+}
+
+void TestOrderOverlay::coversMainWindowUnderForm_data() {
+    QTest::addColumn<QRect>("before");
+    QTest::addColumn<QRect>("after");
+    QTest::newRow("same place") << QRect(100, 60, 1200, 800) << QRect(100, 60, 1200, 800);
+    QTest::newRow("moved and resized") << QRect(100, 60, 1200, 800) << QRect(40, 20, 1500, 950);
+    QTest::newRow("made smaller") << QRect(0, 0, 1580, 990) << QRect(200, 150, 1150, 700);
+}
+
+void TestOrderOverlay::coversMainWindowUnderForm() {
+    QFETCH(QRect, before);
+    QFETCH(QRect, after);
+    for (const QRect& place : {before, after}) {
+        PlaceMain(place);
+        // A point of the pattern list, away from where the form opens; not black while nothing covers it.
+        const QPoint listPoint = fMain->Panel9->mapToGlobal(QPoint(5, fMain->Panel9->height() - 5));
+        QTRY_VERIFY(ScreenPixel(listPoint) != QColor(Qt::black));
+        QRect covered, main;
+        bool formAbove = false, mainDimmed = false, borderless = false;
+        QVERIFY(RunOrder([] { fMain->ToolButton21Click(); },
+                         [&] {
+                             QVERIFY(QTest::qWaitForWindowExposed(fShadow));
+                             QVERIFY(QTest::qWaitForWindowExposed(fZakaz));
+                             covered = fShadow->frameGeometry();
+                             main = fMain->frameGeometry();
+                             borderless = fShadow->windowFlags().testFlag(Qt::FramelessWindowHint);
+                             // The main window shows the overlay; the form's panel lies above it.
+                             const QPoint inForm = fZakaz->mapToGlobal(QPoint(5, 5));
+                             QVERIFY(!fZakaz->frameGeometry().contains(listPoint));
+                             QTRY_VERIFY(ScreenPixel(listPoint) == QColor(Qt::black));
+                             mainDimmed = true;
+                             QTRY_VERIFY(ScreenPixel(inForm) == QColor(72, 72, 72));
+                             formAbove = true;
+                         }));
+        QCOMPARE(covered, main);
+        QCOMPARE(main, fMain->frameGeometry());
+        QVERIFY(borderless);
+        QVERIFY(mainDimmed);
+        QVERIFY(formAbove);
+        QVERIFY(!fShadow->isVisible());
+    }
+}
+
+void TestOrderOverlay::alpha150EveryTime() {
+    QCOMPARE(fShadow->AlphaBlendValue(), 50);
+    for (int round = 0; round < 3; ++round) {
+        fShadow->SetAlphaBlendValue(50 + round);
+        int alpha = -1;
+        bool shown = false;
+        QVERIFY(RunOrder([round] { round % 2 ? fMain->ToolButton11Click() : fMain->ToolButton21Click(); },
+                         [&] {
+                             shown = fShadow->isVisible();
+                             alpha = fShadow->AlphaBlendValue();
+                         }));
+        QVERIFY(shown);
+        QCOMPARE(alpha, 150);
+        QCOMPARE(fShadow->windowOpacity(), 150 / 255.0);
+        QVERIFY(!fShadow->isVisible());
+    }
+}
+
+void TestOrderOverlay::goesAwayOnEveryClose_data() {
+    QTest::addColumn<QString>("way");
+    QTest::newRow("send") << "send";
+    QTest::newRow("delete") << "delete";
+    QTest::newRow("close") << "close";
+    QTest::newRow("escape key") << "escape";
+    QTest::newRow("fallback view, then close") << "fallback";
+}
+
+void TestOrderOverlay::goesAwayOnEveryClose() {
+    QFETCH(QString, way);
+    if (way == QLatin1String("send"))
+        m_mail->Register();
+    fZakaz->eFIO->setText(QStringLiteral("Иван"));
+    fZakaz->eeMail->setText(QStringLiteral("ivan@mail.ru"));
+    bool overlayWhileOpen = false, overlayWhileFallback = false;
+    QVERIFY(RunOrder([] { fMain->ToolButton21Click(); },
+                     [&] {
+                         overlayWhileOpen = fShadow->isVisible();
+                         if (way == QLatin1String("send")) {
+                             QTest::mouseClick(fZakaz->sButton1, Qt::LeftButton);
+                         } else if (way == QLatin1String("delete")) {
+                             QTest::mouseClick(fZakaz->sButton2, Qt::LeftButton);
+                         } else if (way == QLatin1String("close")) {
+                             QTest::mouseClick(fZakaz->sButton3, Qt::LeftButton);
+                         } else if (way == QLatin1String("escape")) {
+                             QTest::keyClick(fZakaz, Qt::Key_Escape);
+                         } else {
+                             QTest::mouseClick(fZakaz->sButton1, Qt::LeftButton);
+                             QVERIFY(fZakaz->FallbackViewShown());
+                             overlayWhileFallback = fShadow->isVisible();
+                             QTest::mouseClick(fZakaz->sButton3, Qt::LeftButton);
+                         }
+                         // Closed by the action itself, not by the test's safety net.
+                         QVERIFY(!fZakaz->isVisible());
+                     }));
+    QVERIFY(overlayWhileOpen);
+    QCOMPARE(overlayWhileFallback, way == QLatin1String("fallback"));
+    QVERIFY(!fShadow->isVisible());
+    QVERIFY(!fZakaz->isVisible());
+    QCOMPARE(m_mail->Recorded().isEmpty(), way != QLatin1String("send"));
+}
+
+int main(int argc, char** argv) {
+    TKalveroApplication app(argc, argv);
+    InitGlobals();
+    InitDatabaseModule();
+    TestOrderOverlay test;
+    const int rc = QTest::qExec(&test, argc, argv);
+    ReleaseDatabaseModule();
+    return rc;
+}
+
+#include "tst_order_overlay.moc"
