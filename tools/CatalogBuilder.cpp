@@ -1,6 +1,7 @@
 #include "CatalogBuilder.h"
 
 #include "Artwork.h"
+#include "browser/PatternDetails.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -110,22 +111,6 @@ void saveIfMissing(const QString& path, const QImage& image) {
         throw BuildError(QStringLiteral("cannot write \"%1\"").arg(path));
 }
 
-// The placeholder letter of each maker id as the catalogue looks it up.
-QChar placeholderLetter(int makerId) {
-    switch (makerId) {
-    case 3:
-        return QLatin1Char('G');
-    case 4:
-        return QLatin1Char('M');
-    case 5:
-        return QLatin1Char('B');
-    case 6:
-        return QLatin1Char('N');
-    default:
-        return QLatin1Char('T');
-    }
-}
-
 void drawFolderArtwork(const CatalogSource& source, const QString& outDir) {
     const QString pictureDir = QDir(outDir).filePath(QStringLiteral("picture"));
     const int knownMakers[] = {2, 3, 4, 5, 6};
@@ -134,8 +119,8 @@ void drawFolderArtwork(const CatalogSource& source, const QString& outDir) {
         for (const MakerRow& m : source.makers)
             if (m.id == id)
                 name = m.shortName;
-        saveIfMissing(QStringLiteral("%1/no_pic_%2.jpg").arg(pictureDir).arg(placeholderLetter(id)),
-                      Artwork::Placeholder(placeholderLetter(id), name));
+        saveIfMissing(QStringLiteral("%1/no_pic_%2.jpg").arg(pictureDir).arg(PlaceholderLetter(id)),
+                      Artwork::Placeholder(PlaceholderLetter(id), name));
     }
     for (const MakerRow& m : source.makers) {
         const QString folder = QDir(pictureDir).filePath(m.shortName);
@@ -262,7 +247,8 @@ void refreshIndexStatistics(QSqlDatabase& db) {
     QStringList names;
     {
         QSqlQuery q(db);
-        if (!q.exec(QStringLiteral("SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0")))
+        if (!q.exec(QStringLiteral(
+                "SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0")))
             throw BuildError(q.lastError().text());
         while (q.next())
             names << q.value(0).toString();
