@@ -90,7 +90,8 @@ bool TPatternBrowser::eventFilter(QObject* watched, QEvent* event) {
         QAbstractItemView* grid = m_form.grPict;
         if (!grid->currentIndex().isValid() && grid->model()->rowCount() > 0) {
             m_silentCurrent = true;
-            grid->selectionModel()->setCurrentIndex(grid->model()->index(0, 2), QItemSelectionModel::NoUpdate);
+            grid->selectionModel()->setCurrentIndex(grid->model()->index(0, 2),
+                                                    QItemSelectionModel::NoUpdate);
             m_silentCurrent = false;
         }
     }

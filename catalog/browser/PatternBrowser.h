@@ -42,6 +42,6 @@ private:
 
     TfMain& m_form;
     std::unique_ptr<TDataSource> m_patternSource;
-    int m_loadedRow = -1;        // the row whose details were loaded since the last refresh
+    int m_loadedRow = -1;         // the row whose details were loaded since the last refresh
     bool m_silentCurrent = false; // a current row set by the grid itself, not chosen by the user
 };

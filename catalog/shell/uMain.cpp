@@ -736,10 +736,10 @@ void TfMain::SwitchOnGridHints() {
     // The buttons, lists and the label have hints switched on by design, with an empty hint text (the hidden
     // legacy bar's buttons too); the grids get theirs here, cxGrid1 and cxGrid2 with the placeholder "hint".
     for (QWidget* w : std::initializer_list<QWidget*>{
-             ToolButton10, ToolButton12, ToolButton13, ToolButton14, ToolButton15, ToolButton16, ToolButton17,
-             ToolButton18, ToolButton19, ToolButton20, ToolButton21, sComboBox1, sComboBox2, sLabel1, ToolButton1,
-             ToolButton2, ToolButton3, ToolButton4, ToolButton5, ToolButton6, ToolButton7, ToolButton8,
-             ToolButton9, ToolButton11})
+             ToolButton10, ToolButton12, ToolButton13, ToolButton14, ToolButton15, ToolButton16,
+             ToolButton17, ToolButton18, ToolButton19, ToolButton20, ToolButton21, sComboBox1,
+             sComboBox2,   sLabel1,      ToolButton1,  ToolButton2,  ToolButton3,  ToolButton4,
+             ToolButton5,  ToolButton6,  ToolButton7,  ToolButton8,  ToolButton9,  ToolButton11})
         SetShowHint(w);
     SetShowHint(grPict);
     SetShowHint(cxGrid1);
@@ -753,7 +753,10 @@ void TfMain::OpenHintsIni() {
     HintsIni = std::make_unique<IniFile>(ProgramDir + QStringLiteral("hints.ini"));
     if (!cxHintStyleController1)
         cxHintStyleController1 = new THintStyleController(
-            [this] { return HintSources{DescrOverflowHeight, DescrOverflowText, HintsIni.get()}; }, this);
+            [this] {
+                return HintSources{DescrOverflowHeight, DescrOverflowText, HintsIni.get()};
+            },
+            this);
 }
 
 void TfMain::FillSizeLists() {

@@ -43,10 +43,11 @@ int main(int argc, char** argv) {
     const int patterns = argc > 1 ? atoi(argv[1]) : 10000;
     const int sizes = argc > 2 ? atoi(argv[2]) : 20;
     const int runs = 15;
-    const QString catalog = QDir::tempPath() + QStringLiteral("/kalvero-bench-%1x%2/").arg(patterns).arg(sizes);
+    const QString catalog =
+        QDir::tempPath() + QStringLiteral("/kalvero-bench-%1x%2/").arg(patterns).arg(sizes);
     if (!QFile::exists(catalog + QStringLiteral("KALVERO.FDB"))) {
-        std::printf("building a catalogue of %d patterns and %d sizes in %s ...\n", patterns, patterns * sizes,
-                    qPrintable(catalog));
+        std::printf("building a catalogue of %d patterns and %d sizes in %s ...\n", patterns,
+                    patterns * sizes, qPrintable(catalog));
         BuildCatalog(SyntheticCatalog(patterns, sizes), QString(), catalog, {true, true});
     }
     SetProgramDir(catalog);

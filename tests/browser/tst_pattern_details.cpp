@@ -43,8 +43,7 @@ private slots:
         QCOMPARE(SizeOrderText(QStringLiteral("Nokian"), QStringLiteral("TRI 2"),
                                QStringLiteral("315/80R22.5"), QStringLiteral("156L   M+S ")),
                  QStringLiteral("Nokian TRI 2 315/80R22.5 156L   M+S "));
-        QCOMPARE(PatternHeading(QStringLiteral("A&B"), QStringLiteral("X&&Y")),
-                 QStringLiteral("A&B X&&Y"));
+        QCOMPARE(PatternHeading(QStringLiteral("A&B"), QStringLiteral("X&&Y")), QStringLiteral("A&B X&&Y"));
         const QLocale comma(QLocale::Russian, QLocale::Russia);
         const QLocale point(QLocale::English, QLocale::UnitedStates);
         QCOMPARE(DiameterDisplay(24.0, comma), QStringLiteral("24,0"));

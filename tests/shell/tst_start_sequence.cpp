@@ -85,7 +85,8 @@ void TestStartSequence::runsWindowsInOrderThenPauseThenLoop() {
                                QStringLiteral("fZakaz AppStarted=0"),
                                QStringLiteral("fAbout AppStarted=0"),
                                QStringLiteral("fShadow AppStarted=0"),
-                               QStringLiteral("pause windows=1 AppStarted=0"), QStringLiteral("loop")};
+                               QStringLiteral("pause windows=1 AppStarted=0"),
+                               QStringLiteral("loop")};
     QCOMPARE(events, expected);
     QCOMPARE(pauseMs, 1500);
     QVERIFY(inLoopStarted);
