@@ -182,9 +182,9 @@ const Vec3 kLight = normalized({-0.55, 0.6, 0.65});
 QColor lit(const QColor& base, Vec3 viewNormal, double gloss) {
     const double diffuse = std::max(0.0, dot(viewNormal, kLight));
     const Vec3 half = normalized(kLight + Vec3{0, 0, 1});
-    const double spec = gloss * std::pow(std::max(0.0, dot(viewNormal, half)), 24);
+    const double specular = gloss * std::pow(std::max(0.0, dot(viewNormal, half)), 24);
     const double k = 0.42 + 0.85 * diffuse;
-    auto ch = [&](int v) { return std::clamp(int(std::lround(v * k + 255 * spec)), 0, 255); };
+    auto ch = [&](int v) { return std::clamp(int(std::lround(v * k + 255 * specular)), 0, 255); };
     return QColor(ch(base.red()), ch(base.green()), ch(base.blue()));
 }
 
