@@ -11,7 +11,7 @@ PACKAGES=(
   mariadb-server mariadb-client
   tdsodbc unixodbc odbc-mdbtools
   xvfb xauth x11-utils dbus xdg-utils openbox imagemagick
-  libxcb1-dev libxcb-shape0-dev e2fsprogs util-linux
+  libxcb1-dev libxcb-shape0-dev e2fsprogs util-linux mount procps
   fonts-liberation fonts-dejavu-core
   libgl1-mesa-dev libgif-dev
 )
