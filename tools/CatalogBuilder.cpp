@@ -255,8 +255,6 @@ void refreshIndexStatistics(QSqlDatabase& db) {
     }
     for (const QString& name : names)
         execText(db, QStringLiteral("SET STATISTICS INDEX \"%1\"").arg(name));
-    if (!db.commit() && db.lastError().isValid() && db.lastError().type() != QSqlError::NoError)
-        (void)0;
 }
 
 void setReadOnly(const QString& path) {

@@ -14,6 +14,18 @@
 #include <QStringList>
 #include <QTableView>
 
+// Makes a row of the pattern list current, as a click on it does, and lets the detail area lay out.
+inline bool ChoosePattern(const QString& shownName) {
+    const QAbstractItemModel* m = fMain->grPict->model();
+    for (int r = 0; r < m->rowCount(); ++r)
+        if (m->index(r, 2).data().toString() == shownName) {
+            fMain->grPict->setCurrentIndex(m->index(r, 2));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            return true;
+        }
+    return false;
+}
+
 class MainWindowFixture {
 public:
     explicit MainWindowFixture(const QString& catalog, bool started = true) {
@@ -45,16 +57,7 @@ public:
             rows << m->index(r, 1).data().toString() + QLatin1Char('|') + m->index(r, 2).data().toString();
         return rows;
     }
-    // Makes a row of the pattern list current, as a click on it does.
-    static bool ChoosePattern(const QString& shownName) {
-        const QAbstractItemModel* m = fMain->grPict->model();
-        for (int r = 0; r < m->rowCount(); ++r)
-            if (m->index(r, 2).data().toString() == shownName) {
-                fMain->grPict->setCurrentIndex(m->index(r, 2));
-                return true;
-            }
-        return false;
-    }
+    static bool ChoosePattern(const QString& shownName) { return ::ChoosePattern(shownName); }
 
     QStringList errors;
 };

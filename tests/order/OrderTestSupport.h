@@ -3,6 +3,7 @@
 // The ordering windows on a fixture catalogue, as the start sequence makes them (main window, message dialog,
 // order form, overlay), with error boxes collected instead of shown; helpers to tick sizes like a customer,
 // to run the modal order form without blocking, and a private XDG world with a recording mail program.
+#include "../browser/MainWindowFixture.h"
 #include "TestSupport.h"
 #include "browser/PatternBrowser.h"
 #include "common/uGlobal.h"
@@ -72,18 +73,6 @@ public:
 
     QStringList errors;
 };
-
-// Makes a row of the pattern list current, as a click on it does, and lets the detail area lay out.
-inline bool ChoosePattern(const QString& shownName) {
-    const QAbstractItemModel* m = fMain->grPict->model();
-    for (int r = 0; r < m->rowCount(); ++r)
-        if (m->index(r, 2).data().toString() == shownName) {
-            fMain->grPict->setCurrentIndex(m->index(r, 2));
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-            return true;
-        }
-    return false;
-}
 
 inline QStandardItemModel* Sizes() {
     return fMain->cxGrid1TableView1;
