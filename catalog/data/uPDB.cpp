@@ -1,6 +1,7 @@
 #include "uPDB.h"
 
 #include "ConnectionStrings.h"
+#include "EmbeddedEngine.h"
 #include "MessagePresenter.h"
 #include "common/Errors.h"
 
@@ -8,6 +9,12 @@
 #include <QDir>
 #include <QSqlError>
 #include <QSqlQueryModel>
+
+#include <cstdlib>
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <unistd.h>
+#endif
 
 TpDB* pDB = nullptr;
 
@@ -24,7 +31,28 @@ void ReleaseDatabaseModule() {
 
 namespace {
 QAtomicInt g_connectionCounter;
+
+// Runs when the process ends through exit() with the catalogue still attached: Qt calls exit() itself when
+// its display goes away. The engine's own exit handlers would then wait for the open attachment for ever,
+// keeping the process and its locks alive; closing it and shutting the engine down first lets exit() finish.
+void DetachBeforeExit() {
+    if (!pDB || !pDB->isConnected())
+        return;
+#ifdef Q_OS_UNIX
+    // Should the engine hang regardless, the process still ends.
+    std::signal(SIGALRM, SIG_DFL);
+    ::alarm(10);
+#endif
+    ReleaseDatabaseModule();
+    ShutdownEmbeddedEngine();
 }
+
+// Registered after the engine is loaded, so it runs before the engine's own exit handlers.
+void GuardExitOnce() {
+    static const bool registered = std::atexit(&DetachBeforeExit) == 0;
+    Q_UNUSED(registered);
+}
+} // namespace
 
 TpDB::TpDB() : m_connectionName(QStringLiteral("TpDB-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1))) {}
 
@@ -84,6 +112,7 @@ void TpDB::connectFirebird(bool embedded) {
     db.setPassword(Password);
     if (!db.open())
         throw ECatalogError(db.lastError().text());
+    GuardExitOnce();
 }
 
 void TpDB::connectMysql() {

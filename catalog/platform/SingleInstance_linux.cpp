@@ -1,9 +1,9 @@
 #include "SingleInstance.h"
 
+#include "RuntimeDir.h"
+
 #include <QByteArray>
-#include <QDir>
 #include <QFile>
-#include <QStandardPaths>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -12,9 +12,9 @@
 
 InstanceLock AcquireInstanceLock(const QString& name) {
     // flock() locks belong to the open file description, which the kernel closes when the process ends.
-    QString dir = QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR"));
-    if (dir.isEmpty() || !QDir(dir).exists())
-        dir = QDir::tempPath();
+    const QString dir = PrivateRuntimeDir();
+    if (dir.isEmpty())
+        return InstanceLock::Failed;
     const QByteArray path = QFile::encodeName(dir + QStringLiteral("/%1-%2.lock").arg(name).arg(getuid()));
     const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0)

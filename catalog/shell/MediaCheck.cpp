@@ -1,5 +1,7 @@
 #include "MediaCheck.h"
 
+#include "StartSequence.h"
+#include "common/Errors.h"
 #include "uMain.h"
 
 #include <QMessageBox>
@@ -16,6 +18,10 @@ void SetMediaMessageHook(std::function<void(const QString&)> hook) {
 void MediaCheck(TfMain& form) {
     if (form.MediaPresent)
         return;
+    // Told once; refreshes that run while the program closes stop silently.
+    if (form.MediaWarned)
+        Abort();
+    form.MediaWarned = true;
     if (g_hook) {
         g_hook(MediaMissingText());
     } else {
@@ -23,5 +29,8 @@ void MediaCheck(TfMain& form) {
         box.exec();
     }
     // The refresh that called the check runs to its end first.
-    QTimer::singleShot(0, &form, [&form] { form.close(); });
+    QTimer::singleShot(0, &form, [&form] {
+        form.close();
+        EndProgram(); // also when the window was hidden, so closing it alone would not end the loop
+    });
 }

@@ -5,6 +5,7 @@
 #include "common/uGlobal.h"
 #include "order/uZakaz.h"
 #include "platform/SingleInstance.h"
+#include "platform/TerminationSignals.h"
 #include "uMain.h"
 #include "uMesageDlg7.h"
 #include "windows/uAbout.h"
@@ -16,6 +17,8 @@
 namespace {
 
 std::function<void(int)> g_pause;
+bool g_loopRunning = false;
+bool g_endRequested = false; // asked to end before the message loop ran
 std::function<void(const char*)> g_created;
 
 void Created(const char* name) {
@@ -85,22 +88,40 @@ void ShowLoopErrorBox() {
     box.exec();
 }
 
+void EndProgram() {
+    QApplication::closeAllWindows();
+    if (g_loopRunning)
+        QCoreApplication::exit(0);
+    else
+        g_endRequested = true;
+}
+
 int RunCatalog(TKalveroApplication& app) {
     Q_UNUSED(app);
     // A second copy ends at once, silently; a failed lock lets the start go on.
     if (AcquireInstanceLock(QStringLiteral("KalveroCatalog")) == InstanceLock::AlreadyRunning)
         return 0;
+    // Logout, shutdown and Ctrl+C end the program like closing its window; a signal that arrives before the
+    // loop runs waits in the notifier until it does.
+    TerminationSignals endRequests;
+    endRequests.install();
+    QObject::connect(&endRequests, &TerminationSignals::received, &endRequests, [] { EndProgram(); });
     InstallFontSubstitutes();
     ApplySkin(QLatin1String(kSkinName));
     CreateProgramWindows();
+    endRequests.install(); // the database client, loaded meanwhile, put its own handlers in place
     StartPause();
     AppStarted = true;
+    g_loopRunning = !g_endRequested;
     try {
-        fMain->showMaximized();
-        QApplication::exec();
+        if (g_loopRunning) {
+            fMain->showMaximized();
+            QApplication::exec();
+        }
     } catch (...) {
         ShowLoopErrorBox();
     }
+    g_loopRunning = false;
     DestroyProgramWindows();
     return 0;
 }

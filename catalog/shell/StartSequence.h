@@ -23,5 +23,10 @@ void StartPause();
 // "fShadow").
 void SetWindowCreatedHook(std::function<void(const char* name)> hook);
 
+// Ends the program from inside the message loop: every window closes (a modal window's own loop ends with
+// it) and the message loop ends, so the program ends with code 0. Outside the loop (tests) the windows only
+// close.
+void EndProgram();
+
 // The box for an exception that escaped the message loop: the text "error", no title, one OK button.
 void ShowLoopErrorBox();

@@ -1,6 +1,7 @@
 #include "KalveroApplication.h"
 #include "StartSequence.h"
 #include "common/uGlobal.h"
+#include "data/EmbeddedEngine.h"
 #include "data/uPDB.h"
 
 #include <cstdio>
@@ -24,9 +25,30 @@ bool DisplayAvailable(int argc, char** argv) {
     return true;
 }
 
+bool HasOption(int argc, char** argv, const char* longName, const char* shortName) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], longName) == 0 || std::strcmp(argv[i], shortName) == 0)
+            return true;
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    // Answered before anything needs a display.
+    if (HasOption(argc, argv, "--help", "-h")) {
+        std::printf(
+            "Usage: KalveroCatalog [Qt options]\n\n"
+            "The Kalvero tyre catalogue. It opens the catalogue database KALVERO.FDB beside the program\n"
+            "(or the one named in KalveroCatalog.ini there) and shows it; only one copy runs per user.\n\n"
+            "  -h, --help     show this text\n"
+            "  -v, --version  show the version\n");
+        return 0;
+    }
+    if (HasOption(argc, argv, "--version", "-v")) {
+        std::printf("KalveroCatalog %s\n", KALVERO_VERSION);
+        return 0;
+    }
     if (!DisplayAvailable(argc, argv)) {
         std::fprintf(stderr,
                      "KalveroCatalog: no display: run under xvfb-run or set QT_QPA_PLATFORM=offscreen\n");
@@ -41,8 +63,9 @@ int main(int argc, char** argv) {
         if (qEnvironmentVariableIsEmpty("KALVERO_PROGRAM_DIR"))
             SetProgramDir(QCoreApplication::applicationDirPath());
         code = RunCatalog(app);
-        // The connection closes while the SQL plugins are still loaded.
+        // The connection closes while the SQL plugins are still loaded, then the engine stops in order.
         ReleaseDatabaseModule();
+        ShutdownEmbeddedEngine();
     }
     return code;
 }

@@ -12,10 +12,12 @@
 #include "common/IniFile.h"
 #include "common/uGlobal.h"
 #include "data/CatalogSettings.h"
+#include "data/EmbeddedEngine.h"
 #include "data/uPDB.h"
 #include "order/Basket.h"
 #include "order/uZakaz.h"
 #include "platform/LauncherHandover.h"
+#include "platform/RuntimeDir.h"
 #include "platform/VolumeMonitor.h"
 #include "windows/uAbout.h"
 
@@ -649,6 +651,8 @@ void TfMain::FormCreate() {
     pDB->Database = settings.database;
     pDB->UserName = settings.userName;
     pDB->Password = settings.password;
+    if (settings.embedded)
+        PrepareEmbeddedEngine(PrivateRuntimeSubDir(QStringLiteral("firebird")), settings.database);
     pDB->Connect(settings.embedded);
     RefreshPatternList();
     SwitchOnGridHints();

@@ -84,6 +84,7 @@ public:
 
     // Window state kept for the browser, the sizes table and the hints.
     bool MediaPresent = true;
+    bool MediaWarned = false; // the removed-disc warning was shown; the program is closing
     bool PatternShown = false;
     QString MakerFilterSql;
     QString CategoryFilterSql;

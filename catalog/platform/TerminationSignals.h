@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QObject>
+
+class QSocketNotifier;
+
+// Turns the requests to end the program that arrive as signals (logout and shutdown send SIGTERM or SIGHUP,
+// Ctrl+C SIGINT) into an ordinary Qt signal on the event loop: the handler itself only writes a byte.
+// Libraries loaded later may install handlers of their own (the Firebird client does on its first use);
+// install() takes the signals back and may be called again at any time.
+class TerminationSignals final : public QObject {
+    Q_OBJECT
+public:
+    explicit TerminationSignals(QObject* parent = nullptr);
+    ~TerminationSignals() override;
+
+    // Makes this object the receiver of the signals; true when every handler was installed.
+    bool install();
+
+signals:
+    void received(int signalNumber);
+
+private:
+    void readPending();
+
+    QSocketNotifier* m_notifier = nullptr;
+};
