@@ -16,9 +16,11 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QUuid>
 
 #include <ibase.h>
+#include <memory>
 
 namespace {
 
@@ -508,7 +510,20 @@ QVector<BuildWarning> BuildCatalog(const CatalogSource& source, const QString& s
             removeLeftovers(out);
             if (!QDir().mkpath(fresh))
                 throw BuildError(QStringLiteral("cannot create the folder \"%1\"").arg(fresh));
-            const QString database = QDir(fresh).filePath(QStringLiteral("KALVERO.FDB"));
+            // Firebird takes a path that holds ":" for "host:path": such a database is made in a temporary
+            // folder elsewhere and copied in when it is complete.
+            const QString placed = QDir(fresh).filePath(QStringLiteral("KALVERO.FDB"));
+            const bool colon = resolvedPath(fresh).contains(QLatin1Char(':'));
+            std::unique_ptr<QTemporaryDir> elsewhere;
+            if (colon) {
+                elsewhere = std::make_unique<QTemporaryDir>(QDir::tempPath() +
+                                                            QStringLiteral("/kalvero-build-XXXXXX"));
+                if (!elsewhere->isValid() || elsewhere->path().contains(QLatin1Char(':')))
+                    throw BuildError(
+                        QStringLiteral("the output path holds \":\" and no temporary folder without "
+                                       "one is available (set TMPDIR)"));
+            }
+            const QString database = colon ? elsewhere->filePath(QStringLiteral("KALVERO.FDB")) : placed;
             report(options, QStringLiteral("create the database"));
             createDatabaseFile(database);
             const QString connection =
@@ -538,6 +553,8 @@ QVector<BuildWarning> BuildCatalog(const CatalogSource& source, const QString& s
                 report(options, QStringLiteral("make the database read-only"));
                 setReadOnly(database);
             }
+            if (colon && !QFile::copy(database, placed))
+                throw BuildError(QStringLiteral("cannot copy the database to \"%1\"").arg(placed));
             failPoint("read-only");
             if (!src.isEmpty()) {
                 report(options, QStringLiteral("copy picture/"));

@@ -3,9 +3,12 @@
 #include "common/Errors.h"
 #include "common/IniFile.h"
 
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 bool IsServerDatabaseName(const QString& database) {
     const qsizetype colon = database.indexOf(QLatin1Char(':'));
@@ -60,4 +63,36 @@ CatalogSettings LoadCatalogSettings(const QString& programDir) {
     s.userName = ini.ReadString(section, QStringLiteral("user"), s.userName);
     s.password = ini.ReadString(section, QStringLiteral("password"), s.password);
     return s;
+}
+
+QString FirebirdLocalPath(const QString& path) {
+    const QFileInfo original(path);
+    const QString real = original.canonicalFilePath();
+    if (real.isEmpty() || !real.contains(QLatin1Char(':')))
+        return path; // a missing file is reported by the engine under its own name
+    QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (cache.isEmpty() || cache.contains(QLatin1Char(':')))
+        cache = QDir::tempPath();
+    const QString folder = cache + QStringLiteral("/kalvero-catalog");
+    const QString copy =
+        QStringLiteral("%1/%2.fdb")
+            .arg(folder,
+                 QString::fromLatin1(
+                     QCryptographicHash::hash(real.toUtf8(), QCryptographicHash::Sha1).toHex().left(16)));
+    const QFileInfo existing(copy);
+    if (existing.exists() && existing.size() == original.size() &&
+        existing.lastModified() >= original.lastModified())
+        return copy;
+    const QString part = copy + QStringLiteral(".part");
+    QFile::remove(part);
+    if (!QDir().mkpath(folder) || !QFile::copy(real, part))
+        throw ECatalogError(
+            QStringLiteral("Cannot copy %1 to %2: Firebird cannot open a file whose path holds "
+                           "\":\"")
+                .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(copy)));
+    QFile::setPermissions(part, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QFile::remove(copy);
+    if (!QFile::rename(part, copy))
+        throw ECatalogError(QStringLiteral("Cannot write %1").arg(QDir::toNativeSeparators(copy)));
+    return copy;
 }

@@ -26,3 +26,9 @@ CatalogSettings LoadCatalogSettings(const QString& programDir);
 // "." or "_") and no path separator before the colon, or "host/port:path". Anything else, including a
 // folder that contains ":" or a Windows drive ("C:\..."), is a local file.
 bool IsServerDatabaseName(const QString& database);
+
+// The name under which the embedded engine can open a local database file. Firebird takes every name whose
+// real path holds ":" for "host:path", even after resolving links, so such a file (a catalogue in
+// "/media/Kalvero 2:1/") is opened from a copy in the user's cache folder, refreshed when the original
+// changes; the catalogue only reads it. Any other name comes back as it is.
+QString FirebirdLocalPath(const QString& path);

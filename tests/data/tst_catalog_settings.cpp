@@ -1,5 +1,7 @@
+#include "TestSupport.h"
 #include "common/Errors.h"
 #include "data/CatalogSettings.h"
+#include "data/uPDB.h"
 
 #include <QtTest>
 
@@ -111,6 +113,26 @@ private slots:
             QVERIFY2(e.message().contains(message), qPrintable(e.message()));
             QVERIFY2(e.message().startsWith(program()), qPrintable(e.message()));
         }
+    }
+
+    // Firebird takes any path that holds ":" for a server; a catalogue started from such a folder still opens
+    // in-process, from the builder's output straight away.
+    void localFolderWithColonOpensAsAFile() {
+        QTemporaryDir dir;
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(dir.filePath(QStringLiteral("cache"))));
+        const QString catalog = TestSupport::BuildFixture(dir.filePath(QStringLiteral("Kalvero 2:1")),
+                                                          TestSupport::SmallCatalogSource());
+        const CatalogSettings s = LoadCatalogSettings(catalog);
+        QVERIFY(s.embedded);
+        QCOMPARE(s.database, catalog + QStringLiteral("KALVERO.FDB"));
+        TpDB db;
+        db.Engine = QStringLiteral("firebird");
+        db.Database = s.database;
+        db.UserName = s.userName;
+        db.Password = s.password;
+        db.Connect(s.embedded);
+        QCOMPARE(db.QueryInt(QStringLiteral("select count(*) from p_picture")), 10);
+        QCOMPARE(FirebirdLocalPath(m_dir.path()), m_dir.path()); // no colon: as it is
     }
 
     void unreadableFileIsNamed() {

@@ -293,6 +293,16 @@ private slots:
         QCOMPARE(built.value("picture/Nokian/a.jpg"), expected.value("picture/Nokian/a.jpg"));
     }
 
+    // Firebird cannot create a database under a path that holds ":"; the builder still writes there.
+    void outputPathWithColon() {
+        QTemporaryDir dir;
+        WriteFiles(dir.filePath(QStringLiteral("src")), goodSource());
+        const QString out = dir.filePath(QStringLiteral("Kalvero 2:1/catalog"));
+        const Run r = runBuilder({dir.filePath(QStringLiteral("src")), out});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QCOMPARE(snapshot(out).keys(), snapshot(m_previous).keys());
+    }
+
     // The output may not be the source or lie inside it: refused before anything is written.
     void outputInsideTheSourceIsRefused_data() {
         QTest::addColumn<QString>("out");
