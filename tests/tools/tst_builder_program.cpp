@@ -3,6 +3,7 @@
 
 #include <QDirIterator>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QStringEncoder>
 #include <QtTest>
 
@@ -368,6 +369,25 @@ private slots:
         QCOMPARE(left, (QStringList{"KALVERO.FDB", "buttons", "hints.ini", "picture"}));
     }
 
+    // A build killed in the middle of the swap had moved part of the previous catalogue aside: what the new
+    // build does not replace is put back.
+    void itemsMovedAsideByAKilledSwapComeBack() {
+        QTemporaryDir dir;
+        const QString out = dir.filePath(QStringLiteral("catalog"));
+        Files source = goodSource();
+        source.remove(QStringLiteral("hints.ini"));
+        WriteFiles(dir.filePath(QStringLiteral("src")), source);
+        copyFolder(m_previous, out);
+        const QByteArray hints = snapshot(out).value(QStringLiteral("hints.ini"));
+        QVERIFY(QDir().mkpath(out + QStringLiteral("/.kalvero-build-89ab/old")));
+        QVERIFY(QFile::rename(out + QStringLiteral("/hints.ini"),
+                              out + QStringLiteral("/.kalvero-build-89ab/old/hints.ini")));
+        const Run r = runBuilder({dir.filePath(QStringLiteral("src")), out});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QCOMPARE(snapshot(out).value(QStringLiteral("hints.ini")), hints);
+        QVERIFY(!QFileInfo::exists(out + QStringLiteral("/.kalvero-build-89ab")));
+    }
+
     // Every user of the PC must be able to open the catalogue, whatever the umask of the one who built it.
     void catalogueIsWorldReadable() {
         QTemporaryDir dir;
@@ -418,6 +438,24 @@ private slots:
         r = runBuilder({dir.filePath(QStringLiteral("src")), dir.filePath(QStringLiteral("quiet"))});
         QCOMPARE(r.exitCode, 0);
         QVERIFY2(!r.err.contains(QStringLiteral("rows")), qPrintable(r.err));
+    }
+
+    // On a terminal the progress line is rewritten in place; "script" gives the builder a pseudo-terminal.
+    void progressOnATerminal() {
+        const QString script = QStandardPaths::findExecutable(QStringLiteral("script"));
+        if (script.isEmpty())
+            QSKIP("script (util-linux) is not installed");
+        QTemporaryDir dir;
+        QProcess p;
+        p.start(script, {QStringLiteral("-qec"),
+                         QStringLiteral("'%1' --synthetic 100 --sizes-per-pattern 30 x '%2'")
+                             .arg(builderPath(), dir.filePath(QStringLiteral("tty"))),
+                         QStringLiteral("/dev/null")});
+        QVERIFY(p.waitForFinished(300000));
+        const QByteArray output = p.readAllStandardOutput();
+        QVERIFY2(p.exitCode() == 0, output.constData());
+        QVERIFY2(output.contains("\r\033[Kload sizes: 1000 of 3000 rows (33%)"), output.constData());
+        QVERIFY2(output.contains("catalogue written to"), output.constData());
     }
 
     void helpAndVersion() {
