@@ -503,9 +503,15 @@ QVector<BuildWarning> BuildCatalog(const CatalogSource& source, const QString& s
     const QString fresh = work + QStringLiteral("/new");
     {
         QLockFile lock(QDir(out).filePath(kLockName));
-        if (!lock.tryLock(0))
-            throw BuildError(QStringLiteral("another build is writing \"%1\"; nothing was written")
+        if (!lock.tryLock(0)) {
+            if (created)
+                QDir().rmdir(out);
+            if (lock.error() == QLockFile::LockFailedError)
+                throw BuildError(QStringLiteral("another build is writing \"%1\"; nothing was written")
+                                     .arg(QDir::toNativeSeparators(out)));
+            throw BuildError(QStringLiteral("cannot write in \"%1\"; nothing was written")
                                  .arg(QDir::toNativeSeparators(out)));
+        }
         try {
             removeLeftovers(out);
             if (!QDir().mkpath(fresh))

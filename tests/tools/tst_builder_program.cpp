@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 
 #include <QDirIterator>
+#include <QLockFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringEncoder>
@@ -386,6 +387,21 @@ private slots:
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
         QCOMPARE(snapshot(out).value(QStringLiteral("hints.ini")), hints);
         QVERIFY(!QFileInfo::exists(out + QStringLiteral("/.kalvero-build-89ab")));
+    }
+
+    // Two builds into one folder would swap each other's halves in: the second is refused.
+    void secondBuildIntoTheSameFolderIsRefused() {
+        QTemporaryDir dir;
+        const QString out = dir.filePath(QStringLiteral("catalog"));
+        WriteFiles(dir.filePath(QStringLiteral("src")), changedSource());
+        copyFolder(m_previous, out);
+        QLockFile running(out + QStringLiteral("/.kalvero-build.lock"));
+        QVERIFY(running.tryLock(0));
+        const Files before = snapshot(out);
+        const Run r = runBuilder({dir.filePath(QStringLiteral("src")), out});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("another build is writing")), qPrintable(r.err));
+        QVERIFY(snapshot(out) == before);
     }
 
     // Every user of the PC must be able to open the catalogue, whatever the umask of the one who built it.
