@@ -227,6 +227,9 @@ private slots:
                 "error: links.txt:10: pattern 2 is linked to section 1 again (first on line 3)",
                 {"--strict"});
         }
+        row("hints.ini is a folder",
+            Files{{QStringLiteral("hints.ini"), QByteArray()}, {QStringLiteral("hints.ini/x"), "y"}},
+            "cannot copy");
         for (const QString& step : BuildSteps())
             row(qPrintable(QStringLiteral("step %1 fails").arg(step)), {},
                 QStringLiteral("step \"%1\" failed").arg(step), {}, step);
@@ -315,6 +318,8 @@ private slots:
                                                        << "the output folder is the source folder";
         QTest::newRow("inside") << "src/out"
                                 << "lies inside the source folder";
+        QTest::newRow("output is a file") << "afile"
+                                          << "is a file, not a folder";
         QTest::newRow("inside through a link") << "link/out"
                                                << "lies inside the source folder";
     }
@@ -324,6 +329,7 @@ private slots:
         QTemporaryDir dir;
         WriteFiles(dir.filePath(QStringLiteral("src")), goodSource());
         QVERIFY(QFile::link(dir.filePath(QStringLiteral("src")), dir.filePath(QStringLiteral("link"))));
+        WriteFiles(dir.path(), {{QStringLiteral("afile"), "not a folder"}});
         const Files before = snapshot(dir.filePath(QStringLiteral("src")));
         const Run r = runBuilder({QStringLiteral("src"), out}, dir.path());
         QCOMPARE(r.exitCode, 1);
