@@ -7,17 +7,37 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QLockFile>
+#include <QMap>
 #include <QProcess>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QUuid>
 
 #include <ibase.h>
+#include <memory>
 
 namespace {
+
+const QString kBuildFolderPrefix = QStringLiteral(".kalvero-build-");
+const QString kLockName = QStringLiteral(".kalvero-build.lock");
+
+// A test seam: the environment names one step that fails as a real fault there would.
+void failPoint(const char* step) {
+    if (qEnvironmentVariable("KALVERO_BUILDER_FAIL_AT") == QLatin1String(step))
+        throw BuildError(
+            QStringLiteral("step \"%1\" failed (KALVERO_BUILDER_FAIL_AT)").arg(QLatin1String(step)));
+}
+
+void report(const BuildOptions& options, const QString& phase, qint64 done = 0, qint64 total = 0) {
+    if (options.progress)
+        options.progress(phase, done, total);
+}
 
 const char* const kSchema[] = {
     "CREATE TABLE p_makers (nid_site INTEGER NOT NULL PRIMARY KEY, cNM_maker_short VARCHAR(60))",
@@ -96,7 +116,6 @@ void copyTree(const QString& from, const QString& to) {
         const QString file = it.next();
         const QString target = QDir(to).filePath(QDir(from).relativeFilePath(file));
         QDir().mkpath(QFileInfo(target).absolutePath());
-        QFile::remove(target);
         if (!QFile::copy(file, target))
             throw BuildError(QStringLiteral("cannot copy \"%1\" to \"%2\"").arg(file, target));
     }
@@ -138,7 +157,18 @@ void drawFolderArtwork(const CatalogSource& source, const QString& outDir) {
                       Artwork::GroupIcon(g));
 }
 
-void loadData(QSqlDatabase& db, const CatalogSource& source, const QString& sourceDir, bool drawArtwork) {
+QByteArray imageFormat(const QString& fileName) {
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg"))
+        return "JPG";
+    if (suffix == QLatin1String("gif") || suffix == QLatin1String("png") || suffix == QLatin1String("bmp"))
+        return suffix.toLatin1();
+    return QByteArray();
+}
+
+void loadData(QSqlDatabase& db, const CatalogSource& source, const QString& sourceDir,
+              const BuildOptions& options, QVector<BuildWarning>& warnings) {
+    const bool drawArtwork = options.drawArtwork;
     if (!db.transaction())
         throw BuildError(db.lastError().text());
     QSqlQuery q(db);
@@ -181,7 +211,11 @@ void loadData(QSqlDatabase& db, const CatalogSource& source, const QString& sour
     prepare(link, QStringLiteral("INSERT INTO p_sizeinparts (nid_size, nid_partscat) VALUES (?, ?)"));
     const QVariant nullText{QMetaType(QMetaType::QString)};
     auto text = [&](const QVariant& v) { return v.isNull() ? nullText : v; };
+    const qint64 sizeCount = source.sizes.size();
+    qint64 sizesDone = 0;
     for (const SizeRow& s : source.sizes) {
+        if (sizesDone++ % 1000 == 0)
+            report(options, QStringLiteral("load sizes"), sizesDone - 1, sizeCount);
         const QString width = s.protWidth.isNull() ? QString() : TreadWidthNumber(s.protWidth.toString());
         q.bindValue(0, s.id);
         q.bindValue(1, s.pattern);
@@ -202,6 +236,7 @@ void loadData(QSqlDatabase& db, const CatalogSource& source, const QString& sour
             exec(link, QStringLiteral("size %1 in section %2").arg(s.id).arg(section));
         }
     }
+    report(options, QStringLiteral("load sizes"), sizeCount, sizeCount);
     prepare(q,
             QStringLiteral("INSERT INTO p_pictinparts (nid_picture, nid_partscat, cDescr) VALUES (?, ?, ?)"));
     for (const LinkRow& l : source.links) {
@@ -210,9 +245,18 @@ void loadData(QSqlDatabase& db, const CatalogSource& source, const QString& sour
         q.bindValue(2, text(l.description));
         exec(q, QStringLiteral("pattern %1 in section %2").arg(l.pattern).arg(l.section));
     }
+    report(options, QStringLiteral("load links"), source.links.size(), source.links.size());
+    failPoint("database");
     prepare(q, QStringLiteral("INSERT INTO p_images (cnm_imgfile, image) VALUES (?, ?)"));
     QSet<QString> stored;
+    const qint64 patternCount = source.patterns.size();
+    qint64 patternsDone = 0;
+    auto where = [](const PatternRow& p) {
+        return p.sourceLine > 0 ? QStringLiteral("patterns.txt:%1: ").arg(p.sourceLine) : QString();
+    };
     for (const PatternRow& p : source.patterns) {
+        if (patternsDone++ % 200 == 0)
+            report(options, QStringLiteral("store pictures"), patternsDone - 1, patternCount);
         if (p.imageFile.isEmpty() || stored.contains(p.imageFile))
             continue;
         QByteArray bytes;
@@ -224,6 +268,18 @@ void loadData(QSqlDatabase& db, const CatalogSource& source, const QString& sour
             if (!f.open(QIODevice::ReadOnly))
                 throw BuildError(QStringLiteral("cannot read \"%1\"").arg(file));
             bytes = f.readAll();
+            const QByteArray format = imageFormat(p.imageFile);
+            if (format.isEmpty())
+                warnings.append({QStringLiteral("picture format"),
+                                 where(p) + QStringLiteral("picture \"%1\" has an extension the catalogue "
+                                                           "cannot show (.jpg, .gif, .png or .bmp)")
+                                                .arg(p.imageFile)});
+            else if (QImage::fromData(bytes, format.constData()).isNull())
+                warnings.append({QStringLiteral("picture not decodable"),
+                                 where(p) + QStringLiteral("images/%1 is not a %2 picture (%3 bytes); the "
+                                                           "catalogue cannot show it")
+                                                .arg(p.imageFile, QString::fromLatin1(format.toUpper()))
+                                                .arg(bytes.size())});
         } else if (drawArtwork) {
             QString maker;
             for (const MakerRow& m : source.makers)
@@ -231,13 +287,22 @@ void loadData(QSqlDatabase& db, const CatalogSource& source, const QString& sour
                     maker = m.shortName;
             bytes = Artwork::Encode(Artwork::TreadPicture(p.name, maker), p.imageFile);
         } else {
-            continue; // no stored picture: the catalogue shows the maker's placeholder
+            // No stored picture: the catalogue shows the maker's placeholder. Made-up catalogues have no
+            // source to miss it from.
+            if (!sourceDir.isEmpty())
+                warnings.append({QStringLiteral("missing picture"),
+                                 where(p) + QStringLiteral("picture file images/%1 does not exist; the "
+                                                           "catalogue shows the maker's placeholder")
+                                                .arg(p.imageFile)});
+            continue;
         }
         stored.insert(p.imageFile);
         q.bindValue(0, p.imageFile);
         q.bindValue(1, bytes);
         exec(q, QStringLiteral("picture %1").arg(p.imageFile));
     }
+    report(options, QStringLiteral("store pictures"), patternCount, patternCount);
+    failPoint("pictures");
     if (!db.commit())
         throw BuildError(db.lastError().text());
 }
@@ -270,52 +335,269 @@ void setReadOnly(const QString& path) {
             QStringLiteral("gfix failed: %1").arg(QString::fromLocal8Bit(p.readAllStandardError())));
 }
 
-} // namespace
+// Where a path leads once every existing part of it is resolved (symbolic links, "..").
+QString resolvedPath(const QString& absolutePath) {
+    QString existing = QDir::cleanPath(absolutePath);
+    QString rest;
+    while (!QFileInfo::exists(existing)) {
+        const qsizetype slash = existing.lastIndexOf(QLatin1Char('/'));
+        if (slash <= 0)
+            return QDir::cleanPath(absolutePath);
+        rest = existing.mid(slash) + rest;
+        existing = existing.left(slash);
+    }
+    return QDir::cleanPath(QFileInfo(existing).canonicalFilePath() + rest);
+}
 
-void BuildCatalog(const CatalogSource& source, const QString& sourceDir, const QString& outDir,
-                  const BuildOptions& options) {
-    if (!QDir().mkpath(outDir))
-        throw BuildError(QStringLiteral("cannot create the folder \"%1\"").arg(outDir));
-    const QString finalPath = QDir(outDir).absoluteFilePath(QStringLiteral("KALVERO.FDB"));
-    const QString tempPath = QDir(outDir).absoluteFilePath(
-        QStringLiteral(".KALVERO-%1.tmp").arg(QUuid::createUuid().toString(QUuid::Id128)));
+bool isSameOrInside(const QString& path, const QString& folder) {
+    return path == folder ||
+           path.startsWith(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'));
+}
+
+// The output must not overwrite its own source: building into the source folder once deleted source files.
+void checkOutputPlace(const QString& source, const QString& out) {
+    if (QFileInfo(out).exists() && !QFileInfo(out).isDir())
+        throw BuildError(QStringLiteral("the output \"%1\" is a file, not a folder; nothing was written")
+                             .arg(QDir::toNativeSeparators(out)));
+    if (source.isEmpty())
+        return;
+    const QString src = resolvedPath(source);
+    const QString dst = resolvedPath(out);
+    if (src == dst)
+        throw BuildError(QStringLiteral("the output folder is the source folder \"%1\"; choose another "
+                                        "output folder; nothing was written")
+                             .arg(QDir::toNativeSeparators(out)));
+    if (isSameOrInside(dst, src))
+        throw BuildError(
+            QStringLiteral("the output folder \"%1\" lies inside the source folder \"%2\"; choose "
+                           "a folder outside it; nothing was written")
+                .arg(QDir::toNativeSeparators(out), QDir::toNativeSeparators(source)));
+    for (const char* item : {"picture", "buttons"})
+        if (isSameOrInside(src, dst + QLatin1Char('/') + QLatin1String(item)))
+            throw BuildError(
+                QStringLiteral("the source folder \"%1\" lies inside the output's %2/, which the "
+                               "build replaces; nothing was written")
+                    .arg(QDir::toNativeSeparators(source), QLatin1String(item)));
+}
+
+// Every user of the PC (and of the disc) must be able to open the catalogue.
+void makeWorldReadable(const QString& path) {
+    const QFileDevice::Permissions file =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    const QFileDevice::Permissions folder =
+        file | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+    const QFileInfo info(path);
+    if (!QFile::setPermissions(path, info.isDir() ? folder : file))
+        throw BuildError(QStringLiteral("cannot set the permissions of \"%1\"").arg(path));
+    if (!info.isDir())
+        return;
+    QDirIterator it(path, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString entry = it.next();
+        if (!QFile::setPermissions(entry, it.fileInfo().isDir() ? folder : file))
+            throw BuildError(QStringLiteral("cannot set the permissions of \"%1\"").arg(entry));
+    }
+}
+
+// A build that was killed leaves its temporary folder (and, when it died in the middle of the swap, the
+// previous items in its "old/"); older builders left ".KALVERO-*.tmp" database files. Items of the
+// previous catalogue that are no longer in place are put back before the rest is removed.
+void removeLeftovers(const QString& out) {
+    const QDir dir(out);
+    for (const QString& name : dir.entryList({kBuildFolderPrefix + QLatin1Char('*')},
+                                             QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        const QDir old(dir.filePath(name + QStringLiteral("/old")));
+        for (const QString& item : old.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+            if (!QFileInfo::exists(dir.filePath(item)))
+                QFile::rename(old.filePath(item), dir.filePath(item));
+        QDir(dir.filePath(name)).removeRecursively();
+    }
+    for (const QString& name : dir.entryList({QStringLiteral(".KALVERO-*.tmp")}, QDir::Files | QDir::Hidden))
+        QFile::remove(dir.filePath(name));
+}
+
+// Moves every item of `fresh` into `out`, the item it replaces into `old`; on a failure every move is
+// undone, so `out` holds the previous catalogue again.
+void swapIn(const QString& fresh, const QString& old, const QString& out) {
+    QDir().mkpath(old);
+    struct Move {
+        QString item;
+        bool replaced; // the previous item went to old/
+        bool placed;   // the new item is in out/
+    };
+    QVector<Move> moves;
+    const QStringList items = QDir(fresh).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     try {
-        createDatabaseFile(tempPath);
-        const QString connection =
-            QStringLiteral("builder-%1").arg(QUuid::createUuid().toString(QUuid::Id128));
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), connection);
-            db.setDatabaseName(tempPath);
-            db.setUserName(QStringLiteral("SYSDBA"));
-            if (!db.open())
-                throw BuildError(db.lastError().text());
-            for (const char* ddl : kSchema)
-                execText(db, QString::fromLatin1(ddl));
-            loadData(db, source, sourceDir, options.drawArtwork);
-            refreshIndexStatistics(db);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(connection);
-        if (options.readOnly)
-            setReadOnly(tempPath);
-        if (!sourceDir.isEmpty()) {
-            copyTree(QDir(sourceDir).filePath(QStringLiteral("picture")),
-                     QDir(outDir).filePath(QStringLiteral("picture")));
-            copyTree(QDir(sourceDir).filePath(QStringLiteral("buttons")),
-                     QDir(outDir).filePath(QStringLiteral("buttons")));
-            const QString hints = QDir(sourceDir).filePath(QStringLiteral("hints.ini"));
-            if (QFileInfo::exists(hints)) {
-                QFile::remove(QDir(outDir).filePath(QStringLiteral("hints.ini")));
-                QFile::copy(hints, QDir(outDir).filePath(QStringLiteral("hints.ini")));
+        for (const QString& item : items) {
+            const QString target = QDir(out).filePath(item);
+            moves.append({item, false, false});
+            if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) {
+                if (!QFile::rename(target, QDir(old).filePath(item)))
+                    throw BuildError(QStringLiteral("cannot move the previous \"%1\" aside").arg(target));
+                moves.last().replaced = true;
             }
+            if (!QFile::rename(QDir(fresh).filePath(item), target))
+                throw BuildError(QStringLiteral("cannot move the new \"%1\" into place").arg(target));
+            moves.last().placed = true;
+            failPoint("swap");
         }
-        if (options.drawArtwork)
-            drawFolderArtwork(source, outDir);
-        QFile::remove(finalPath);
-        if (!QFile::rename(tempPath, finalPath))
-            throw BuildError(QStringLiteral("cannot move the database to \"%1\"").arg(finalPath));
     } catch (...) {
-        QFile::remove(tempPath);
+        for (auto it = moves.crbegin(); it != moves.crend(); ++it) {
+            const QString target = QDir(out).filePath(it->item);
+            if (it->placed)
+                QFile::rename(target, QDir(fresh).filePath(it->item));
+            if (it->replaced)
+                QFile::rename(QDir(old).filePath(it->item), target);
+        }
         throw;
     }
+}
+
+} // namespace
+
+QString DescribeWarnings(const QVector<BuildWarning>& warnings, const QString& label) {
+    const int shownPerKind = 20;
+    QString text;
+    QMap<QString, int> counts;
+    for (const BuildWarning& w : warnings)
+        if (++counts[w.kind] <= shownPerKind)
+            text += QStringLiteral("%1: %2\n").arg(label, w.message);
+    QStringList summary;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > shownPerKind)
+            text +=
+                QStringLiteral("... and %1 more of \"%2\"\n").arg(it.value() - shownPerKind).arg(it.key());
+        summary << QStringLiteral("%1 %2").arg(it.value()).arg(it.key());
+    }
+    if (!warnings.isEmpty())
+        text += QStringLiteral("%1 warning(s): %2\n")
+                    .arg(warnings.size())
+                    .arg(summary.join(QStringLiteral(", ")));
+    return text;
+}
+
+QStringList BuildSteps() {
+    return {QStringLiteral("database"), QStringLiteral("pictures"),    QStringLiteral("read-only"),
+            QStringLiteral("picture"),  QStringLiteral("buttons"),     QStringLiteral("hints"),
+            QStringLiteral("artwork"),  QStringLiteral("permissions"), QStringLiteral("swap")};
+}
+
+QVector<BuildWarning> BuildCatalog(const CatalogSource& source, const QString& sourceDir,
+                                   const QString& outDir, const BuildOptions& options) {
+    if (outDir.trimmed().isEmpty())
+        throw BuildError(QStringLiteral("no output folder given"));
+    const QString out = QDir::cleanPath(QFileInfo(outDir).absoluteFilePath());
+    const QString src =
+        sourceDir.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(sourceDir).absoluteFilePath());
+    checkOutputPlace(src, out);
+
+    const bool created = !QFileInfo::exists(out);
+    if (!QDir().mkpath(out))
+        throw BuildError(
+            QStringLiteral("cannot create the folder \"%1\"").arg(QDir::toNativeSeparators(out)));
+    if (created)
+        makeWorldReadable(out);
+    QVector<BuildWarning> warnings = source.warnings;
+    const QString work = QDir(out).filePath(kBuildFolderPrefix + QUuid::createUuid().toString(QUuid::Id128));
+    const QString fresh = work + QStringLiteral("/new");
+    {
+        QLockFile lock(QDir(out).filePath(kLockName));
+        if (!lock.tryLock(0)) {
+            if (created)
+                QDir().rmdir(out);
+            if (lock.error() == QLockFile::LockFailedError)
+                throw BuildError(QStringLiteral("another build is writing \"%1\"; nothing was written")
+                                     .arg(QDir::toNativeSeparators(out)));
+            throw BuildError(QStringLiteral("cannot write in \"%1\"; nothing was written")
+                                 .arg(QDir::toNativeSeparators(out)));
+        }
+        try {
+            removeLeftovers(out);
+            if (!QDir().mkpath(fresh))
+                throw BuildError(QStringLiteral("cannot create the folder \"%1\"").arg(fresh));
+            // Firebird takes a path that holds ":" for "host:path": such a database is made in a temporary
+            // folder elsewhere and copied in when it is complete.
+            const QString placed = QDir(fresh).filePath(QStringLiteral("KALVERO.FDB"));
+            const bool colon = resolvedPath(fresh).contains(QLatin1Char(':'));
+            std::unique_ptr<QTemporaryDir> elsewhere;
+            if (colon) {
+                elsewhere = std::make_unique<QTemporaryDir>(QDir::tempPath() +
+                                                            QStringLiteral("/kalvero-build-XXXXXX"));
+                if (!elsewhere->isValid() || elsewhere->path().contains(QLatin1Char(':')))
+                    throw BuildError(
+                        QStringLiteral("the output path holds \":\" and no temporary folder without "
+                                       "one is available (set TMPDIR)"));
+            }
+            const QString database = colon ? elsewhere->filePath(QStringLiteral("KALVERO.FDB")) : placed;
+            report(options, QStringLiteral("create the database"));
+            createDatabaseFile(database);
+            const QString connection =
+                QStringLiteral("builder-%1").arg(QUuid::createUuid().toString(QUuid::Id128));
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), connection);
+                try {
+                    db.setDatabaseName(database);
+                    db.setUserName(QStringLiteral("SYSDBA"));
+                    if (!db.open())
+                        throw BuildError(db.lastError().text());
+                    for (const char* ddl : kSchema)
+                        execText(db, QString::fromLatin1(ddl));
+                    loadData(db, source, src, options, warnings);
+                    report(options, QStringLiteral("index statistics"));
+                    refreshIndexStatistics(db);
+                    db.close();
+                } catch (...) {
+                    db.close();
+                    db = QSqlDatabase();
+                    QSqlDatabase::removeDatabase(connection);
+                    throw;
+                }
+            }
+            QSqlDatabase::removeDatabase(connection);
+            if (options.readOnly) {
+                report(options, QStringLiteral("make the database read-only"));
+                setReadOnly(database);
+            }
+            if (colon && !QFile::copy(database, placed))
+                throw BuildError(QStringLiteral("cannot copy the database to \"%1\"").arg(placed));
+            failPoint("read-only");
+            if (!src.isEmpty()) {
+                report(options, QStringLiteral("copy picture/"));
+                copyTree(QDir(src).filePath(QStringLiteral("picture")),
+                         QDir(fresh).filePath(QStringLiteral("picture")));
+                failPoint("picture");
+                report(options, QStringLiteral("copy buttons/"));
+                copyTree(QDir(src).filePath(QStringLiteral("buttons")),
+                         QDir(fresh).filePath(QStringLiteral("buttons")));
+                failPoint("buttons");
+                const QString hints = QDir(src).filePath(QStringLiteral("hints.ini"));
+                if (QFileInfo::exists(hints) &&
+                    !QFile::copy(hints, QDir(fresh).filePath(QStringLiteral("hints.ini"))))
+                    throw BuildError(QStringLiteral("cannot copy \"%1\"").arg(hints));
+                failPoint("hints");
+            }
+            if (options.drawArtwork) {
+                report(options, QStringLiteral("draw artwork"));
+                drawFolderArtwork(source, fresh);
+            }
+            failPoint("artwork");
+            makeWorldReadable(fresh);
+            failPoint("permissions");
+            if (options.strict && !warnings.isEmpty())
+                throw BuildError(
+                    DescribeWarnings(warnings, QStringLiteral("error")) +
+                    QStringLiteral("strict build: the warnings count as errors; nothing was written"));
+            report(options, QStringLiteral("put the catalogue in place"));
+            swapIn(fresh, work + QStringLiteral("/old"), out);
+            QDir(work).removeRecursively();
+        } catch (...) {
+            QDir(work).removeRecursively();
+            lock.unlock();
+            if (created)
+                QDir().rmdir(out);
+            throw;
+        }
+    }
+    return warnings;
 }

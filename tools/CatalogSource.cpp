@@ -2,10 +2,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
-#include <QTextStream>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <cmath>
 
 BuildError::BuildError(const QString& file, int line, const QString& message)
@@ -22,19 +24,52 @@ struct Line {
     QStringList fields;
 };
 
-QVector<Line> readRecords(const QString& dir, const QString& name, int minFields, int maxFields) {
+// The longest text each column holds (the VARCHAR sizes of the schema; WIN1251 is one byte a character).
+namespace limit {
+constexpr int makerName = 60, patternName = 100, pictureName = 255, description = 4000, size = 100,
+              width = 20, liSi = 40, pr = 40, tlTt = 10, add = 80, article = 40;
+}
+
+bool fitsWindows1251(const QString& text) {
+    QStringEncoder encode("windows-1251");
+    QStringDecoder decode("windows-1251");
+    return decode.decode(encode.encode(text)) == text;
+}
+
+// Reads a source file line by line. Decoding is checked per line so that a file in another encoding (a
+// Windows-1251 export, typically) is reported with the first line that is not UTF-8.
+QVector<Line> readRecords(const QString& dir, const QString& name, int minFields, int maxFields,
+                          bool required = false) {
     QVector<Line> lines;
     QFile file(QDir(dir).filePath(name));
-    if (!file.exists())
+    if (!file.exists()) {
+        if (required)
+            throw BuildError(QStringLiteral("the source folder \"%1\" has no %2: is it a catalogue source?")
+                                 .arg(QDir::toNativeSeparators(dir), name));
         return lines;
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    }
+    if (!file.open(QIODevice::ReadOnly))
         throw BuildError(name, 0, QStringLiteral("cannot be read: %1").arg(file.errorString()));
-    QTextStream in(&file);
-    in.setEncoding(QStringConverter::Utf8);
+    QByteArray data = file.readAll();
+    if (data.startsWith("\xEF\xBB\xBF"))
+        data.remove(0, 3);
     int number = 0;
-    while (!in.atEnd()) {
-        const QString text = in.readLine();
+    qsizetype start = 0;
+    while (start < data.size()) {
+        qsizetype end = data.indexOf('\n', start);
+        if (end < 0)
+            end = data.size();
+        QByteArray bytes = data.mid(start, end - start);
+        start = end + 1;
+        if (bytes.endsWith('\r'))
+            bytes.chop(1);
         ++number;
+        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        const QString text = utf8.decode(bytes);
+        if (utf8.hasError())
+            throw BuildError(name, number,
+                             QStringLiteral("the file is not UTF-8 text (saved as Windows-1251?); save it "
+                                            "as UTF-8"));
         if (text.trimmed().isEmpty() || text.startsWith(QLatin1Char('#')))
             continue;
         QStringList fields = text.split(QLatin1Char('\t'));
@@ -51,13 +86,39 @@ QVector<Line> readRecords(const QString& dir, const QString& name, int minFields
     return lines;
 }
 
-int toInt(const QString& name, const Line& line, int index, const char* what) {
+// A text field that must fit its column: the message names file, line, column and the limit.
+QString textField(const QString& name, const Line& line, int index, const char* what, int maxLength,
+                  bool trim = true) {
+    const QString v = trim ? line.fields.at(index).trimmed() : line.fields.at(index);
+    if (v.size() > maxLength)
+        throw BuildError(name, line.number,
+                         QStringLiteral("%1 (column %2) is %3 characters long; the limit is %4")
+                             .arg(QLatin1String(what))
+                             .arg(index + 1)
+                             .arg(v.size())
+                             .arg(maxLength));
+    if (!fitsWindows1251(v))
+        throw BuildError(
+            name, line.number,
+            QStringLiteral("%1 (column %2) holds characters that Windows-1251 cannot store: \"%3\"")
+                .arg(QLatin1String(what))
+                .arg(index + 1)
+                .arg(v));
+    return v;
+}
+
+int toInt(const QString& name, const Line& line, int index, const char* what, int minimum = 1) {
     bool ok = false;
-    const int v = line.fields.at(index).trimmed().toInt(&ok);
+    const QString text = line.fields.at(index).trimmed();
+    static const QRegularExpression digits(QStringLiteral("^-?[0-9]+$"));
+    const int v = digits.match(text).hasMatch() ? text.toInt(&ok) : 0;
     if (!ok)
         throw BuildError(name, line.number,
-                         QStringLiteral("%1 is not a whole number: \"%2\"")
-                             .arg(QLatin1String(what), line.fields.at(index)));
+                         QStringLiteral("%1 is not a whole number: \"%2\"").arg(QLatin1String(what), text));
+    if (v < minimum)
+        throw BuildError(
+            name, line.number,
+            QStringLiteral("%1 must be %2 or more: \"%3\"").arg(QLatin1String(what)).arg(minimum).arg(text));
     return v;
 }
 
@@ -65,22 +126,64 @@ QVariant nullable(const QString& s) {
     return s.isEmpty() ? QVariant() : QVariant(s);
 }
 
-bool isDecimal(const QString& s) {
-    static const QRegularExpression re(QStringLiteral("^\\d+(\\.\\d+)?$"));
-    return re.match(s).hasMatch();
+// A positive decimal with "." as point that a NUMERIC(precision, scale) column holds exactly.
+void checkDecimal(const QString& name, const Line& line, const QString& value, const char* what,
+                  int precision, int scale) {
+    static const QRegularExpression re(QStringLiteral("^([0-9]+)(?:\\.([0-9]+))?$"));
+    const QRegularExpressionMatch m = re.match(value);
+    const QString w = QLatin1String(what);
+    if (!m.hasMatch())
+        throw BuildError(
+            name, line.number,
+            QStringLiteral("%1 is not a decimal number with \".\" as point: \"%2\"").arg(w, value));
+    QString whole = m.captured(1);
+    while (whole.size() > 1 && whole.startsWith(QLatin1Char('0')))
+        whole.remove(0, 1);
+    const QString fraction = m.captured(2);
+    if (fraction.size() > scale)
+        throw BuildError(name, line.number,
+                         QStringLiteral("%1 has more than %2 decimals: \"%3\"").arg(w).arg(scale).arg(value));
+    if (whole.size() > precision - scale)
+        throw BuildError(name, line.number,
+                         QStringLiteral("%1 is too large (at most %2 whole digits): \"%3\"")
+                             .arg(w)
+                             .arg(precision - scale)
+                             .arg(value));
+    if (whole == QLatin1String("0") && fraction.count(QLatin1Char('0')) == fraction.size())
+        throw BuildError(name, line.number,
+                         QStringLiteral("%1 must be greater than 0: \"%2\"").arg(w, value));
+}
+
+// A tread width text may carry the maker's "1/2" after the inch sign; such a width has no number and stays
+// out of the width list.
+bool isHalfInchWidth(const QString& width) {
+    return width.contains(QStringLiteral("\"1/2"));
 }
 
 } // namespace
 
+QString PictureNameProblem(const QString& name) {
+    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
+        return QStringLiteral("picture file name \"%1\" must be a plain file name inside images/, without "
+                              "a folder")
+            .arg(name);
+    if (name == QLatin1String(".") || name == QLatin1String(".."))
+        return QStringLiteral("picture file name \"%1\" is not a file name").arg(name);
+    return QString();
+}
+
 QString TreadWidthNumber(const QString& protWidth) {
-    bool ok = false;
-    const double v = protWidth.trimmed().toDouble(&ok);
-    if (!ok)
+    static const QRegularExpression re(QStringLiteral("^([0-9]{1,7})(?:\\.([0-9]{1,3}))?$"));
+    const QRegularExpressionMatch m = re.match(protWidth.trimmed());
+    if (!m.hasMatch())
         return QString();
-    if (v >= 100)
-        return QString::number(v, 'f', 3);
     // Exact decimal arithmetic on thousandths, so 16.9 gives 42.926 -> 42.93 without binary noise.
-    const long long thousandths = std::llround(v * 1000.0);
+    const long long thousandths =
+        m.captured(1).toLongLong() * 1000 + m.captured(2).leftJustified(3, QLatin1Char('0')).toLongLong();
+    if (thousandths >= 100000)
+        return QStringLiteral("%1.%2")
+            .arg(thousandths / 1000)
+            .arg(thousandths % 1000, 3, 10, QLatin1Char('0'));
     const long long x = thousandths * 254; // value * 2.54 in units of 1e-5
     long long hundredths = x / 1000;
     const long long rest = x % 1000;
@@ -89,80 +192,107 @@ QString TreadWidthNumber(const QString& protWidth) {
     return QStringLiteral("%1.%2").arg(hundredths / 100).arg(hundredths % 100, 2, 10, QLatin1Char('0'));
 }
 
-CatalogSource ReadCatalogSource(const QString& dir) {
-    if (!QDir(dir).exists())
-        throw BuildError(QStringLiteral("source folder \"%1\" does not exist").arg(dir));
+CatalogSource ReadCatalogSource(const QString& sourceDir, const BuildProgress& progress) {
+    const QString dir = QFileInfo(sourceDir).absoluteFilePath();
+    if (!QFileInfo(dir).isDir())
+        throw BuildError(
+            QStringLiteral("source folder \"%1\" does not exist").arg(QDir::toNativeSeparators(dir)));
     CatalogSource src;
     QSet<int> makerIds, sectionIds, patternIds, sizeIds;
+    auto read = [&](const QString& name, int minFields, int maxFields, bool required = false) {
+        QVector<Line> lines = readRecords(dir, name, minFields, maxFields, required);
+        if (progress)
+            progress(QStringLiteral("read %1").arg(name), lines.size(), 0);
+        return lines;
+    };
+    auto warn = [&](const QString& kind, const QString& file, int line, const QString& message) {
+        src.warnings.append({kind, QStringLiteral("%1:%2: %3").arg(file).arg(line).arg(message)});
+    };
 
-    for (const Line& l : readRecords(dir, QStringLiteral("makers.txt"), 2, 2)) {
-        MakerRow r{toInt(QStringLiteral("makers.txt"), l, 0, "maker id"), l.fields.at(1).trimmed()};
-        if (r.id == 0)
-            throw BuildError(QStringLiteral("makers.txt"), l.number,
-                             QStringLiteral("maker id 0 is reserved"));
+    const QString mf = QStringLiteral("makers.txt");
+    for (const Line& l : read(mf, 2, 2, true)) {
+        MakerRow r{toInt(mf, l, 0, "maker id"), textField(mf, l, 1, "maker name", limit::makerName)};
+        // The name is also the maker's folder under picture/.
+        if (r.shortName.isEmpty() || r.shortName.contains(QLatin1Char('/')) ||
+            r.shortName.contains(QLatin1Char('\\')) || r.shortName == QLatin1String(".") ||
+            r.shortName == QLatin1String(".."))
+            throw BuildError(
+                mf, l.number,
+                QStringLiteral("maker name \"%1\" cannot be a folder name under picture/").arg(r.shortName));
         if (makerIds.contains(r.id))
-            throw BuildError(QStringLiteral("makers.txt"), l.number,
-                             QStringLiteral("duplicate maker id %1").arg(r.id));
+            throw BuildError(mf, l.number, QStringLiteral("duplicate maker id %1").arg(r.id));
         makerIds.insert(r.id);
         src.makers.append(r);
     }
-    for (const Line& l : readRecords(dir, QStringLiteral("sections.txt"), 2, 2)) {
-        SectionRow r{toInt(QStringLiteral("sections.txt"), l, 0, "section id"),
-                     toInt(QStringLiteral("sections.txt"), l, 1, "category")};
-        if (r.category == 0)
-            throw BuildError(QStringLiteral("sections.txt"), l.number,
-                             QStringLiteral("category 0 is reserved"));
+    const QString cf = QStringLiteral("sections.txt");
+    for (const Line& l : read(cf, 2, 2)) {
+        SectionRow r{toInt(cf, l, 0, "section id"), toInt(cf, l, 1, "category")};
         if (sectionIds.contains(r.id))
-            throw BuildError(QStringLiteral("sections.txt"), l.number,
-                             QStringLiteral("duplicate section id %1").arg(r.id));
+            throw BuildError(cf, l.number, QStringLiteral("duplicate section id %1").arg(r.id));
         sectionIds.insert(r.id);
         src.sections.append(r);
     }
     const QString pf = QStringLiteral("patterns.txt");
-    for (const Line& l : readRecords(dir, pf, 3, 7)) {
+    QHash<int, int> patternLine;
+    for (const Line& l : read(pf, 3, 7, true)) {
         PatternRow r;
         r.id = toInt(pf, l, 0, "pattern id");
         r.maker = toInt(pf, l, 1, "maker id");
-        r.name = l.fields.at(2).trimmed();
+        r.name = textField(pf, l, 2, "pattern name", limit::patternName);
+        if (r.name.isEmpty())
+            throw BuildError(pf, l.number, QStringLiteral("pattern name is empty"));
         const QString archive = l.fields.at(3).trimmed();
         if (!archive.isEmpty() && archive != QLatin1String("1"))
             throw BuildError(pf, l.number,
                              QStringLiteral("archive must be empty or 1, found \"%1\"").arg(archive));
         r.archive = archive == QLatin1String("1");
-        r.brand = l.fields.at(4).trimmed().isEmpty() ? 0 : toInt(pf, l, 4, "brand");
-        r.imageFile = l.fields.at(5).trimmed();
-        r.description = l.fields.at(6);
+        r.brand = l.fields.at(4).trimmed().isEmpty() ? 0 : toInt(pf, l, 4, "brand", 0);
+        r.imageFile = textField(pf, l, 5, "picture file name", limit::pictureName);
+        const QString problem = PictureNameProblem(r.imageFile);
+        if (!problem.isEmpty())
+            throw BuildError(pf, l.number, problem);
+        r.description = textField(pf, l, 6, "description", limit::description, false);
         if (patternIds.contains(r.id))
             throw BuildError(pf, l.number, QStringLiteral("duplicate pattern id %1").arg(r.id));
         if (!makerIds.contains(r.maker))
             throw BuildError(pf, l.number, QStringLiteral("unknown maker id %1").arg(r.maker));
         patternIds.insert(r.id);
+        patternLine.insert(r.id, l.number);
+        r.sourceLine = l.number;
         src.patterns.append(r);
     }
+    if (src.patterns.isEmpty())
+        throw BuildError(
+            QStringLiteral("patterns.txt in \"%1\" holds no patterns: the catalogue would be empty")
+                .arg(QDir::toNativeSeparators(dir)));
     const QString sf = QStringLiteral("sizes.txt");
-    for (const Line& l : readRecords(dir, sf, 3, 12)) {
+    QSet<int> patternsWithSizes;
+    for (const Line& l : read(sf, 3, 12)) {
         SizeRow r;
         r.id = toInt(sf, l, 0, "size id");
         r.pattern = toInt(sf, l, 1, "pattern id");
-        r.size = l.fields.at(2).trimmed();
-        r.sizeOld = l.fields.at(3).trimmed();
-        const QString width = l.fields.at(4).trimmed();
+        r.size = textField(sf, l, 2, "size", limit::size);
+        r.sizeOld = textField(sf, l, 3, "old size", limit::size);
+        const QString width = textField(sf, l, 4, "tread width", limit::width);
+        if (!width.isEmpty() && !isHalfInchWidth(width))
+            checkDecimal(sf, l, width, "tread width", 10, 3);
         r.protWidth = nullable(width);
         const QString disk = l.fields.at(5).trimmed();
-        if (!disk.isEmpty() && !isDecimal(disk))
-            throw BuildError(sf, l.number,
-                             QStringLiteral("rim diameter is not a decimal number: \"%1\"").arg(disk));
+        if (!disk.isEmpty())
+            checkDecimal(sf, l, disk, "rim diameter", 6, 1);
         r.diskSize = nullable(disk);
-        r.liSi = nullable(l.fields.at(6).trimmed());
-        r.pr = nullable(l.fields.at(7).trimmed());
-        r.tlTt = nullable(l.fields.at(8).trimmed());
-        r.add = nullable(l.fields.at(9).trimmed());
-        r.article = l.fields.at(10).trimmed();
+        r.liSi = nullable(textField(sf, l, 6, "load/speed index", limit::liSi));
+        r.pr = nullable(textField(sf, l, 7, "ply rating", limit::pr));
+        r.tlTt = nullable(textField(sf, l, 8, "TL/TT", limit::tlTt));
+        r.add = nullable(textField(sf, l, 9, "further marking", limit::add));
+        r.article = textField(sf, l, 10, "article", limit::article);
         for (const QString& s : l.fields.at(11).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
             bool ok = false;
             const int id = s.trimmed().toInt(&ok);
             if (!ok || !sectionIds.contains(id))
                 throw BuildError(sf, l.number, QStringLiteral("unknown section \"%1\"").arg(s.trimmed()));
+            if (r.sections.contains(id))
+                throw BuildError(sf, l.number, QStringLiteral("section %1 named twice").arg(id));
             r.sections.append(id);
         }
         if (sizeIds.contains(r.id))
@@ -170,19 +300,47 @@ CatalogSource ReadCatalogSource(const QString& dir) {
         if (!patternIds.contains(r.pattern))
             throw BuildError(sf, l.number, QStringLiteral("unknown pattern id %1").arg(r.pattern));
         sizeIds.insert(r.id);
+        patternsWithSizes.insert(r.pattern);
         src.sizes.append(r);
     }
     const QString lf = QStringLiteral("links.txt");
-    for (const Line& l : readRecords(dir, lf, 2, 3)) {
+    QHash<QPair<int, int>, int> linkLine;
+    QSet<int> patternsWithDescriptions;
+    for (const Line& l : read(lf, 2, 3)) {
         LinkRow r;
         r.pattern = toInt(lf, l, 0, "pattern id");
         r.section = toInt(lf, l, 1, "section id");
-        r.description = l.fields.at(2).isEmpty() ? QVariant() : QVariant(l.fields.at(2));
+        const QString description = textField(lf, l, 2, "description", limit::description, false);
+        r.description = description.isEmpty() ? QVariant() : QVariant(description);
         if (!patternIds.contains(r.pattern))
             throw BuildError(lf, l.number, QStringLiteral("unknown pattern id %1").arg(r.pattern));
         if (!sectionIds.contains(r.section))
             throw BuildError(lf, l.number, QStringLiteral("unknown section id %1").arg(r.section));
+        const QPair<int, int> key{r.pattern, r.section};
+        if (linkLine.contains(key)) {
+            warn(
+                QStringLiteral("duplicate link"), lf, l.number,
+                QStringLiteral("pattern %1 is linked to section %2 again (first on line %3); the row is left "
+                               "out")
+                    .arg(r.pattern)
+                    .arg(r.section)
+                    .arg(linkLine.value(key)));
+            continue;
+        }
+        linkLine.insert(key, l.number);
+        if (!description.trimmed().isEmpty())
+            patternsWithDescriptions.insert(r.pattern);
         src.links.append(r);
+    }
+    for (const PatternRow& p : src.patterns) {
+        if (!patternsWithSizes.contains(p.id))
+            warn(QStringLiteral("pattern without sizes"), pf, patternLine.value(p.id),
+                 QStringLiteral("pattern %1 \"%2\" has no sizes in sizes.txt and is never listed")
+                     .arg(p.id)
+                     .arg(p.name));
+        if (!patternsWithDescriptions.contains(p.id))
+            warn(QStringLiteral("pattern without descriptions"), pf, patternLine.value(p.id),
+                 QStringLiteral("pattern %1 \"%2\" has no description in links.txt").arg(p.id).arg(p.name));
     }
     return src;
 }

@@ -4,10 +4,12 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <functional>
 #include <stdexcept>
 
 // The plain-text source of a catalogue. Each file is UTF-8, one record per line, fields separated by tabs;
 // blank lines and lines starting with "#" are skipped; an empty field is NULL where the column allows it.
+// Ids are positive whole numbers; tread widths and rim diameters are decimals with "." as decimal point.
 //
 //   makers.txt    id, short name
 //   sections.txt  id, category
@@ -36,6 +38,7 @@ struct PatternRow {
     int brand = 0;
     QString imageFile; // may be empty
     QString description;
+    int sourceLine = 0; // line of patterns.txt, for messages; 0 when made up
 };
 struct SizeRow {
     int id = 0;
@@ -54,7 +57,15 @@ struct LinkRow {
     QVariant description; // text or null
 };
 
+// A problem that does not stop the build (a picture named but missing, a duplicate link, ...); `kind` groups
+// them in the summary, `message` names the file and line where there is one.
+struct BuildWarning {
+    QString kind;
+    QString message;
+};
+
 struct CatalogSource {
+    QVector<BuildWarning> warnings;
     QVector<MakerRow> makers;
     QVector<SectionRow> sections;
     QVector<PatternRow> patterns;
@@ -73,13 +84,23 @@ private:
     QString m_message;
 };
 
-// Reads and checks a source folder (missing files count as empty); throws BuildError.
-CatalogSource ReadCatalogSource(const QString& dir);
+// Reports what a long step is doing: `done` of `total` rows (total 0: a step without rows).
+using BuildProgress = std::function<void(const QString& phase, qint64 done, qint64 total)>;
+
+// Reads and checks a source folder; throws BuildError. makers.txt and patterns.txt must exist and name at
+// least one pattern; the other files count as empty when missing. Problems that do not stop the build are
+// listed in `warnings`.
+CatalogSource ReadCatalogSource(const QString& dir, const BuildProgress& progress = {});
+
+// Why a picture name from patterns.txt cannot be used (it must be a plain file name, so that it stays
+// inside images/), or an empty string when it can.
+QString PictureNameProblem(const QString& name);
 
 // A large made-up catalogue for benchmarks: the demo's makers and sections, `patterns` patterns,
 // `sizesPerPattern` sizes each.
 CatalogSource SyntheticCatalog(int patterns, int sizesPerPattern);
 
 // nprotwidth from a tread width text: below 100 inches × 2.54 rounded to two decimals, else millimetres.
-// Returns the exact decimal text ("42.93", "405") or an empty string when the text is no number.
+// Returns the exact decimal text ("42.93", "405.000") or an empty string when the text is no decimal with at
+// most three decimals and seven whole digits.
 QString TreadWidthNumber(const QString& protWidth);

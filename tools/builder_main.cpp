@@ -1,21 +1,83 @@
 #include "CatalogBuilder.h"
 
 #include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+// Progress on stderr: on a terminal one line rewritten in place, otherwise (with --progress) a line per
+// step and per tenth of a big table, so a log stays short.
+class ProgressPrinter {
+public:
+    explicit ProgressPrinter(bool terminal) : m_terminal(terminal) {}
+
+    void operator()(const QString& phase, qint64 done, qint64 total) {
+        QString line;
+        int tenth = -1;
+        if (total > 0) {
+            const int percent = int(done * 100 / total);
+            tenth = percent / 10;
+            line = QStringLiteral("%1: %2 of %3 rows (%4%)").arg(phase).arg(done).arg(total).arg(percent);
+        } else if (phase.startsWith(QLatin1String("read "))) {
+            line = QStringLiteral("%1: %2 rows").arg(phase).arg(done);
+        } else {
+            line = phase + QStringLiteral(" ...");
+        }
+        if (m_terminal) {
+            std::fprintf(stderr, "\r\033[K%s", qUtf8Printable(line));
+            if (total == 0 || done == total)
+                std::fputc('\n', stderr);
+        } else if (phase != m_phase || tenth != m_tenth) {
+            std::fprintf(stderr, "%s\n", qUtf8Printable(line));
+        }
+        std::fflush(stderr);
+        m_phase = phase;
+        m_tenth = tenth;
+    }
+
+private:
+    bool m_terminal;
+    QString m_phase;
+    int m_tenth = -1;
+};
+
+int positiveNumber(const QCommandLineParser& parser, const QCommandLineOption& option) {
+    bool ok = false;
+    const QString text = parser.value(option);
+    const int n = text.toInt(&ok);
+    if (!ok || n <= 0)
+        throw BuildError(QStringLiteral("--%1 takes a positive whole number, not \"%2\"")
+                             .arg(option.names().constFirst(), text));
+    return n;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     // Drawing the artwork needs fonts, not a screen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    // A picture that does not decode is reported as a warning of its own; the decoder's chatter is noise.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.gui.imageio*=false"));
+    QCoreApplication::setApplicationName(QStringLiteral("KalveroCatalogBuilder"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(KALVERO_VERSION));
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("Builds a Kalvero catalogue folder from a source folder."));
+        QStringLiteral("Builds a Kalvero catalogue folder (KALVERO.FDB, picture/, buttons/, hints.ini) from "
+                       "a source folder.\n"
+                       "The previous catalogue in OUT stays untouched unless the whole build succeeds."));
     parser.addHelpOption();
+    parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("source"),
-                                 QStringLiteral("source folder (text files, images/)"));
-    parser.addPositionalArgument(QStringLiteral("out"), QStringLiteral("catalogue folder to write"));
+                                 QStringLiteral("source folder (text files, images/, picture/, buttons/)"));
+    parser.addPositionalArgument(QStringLiteral("out"),
+                                 QStringLiteral("catalogue folder to write (not the source, not inside it)"));
     QCommandLineOption draw(
         QStringLiteral("draw-artwork"),
         QStringLiteral("draw every picture the catalogue names but the source does not hold"));
@@ -27,25 +89,41 @@ int main(int argc, char** argv) {
                              QStringLiteral("20"));
     QCommandLineOption writable(QStringLiteral("writable"),
                                 QStringLiteral("leave the database in read-write mode"));
-    parser.addOptions({draw, synthetic, sizes, writable});
+    QCommandLineOption strict(QStringLiteral("strict"),
+                              QStringLiteral("treat warnings (missing pictures, ...) as errors"));
+    QCommandLineOption progress(QStringLiteral("progress"),
+                                QStringLiteral("show progress even when stderr is not a terminal"));
+    parser.addOptions({draw, synthetic, sizes, writable, strict, progress});
     parser.process(app);
     const QStringList args = parser.positionalArguments();
-    if (args.size() != 2)
-        parser.showHelp(2);
+    if (args.size() != 2) {
+        std::fprintf(stderr, "KalveroCatalogBuilder: expected a source and an output folder\n\n%s",
+                     qUtf8Printable(parser.helpText()));
+        return 2;
+    }
+    const QString out = QDir::cleanPath(QFileInfo(args.at(1)).absoluteFilePath());
+    BuildOptions options;
+    options.drawArtwork = parser.isSet(draw);
+    options.readOnly = !parser.isSet(writable);
+    options.strict = parser.isSet(strict);
+    const bool terminal = isatty(fileno(stderr));
+    if (terminal || parser.isSet(progress))
+        options.progress = ProgressPrinter(terminal);
+    QVector<BuildWarning> warnings;
     try {
-        BuildOptions options;
-        options.drawArtwork = parser.isSet(draw);
-        options.readOnly = !parser.isSet(writable);
         if (parser.isSet(synthetic)) {
-            BuildCatalog(SyntheticCatalog(parser.value(synthetic).toInt(), parser.value(sizes).toInt()),
-                         QString(), args.at(1), options);
+            const CatalogSource source =
+                SyntheticCatalog(positiveNumber(parser, synthetic), positiveNumber(parser, sizes));
+            warnings = BuildCatalog(source, QString(), out, options);
         } else {
-            BuildCatalog(ReadCatalogSource(args.at(0)), args.at(0), args.at(1), options);
+            const QString source = QDir::cleanPath(QFileInfo(args.at(0)).absoluteFilePath());
+            warnings = BuildCatalog(ReadCatalogSource(source, options.progress), source, out, options);
         }
     } catch (const BuildError& e) {
         std::fprintf(stderr, "KalveroCatalogBuilder: %s\n", qUtf8Printable(e.message()));
         return 1;
     }
-    std::printf("catalogue written to %s\n", qUtf8Printable(args.at(1)));
+    std::fputs(qUtf8Printable(DescribeWarnings(warnings, QStringLiteral("warning"))), stderr);
+    std::printf("catalogue written to %s\n", qUtf8Printable(QDir::toNativeSeparators(out)));
     return 0;
 }

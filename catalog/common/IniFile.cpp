@@ -31,13 +31,13 @@ QVector<Line> splitLines(const QByteArray& data) {
     return lines;
 }
 
-QString decode(const QByteArray& bytes) {
-    QStringDecoder decoder("windows-1251");
+QString decode(const QByteArray& bytes, const QByteArray& encoding) {
+    QStringDecoder decoder(encoding.constData());
     return decoder(bytes);
 }
 
-QByteArray encode(const QString& text) {
-    QStringEncoder encoder("windows-1251");
+QByteArray encode(const QString& text, const QByteArray& encoding) {
+    QStringEncoder encoder(encoding.constData());
     return encoder(text);
 }
 
@@ -96,7 +96,7 @@ QString IniFile::ReadString(const QString& section, const QString& key, const QS
     const QVector<Line> lines = splitLines(readAll(m_fileName));
     bool inSection = false;
     for (const Line& line : lines) {
-        const QString text = decode(line.bytes);
+        const QString text = decode(line.bytes, m_encoding);
         if (isSection(text)) {
             if (inSection)
                 break; // only the first section of that name counts
@@ -110,17 +110,35 @@ QString IniFile::ReadString(const QString& section, const QString& key, const QS
     return defaultValue;
 }
 
+QStringList IniFile::Keys(const QString& section) const {
+    QStringList keys;
+    bool inSection = false;
+    for (const Line& line : splitLines(readAll(m_fileName))) {
+        const QString text = decode(line.bytes, m_encoding);
+        if (isSection(text)) {
+            if (inSection)
+                break;
+            inSection = sameName(sectionName(text), section);
+            continue;
+        }
+        QString k, v;
+        if (inSection && !trimBlanks(text).startsWith(QLatin1Char(';')) && splitEntry(text, k, v))
+            keys << k;
+    }
+    return keys;
+}
+
 void IniFile::WriteString(const QString& section, const QString& key, const QString& value) {
     QVector<Line> lines = splitLines(readAll(m_fileName));
     const QByteArray newline =
         lines.isEmpty() || lines.first().ending.isEmpty() ? QByteArrayLiteral("\r\n") : lines.first().ending;
-    const QByteArray entry = encode(key) + '=' + encode(value);
+    const QByteArray entry = encode(key, m_encoding) + '=' + encode(value, m_encoding);
 
     qsizetype sectionLine = -1;
     qsizetype lastEntry = -1; // last non-blank line of the section
     qsizetype keyLine = -1;
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QString text = decode(lines[i].bytes);
+        const QString text = decode(lines[i].bytes, m_encoding);
         if (isSection(text)) {
             if (sectionLine >= 0)
                 break;
@@ -152,7 +170,7 @@ void IniFile::WriteString(const QString& section, const QString& key, const QStr
             lines.insert(lastEntry + 1, {entry, newline});
         } else {
             ensureBreak(lines.size() - 1);
-            lines.append({QByteArray("[") + encode(section) + ']', newline});
+            lines.append({QByteArray("[") + encode(section, m_encoding) + ']', newline});
             lines.append({entry, newline});
         }
     }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // A Windows initialisation file (hints.ini) read and written the way the Windows profile functions do it:
 // Windows-1251 bytes on disk; "[section]" lines and "key=value" lines; section and key names matched without
@@ -11,7 +13,9 @@
 // rewrites the whole file, encodes non-ASCII names and caches.
 class IniFile final {
 public:
-    explicit IniFile(QString fileName) : m_fileName(std::move(fileName)) {}
+    // encoding: the bytes on disk; Windows-1251 for the hints file, UTF-8 for the program's own settings.
+    explicit IniFile(QString fileName, QByteArray encoding = QByteArrayLiteral("windows-1251"))
+        : m_fileName(std::move(fileName)), m_encoding(std::move(encoding)) {}
 
     const QString& fileName() const { return m_fileName; }
 
@@ -19,6 +23,10 @@ public:
     // Throws ECatalogError when the file exists but cannot be read.
     QString ReadString(const QString& section, const QString& key,
                        const QString& defaultValue = QString()) const;
+
+    // The key names of the first section of that name, in file order (an empty list when it is missing).
+    // Throws ECatalogError when the file exists but cannot be read.
+    QStringList Keys(const QString& section) const;
 
     // Sets key in section to value. The key's line is replaced where it stands (the first one, when the key
     // occurs twice); a missing key is added after the section's last entry, a missing section at the end of
@@ -29,4 +37,5 @@ public:
 
 private:
     QString m_fileName;
+    QByteArray m_encoding;
 };

@@ -1,7 +1,35 @@
 #include "CatalogSettings.h"
 
+#include "common/Errors.h"
+#include "common/IniFile.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
-#include <QSettings>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+bool IsServerDatabaseName(const QString& database) {
+    const qsizetype colon = database.indexOf(QLatin1Char(':'));
+    if (colon <= 0 || colon == database.size() - 1)
+        return false;
+    if (database.startsWith(QLatin1Char('['))) { // an IPv6 address: "[::1]:path", "[::1]/3050:path"
+        static const QRegularExpression ipv6(QStringLiteral("^\\[[0-9A-Fa-f:.]+\\](/[A-Za-z0-9_-]+)?:."));
+        return ipv6.match(database).hasMatch();
+    }
+    QString host = database.left(colon);
+    const qsizetype slash = host.indexOf(QLatin1Char('/'));
+    if (slash >= 0) {
+        static const QRegularExpression port(QStringLiteral("^[A-Za-z0-9_-]+$"));
+        if (!port.match(host.mid(slash + 1)).hasMatch())
+            return false;
+        host = host.left(slash);
+    }
+    // One letter before the colon is a drive ("C:\Kalvero\KALVERO.FDB"), as Firebird reads it on Windows.
+    static const QRegularExpression hostName(QStringLiteral("^[A-Za-z0-9]([A-Za-z0-9_.-]*[A-Za-z0-9])?$"));
+    return host.size() > 1 && hostName.match(host).hasMatch();
+}
 
 CatalogSettings LoadCatalogSettings(const QString& programDir) {
     CatalogSettings s;
@@ -9,16 +37,62 @@ CatalogSettings LoadCatalogSettings(const QString& programDir) {
     const QString file = programDir + QLatin1String(kSettingsFileName);
     if (!QFileInfo::exists(file))
         return s;
-    QSettings ini(file, QSettings::IniFormat);
-    ini.beginGroup(QStringLiteral("database"));
-    const QString database = ini.value(QStringLiteral("database")).toString().trimmed();
-    if (!database.isEmpty()) {
-        // A "host:path" name reaches a Firebird server; a relative file name lies beside the program.
-        const bool remote = database.indexOf(QLatin1Char(':')) > 1;
+    const IniFile ini(file, QByteArrayLiteral("UTF-8"));
+    const QString section = QStringLiteral("database");
+    const QStringList known{QStringLiteral("database"), QStringLiteral("user"), QStringLiteral("password")};
+    const QString native = QDir::toNativeSeparators(file);
+    for (const QString& key : ini.Keys(section))
+        if (!known.contains(key, Qt::CaseInsensitive))
+            throw ECatalogError(QStringLiteral("%1: unknown key \"%2\" in [%3]; the keys are %4")
+                                    .arg(native, key, section, known.join(QStringLiteral(", "))));
+    const QString missing = QStringLiteral("\x01");
+    const QString database = ini.ReadString(section, QStringLiteral("database"), missing);
+    if (database.isEmpty())
+        throw ECatalogError(
+            QStringLiteral("%1: the key \"database\" in [%2] is empty; name the catalogue file "
+                           "or remove the line")
+                .arg(native, section));
+    if (database != missing) {
+        const bool remote = IsServerDatabaseName(database);
+        static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:[\\\\/]"));
+        const bool absolute = QFileInfo(database).isAbsolute() || drive.match(database).hasMatch();
         s.embedded = !remote;
-        s.database = remote || QFileInfo(database).isAbsolute() ? database : programDir + database;
+        // A relative file name lies beside the program.
+        s.database = remote || absolute ? database : programDir + database;
     }
-    s.userName = ini.value(QStringLiteral("user"), s.userName).toString();
-    s.password = ini.value(QStringLiteral("password"), s.password).toString();
+    s.userName = ini.ReadString(section, QStringLiteral("user"), s.userName);
+    s.password = ini.ReadString(section, QStringLiteral("password"), s.password);
     return s;
+}
+
+QString FirebirdLocalPath(const QString& path) {
+    const QFileInfo original(path);
+    const QString real = original.canonicalFilePath();
+    if (real.isEmpty() || !real.contains(QLatin1Char(':')))
+        return path; // a missing file is reported by the engine under its own name
+    QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (cache.isEmpty() || cache.contains(QLatin1Char(':')))
+        cache = QDir::tempPath();
+    const QString folder = cache + QStringLiteral("/kalvero-catalog");
+    const QString copy =
+        QStringLiteral("%1/%2.fdb")
+            .arg(folder,
+                 QString::fromLatin1(
+                     QCryptographicHash::hash(real.toUtf8(), QCryptographicHash::Sha1).toHex().left(16)));
+    const QFileInfo existing(copy);
+    if (existing.exists() && existing.size() == original.size() &&
+        existing.lastModified() >= original.lastModified())
+        return copy;
+    const QString part = copy + QStringLiteral(".part");
+    QFile::remove(part);
+    if (!QDir().mkpath(folder) || !QFile::copy(real, part))
+        throw ECatalogError(
+            QStringLiteral("Cannot copy %1 to %2: Firebird cannot open a file whose path holds "
+                           "\":\"")
+                .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(copy)));
+    QFile::setPermissions(part, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QFile::remove(copy);
+    if (!QFile::rename(part, copy))
+        throw ECatalogError(QStringLiteral("Cannot write %1").arg(QDir::toNativeSeparators(copy)));
+    return copy;
 }

@@ -5,6 +5,10 @@
 // Where and how the catalogue connects. The defaults are the catalogue's fixed values; an optional
 // "KalveroCatalog.ini" beside the program may name another database (for example "dbhost:/srv/KALVERO.FDB"
 // on a Firebird server), user or password, so no secret has to live in the program itself.
+//
+// The file is UTF-8, section [database], keys database, user and password. Values are taken literally
+// (everything after the first "=", blanks trimmed: "a,b", "\", quotes and ";" are ordinary characters); a
+// line that starts with ";" is a comment.
 struct CatalogSettings {
     QString database; // default: ProgramDir + "KALVERO.FDB"
     QString userName = QStringLiteral("sysdba");
@@ -14,4 +18,17 @@ struct CatalogSettings {
 
 inline constexpr char kSettingsFileName[] = "KalveroCatalog.ini";
 
+// Reads the settings beside the program. Throws ECatalogError naming the file (and the key) when the file
+// cannot be read or holds an unknown key or an empty database name.
 CatalogSettings LoadCatalogSettings(const QString& programDir);
+
+// Whether a database name reaches a Firebird server: "host:path" with a host name (letters, digits, "-",
+// "." or "_") and no path separator before the colon, or "host/port:path". Anything else, including a
+// folder that contains ":" or a Windows drive ("C:\..."), is a local file.
+bool IsServerDatabaseName(const QString& database);
+
+// The name under which the embedded engine can open a local database file. Firebird takes every name whose
+// real path holds ":" for "host:path", even after resolving links, so such a file (a catalogue in
+// "/media/Kalvero 2:1/") is opened from a copy in the user's cache folder, refreshed when the original
+// changes; the catalogue only reads it. Any other name comes back as it is.
+QString FirebirdLocalPath(const QString& path);

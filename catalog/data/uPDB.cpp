@@ -1,5 +1,6 @@
 #include "uPDB.h"
 
+#include "CatalogSettings.h"
 #include "ConnectionStrings.h"
 #include "EmbeddedEngine.h"
 #include "MessagePresenter.h"
@@ -106,7 +107,7 @@ void TpDB::connectFirebird(bool embedded) {
     // is used as given, so "host:/path/file.fdb" reaches a Firebird server.
     QString name = Database;
     if (embedded)
-        name = QDir::toNativeSeparators(Database);
+        name = QDir::toNativeSeparators(FirebirdLocalPath(Database));
     db.setDatabaseName(name);
     db.setUserName(UserName);
     db.setPassword(Password);

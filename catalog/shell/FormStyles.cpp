@@ -92,7 +92,12 @@ void SetTextColor(QWidget* w, const QColor& color) {
 }
 
 bool ApplySkin(const QString& skinName) {
-    QFile file(ProgramDir + QStringLiteral("skins/") + skinName + QStringLiteral(".qss"));
+    // The resource lives in a static library: registering it here keeps the linker from dropping it.
+    Q_INIT_RESOURCE(skins);
+    const QString relative = QStringLiteral("skins/") + skinName + QStringLiteral(".qss");
+    QFile file(ProgramDir + relative);
+    if (!file.exists())
+        file.setFileName(QStringLiteral(":/") + relative);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return false;
     qApp->setStyleSheet(QString::fromUtf8(file.readAll()));

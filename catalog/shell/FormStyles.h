@@ -71,7 +71,8 @@ private:
 void SetPanelColor(QWidget* w, const QColor& color);
 void SetTextColor(QWidget* w, const QColor& color);
 
-// The skin: "<ProgramDir>skins/<name>.qss" as the application's style sheet. A missing skin leaves Qt's look;
-// returns whether a skin was applied.
+// The skin as the application's style sheet: "<ProgramDir>skins/<name>.qss" when that file exists (a dealer's
+// own look), otherwise the copy compiled into the program. An unknown skin leaves Qt's look; returns whether
+// a skin was applied.
 bool ApplySkin(const QString& skinName);
 inline constexpr char kSkinName[] = "Office2007 Black";

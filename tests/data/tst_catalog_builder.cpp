@@ -127,6 +127,10 @@ private slots:
                                   << "25.40";
         QTest::newRow("not a number") << "16.9\"1/2"
                                       << "";
+        QTest::newRow("three decimals") << "11.125"
+                                        << "28.26";
+        for (const char* text : {"nan", "inf", "-5", "16,9", "1e3", "16.9999", "12345678", ""})
+            QTest::newRow(*text ? text : "empty") << text << "";
     }
     void treadWidthNumber() {
         QFETCH(QString, text);

@@ -16,18 +16,22 @@ QByteArray Rows(std::initializer_list<const char*> lines) {
     return out;
 }
 
-QString BuildFixture(const QString& dir, const QMap<QString, QByteArray>& files,
-                     const BuildOptions& options) {
-    const QString source = QDir(dir).filePath(QStringLiteral("source"));
-    const QString catalog = QDir(dir).filePath(QStringLiteral("catalog"));
+void WriteFiles(const QString& dir, const QMap<QString, QByteArray>& files) {
     for (auto it = files.cbegin(); it != files.cend(); ++it) {
-        const QString path = QDir(source).filePath(it.key());
+        const QString path = QDir(dir).filePath(it.key());
         QDir().mkpath(QFileInfo(path).absolutePath());
         QFile f(path);
         if (!f.open(QIODevice::WriteOnly) || f.write(it.value()) != it.value().size())
             qFatal("cannot write fixture file %s", qPrintable(path));
     }
-    QDir().mkpath(source);
+    QDir().mkpath(dir);
+}
+
+QString BuildFixture(const QString& dir, const QMap<QString, QByteArray>& files,
+                     const BuildOptions& options) {
+    const QString source = QDir(dir).filePath(QStringLiteral("source"));
+    const QString catalog = QDir(dir).filePath(QStringLiteral("catalog"));
+    WriteFiles(source, files);
     try {
         BuildCatalog(ReadCatalogSource(source), source, catalog, options);
     } catch (const BuildError& e) {

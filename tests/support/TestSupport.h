@@ -12,6 +12,9 @@
 
 namespace TestSupport {
 
+// Writes files (name relative to dir -> bytes), creating folders as needed.
+void WriteFiles(const QString& dir, const QMap<QString, QByteArray>& files);
+
 // Writes the given source files (name -> UTF-8 text; a name under "images/" or "picture/" may hold bytes)
 // into dir/source and builds a catalogue into dir/catalog; returns the catalogue folder ("/"-terminated).
 QString BuildFixture(const QString& dir, const QMap<QString, QByteArray>& files,
