@@ -151,6 +151,7 @@ void TestOrderOverlay::goesAwayOnEveryClose() {
                          overlayWhileOpen = fShadow->isVisible();
                          if (way == QLatin1String("send")) {
                              QTest::mouseClick(fZakaz->sButton1, Qt::LeftButton);
+                             QTRY_VERIFY(!fZakaz->isVisible()); // once the mail program has answered
                          } else if (way == QLatin1String("delete")) {
                              QTest::mouseClick(fZakaz->sButton2, Qt::LeftButton);
                          } else if (way == QLatin1String("close")) {
@@ -159,7 +160,7 @@ void TestOrderOverlay::goesAwayOnEveryClose() {
                              QTest::keyClick(fZakaz, Qt::Key_Escape);
                          } else {
                              QTest::mouseClick(fZakaz->sButton1, Qt::LeftButton);
-                             QVERIFY(fZakaz->FallbackViewShown());
+                             QTRY_VERIFY(fZakaz->FallbackViewShown());
                              overlayWhileFallback = fShadow->isVisible();
                              QTest::mouseClick(fZakaz->sButton3, Qt::LeftButton);
                          }
