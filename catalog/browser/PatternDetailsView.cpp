@@ -84,6 +84,8 @@ void TPatternDetailsView::LoadPatternDetails() {
         for (int row = 0; row < sizes->rowCount(); ++row)
             FillSizeRow(*m_sizesSource, row, maker, protector, discontinued);
     }
+    // The columns shown may have changed with the pattern.
+    ShowHeaderCaptionsWhole(f.cxGrid1);
 
     // A heading wider than its strip ends in "…" rather than losing both ends; the full one stays readable
     // to screen readers.

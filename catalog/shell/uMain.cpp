@@ -690,6 +690,7 @@ void TfMain::FormShow() {
     caption(cxGrid1TableView1Column4, "Типоразмер");
     caption(cxGrid1TableView1Column5, "Параметры протектора");
     caption(cxGrid1TableView1Column6, "Заказать");
+    ShowHeaderCaptionsWhole(cxGrid1);
     set(Panel4, "\"КАЛЬВЕРО\" Каталог продукции 2011");
     for (CloseUpComboBox* box : {sComboBox1, sComboBox2}) {
         // The edit text: the entry "Все" when the list holds it, else the empty list's placeholder.

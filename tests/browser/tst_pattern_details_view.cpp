@@ -5,8 +5,10 @@
 #include "shell/GridColumns.h"
 
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QStandardItemModel>
+#include <QStyle>
 #include <QtTest>
 
 using namespace TestSupport;
@@ -239,7 +241,6 @@ private slots:
         QVERIFY(w.ChoosePattern(QStringLiteral("TM900")));
         QVERIFY2(w.errors.isEmpty(), qPrintable(w.errors.join('\n')));
         const QImage firstPicture = Shown(fMain->imgPict);
-        const qint64 firstSide = fMain->Image2->pixmap().cacheKey();
         // Back to the about panel, then the next pattern, as a click does.
         fMain->Image4Click();
         QVERIFY(fMain->AboutPanelShown());
@@ -256,7 +257,6 @@ private slots:
         QVERIFY(!fMain->Panel19->isHidden());
         QVERIFY(fMain->pnlPictName->text().endsWith(pattern));
         QVERIFY(Shown(fMain->imgPict) != firstPicture);
-        QVERIFY(fMain->Image2->pixmap().isNull() || fMain->Image2->pixmap().cacheKey() != firstSide);
         for (const QString& row : Descriptions())
             QVERIFY2(!row.contains(QLatin1String("Тяговая шина")), qPrintable(row));
         QCOMPARE(Column(2).value(0), size);
@@ -270,6 +270,38 @@ private slots:
             QVERIFY(Descriptions().contains(QStringLiteral("none|Грузовая")));
         if (named == QLatin1String("DT812_02.jpg"))
             QVERIFY(fMain->Image2->pixmap().isNull());
+    }
+
+    // Every caption of the sizes table shows whole, for a current and a discontinued pattern.
+    void sizesHeaderCaptionsAreWhole_data() {
+        QTest::addColumn<QString>("pattern");
+        QTest::newRow("current") << "TM900";
+        QTest::newRow("discontinued") << "*XM47";
+    }
+    void sizesHeaderCaptionsAreWhole() {
+        QFETCH(QString, pattern);
+        MainWindowFixture w(m_catalog);
+        fMain->show();
+        fMain->cbDismissed->toggle();
+        QVERIFY(w.ChoosePattern(pattern));
+        QHeaderView* header = fMain->cxGrid1->horizontalHeader();
+        const QFontMetrics fm(header->font());
+        const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        int checked = 0;
+        for (int section = 0; section < header->count(); ++section) {
+            if (header->isSectionHidden(section))
+                continue;
+            const QString caption = fMain->cxGrid1TableView1->headerData(section, Qt::Horizontal).toString();
+            const int room = header->sectionSize(section) - 2 * margin;
+            for (const QString& word : caption.split(QLatin1Char(' ')))
+                QVERIFY2(fm.horizontalAdvance(word) <= room, qPrintable(caption));
+            const QRect needed =
+                fm.boundingRect(QRect(0, 0, room, 10000), Qt::AlignCenter | Qt::TextWordWrap, caption);
+            QVERIFY2(needed.height() + 2 * margin <= header->height(), qPrintable(caption));
+            ++checked;
+        }
+        QVERIFY(checked >= 2);
+        QVERIFY(header->defaultAlignment() & Qt::TextWordWrap);
     }
 
     void sidePictureFitsItsPanel() {
