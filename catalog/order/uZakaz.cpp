@@ -462,4 +462,5 @@ void TfZakaz::ApplyCaptions() {
     set(sButton3, QStringLiteral("Закрыть"));
     for (QLabel* label : {sLabel1, sLabel3, sLabel4})
         label->adjustSize();
+    ShowHeaderCaptionsWhole(grZakaz);
 }

@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <csignal>
 
 using namespace OrderTest;
@@ -520,7 +521,12 @@ void TestOrderForm::firstShowingSetsCaptions() {
         QCOMPARE(!fZakaz->grZakaz->isColumnHidden(column),
                  column == BasketColumn::LineText || column == BasketColumn::Quantity);
     QCOMPARE(fZakaz->grZakazViewColumn5->width(), 332);
-    QCOMPARE(fZakaz->grZakazViewColumn6->width(), 70);
+    // The designed 70 pixels, or as much more as "Количество" needs to show whole.
+    QHeaderView* header = fZakaz->grZakaz->horizontalHeader();
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    QCOMPARE(fZakaz->grZakazViewColumn6->width(),
+             qMax(70, QFontMetrics(header->font()).horizontalAdvance(QStringLiteral("Количество")) +
+                          2 * margin + 2));
 }
 
 int main(int argc, char** argv) {
