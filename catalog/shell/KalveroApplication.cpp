@@ -1,7 +1,9 @@
 #include "KalveroApplication.h"
 
 #include "common/Errors.h"
+#include "uMain.h"
 
+#include <QAbstractButton>
 #include <QMessageBox>
 
 namespace {
@@ -19,7 +21,11 @@ void TKalveroApplication::ShowErrorBox(const QString& message) {
         g_errorBoxHook(message);
         return;
     }
-    QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(), message, QMessageBox::Ok);
+    // In the program's own language: its caption, not the executable's name, and "Ок" rather than Qt's
+    // untranslated "OK".
+    QMessageBox box(QMessageBox::Critical, MainCaption(), message, QMessageBox::Ok,
+                    QApplication::activeWindow());
+    box.button(QMessageBox::Ok)->setText(QStringLiteral("Ок"));
     box.exec();
 }
 
