@@ -6,6 +6,7 @@
 #include <QAbstractItemView>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QWindow>
 
 namespace {
 
@@ -79,10 +80,29 @@ QVector<OrderBasketRow> BasketOrderRows(const QStandardItemModel& basket) {
     return rows;
 }
 
+namespace {
+
+// The overlay and the order form belong to the main window: utility windows kept above it, without
+// taskbar or Alt+Tab entries of their own (Qt's xcb plugin has no skip-taskbar state; taskbars and
+// window switchers leave utility windows out).
+void KeepWithMainWindow(QWidget* window, QWidget* mainWindow) {
+    if (!window || !mainWindow)
+        return;
+    if (window->windowType() != Qt::Tool && !window->isVisible())
+        window->setWindowFlags((window->windowFlags() & ~Qt::WindowType_Mask) | Qt::Tool);
+    window->winId();
+    mainWindow->window()->winId();
+    window->windowHandle()->setTransientParent(mainWindow->window()->windowHandle());
+}
+
+} // namespace
+
 void OpenOrder(QWidget* mainWindow) {
     if (!fZakaz)
         return;
     OverlayCloser closer;
+    KeepWithMainWindow(fShadow, mainWindow);
+    KeepWithMainWindow(fZakaz, mainWindow);
     if (fShadow && mainWindow) {
         fShadow->SetBorderless();
         fShadow->setGeometry(mainWindow->frameGeometry());

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QWindow>
 
 using namespace OrderTest;
 
@@ -19,6 +20,7 @@ private slots:
     void coversMainWindowUnderForm_data();
     void coversMainWindowUnderForm();
     void alpha150EveryTime();
+    void belongsToTheMainWindow();
     void goesAwayOnEveryClose_data();
     void goesAwayOnEveryClose();
 
@@ -128,6 +130,29 @@ void TestOrderOverlay::alpha150EveryTime() {
         QCOMPARE(fShadow->windowOpacity(), 150 / 255.0);
         QVERIFY(!fShadow->isVisible());
     }
+}
+
+// The overlay and the form are utility windows transient for the main window: no taskbar or Alt+Tab entries
+// of their own, kept above the main window.
+void TestOrderOverlay::belongsToTheMainWindow() {
+    QWindow *shadowParent = nullptr, *formParent = nullptr;
+    Qt::WindowType shadowType = Qt::Widget, formType = Qt::Widget;
+    bool framed = true;
+    QVERIFY(RunOrder([] { fMain->ToolButton21Click(); },
+                     [&] {
+                         QVERIFY(QTest::qWaitForWindowExposed(fZakaz));
+                         shadowParent = fShadow->windowHandle()->transientParent();
+                         formParent = fZakaz->windowHandle()->transientParent();
+                         shadowType = fShadow->windowType();
+                         formType = fZakaz->windowType();
+                         framed = !fZakaz->windowFlags().testFlag(Qt::FramelessWindowHint) ||
+                                  !fShadow->windowFlags().testFlag(Qt::FramelessWindowHint);
+                     }));
+    QCOMPARE(shadowParent, fMain->windowHandle());
+    QCOMPARE(formParent, fMain->windowHandle());
+    QCOMPARE(shadowType, Qt::Tool);
+    QCOMPARE(formType, Qt::Tool);
+    QVERIFY(!framed);
 }
 
 void TestOrderOverlay::goesAwayOnEveryClose_data() {
