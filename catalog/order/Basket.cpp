@@ -82,13 +82,13 @@ QVector<OrderBasketRow> BasketOrderRows(const QStandardItemModel& basket) {
 
 namespace {
 
-// The overlay and the order form belong to the main window: utility windows kept above it, without
-// taskbar or Alt+Tab entries of their own (Qt's xcb plugin has no skip-taskbar state; taskbars and
-// window switchers leave utility windows out).
-void KeepWithMainWindow(QWidget* window, QWidget* mainWindow) {
+// The overlay and the order form belong to the main window: transient for it, so window managers keep them
+// above it and leave them out of the taskbar and Alt+Tab (Qt's xcb plugin has no skip-taskbar state). The
+// overlay, which shows no text, is also a utility window, which taskbars and switchers always leave out.
+void KeepWithMainWindow(QWidget* window, QWidget* mainWindow, bool utility) {
     if (!window || !mainWindow)
         return;
-    if (window->windowType() != Qt::Tool && !window->isVisible())
+    if (utility && window->windowType() != Qt::Tool && !window->isVisible())
         window->setWindowFlags((window->windowFlags() & ~Qt::WindowType_Mask) | Qt::Tool);
     window->winId();
     mainWindow->window()->winId();
@@ -101,8 +101,8 @@ void OpenOrder(QWidget* mainWindow) {
     if (!fZakaz)
         return;
     OverlayCloser closer;
-    KeepWithMainWindow(fShadow, mainWindow);
-    KeepWithMainWindow(fZakaz, mainWindow);
+    KeepWithMainWindow(fShadow, mainWindow, true);
+    KeepWithMainWindow(fZakaz, mainWindow, false);
     if (fShadow && mainWindow) {
         fShadow->SetBorderless();
         fShadow->setGeometry(mainWindow->frameGeometry());

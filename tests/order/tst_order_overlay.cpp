@@ -132,8 +132,8 @@ void TestOrderOverlay::alpha150EveryTime() {
     }
 }
 
-// The overlay and the form are utility windows transient for the main window: no taskbar or Alt+Tab entries
-// of their own, kept above the main window.
+// The overlay and the form are transient for the main window (the overlay a utility window): no taskbar or
+// Alt+Tab entries of their own, kept above the main window.
 void TestOrderOverlay::belongsToTheMainWindow() {
     QWindow *shadowParent = nullptr, *formParent = nullptr;
     Qt::WindowType shadowType = Qt::Widget, formType = Qt::Widget;
@@ -151,7 +151,7 @@ void TestOrderOverlay::belongsToTheMainWindow() {
     QCOMPARE(shadowParent, fMain->windowHandle());
     QCOMPARE(formParent, fMain->windowHandle());
     QCOMPARE(shadowType, Qt::Tool);
-    QCOMPARE(formType, Qt::Tool);
+    QCOMPARE(formType, Qt::Dialog);
     QVERIFY(!framed);
 }
 
