@@ -82,13 +82,13 @@ QVector<OrderBasketRow> BasketOrderRows(const QStandardItemModel& basket) {
 
 namespace {
 
-// The overlay and the order form belong to the main window: transient for it, so window managers keep them
-// above it and leave them out of the taskbar and Alt+Tab (Qt's xcb plugin has no skip-taskbar state). The
-// overlay, which shows no text, is also a utility window, which taskbars and switchers always leave out.
-void KeepWithMainWindow(QWidget* window, QWidget* mainWindow, bool utility) {
+// The overlay belongs to the main window: a utility window transient for it, which window managers keep
+// above it and taskbars and window switchers leave out (Qt's xcb plugin has no skip-taskbar state). The order
+// form, a dialog, is transient already (for the main window's group when it has no parent).
+void KeepWithMainWindow(QWidget* window, QWidget* mainWindow) {
     if (!window || !mainWindow)
         return;
-    if (utility && window->windowType() != Qt::Tool && !window->isVisible())
+    if (window->windowType() != Qt::Tool && !window->isVisible())
         window->setWindowFlags((window->windowFlags() & ~Qt::WindowType_Mask) | Qt::Tool);
     window->winId();
     mainWindow->window()->winId();
@@ -101,8 +101,7 @@ void OpenOrder(QWidget* mainWindow) {
     if (!fZakaz)
         return;
     OverlayCloser closer;
-    KeepWithMainWindow(fShadow, mainWindow, true);
-    KeepWithMainWindow(fZakaz, mainWindow, false);
+    KeepWithMainWindow(fShadow, mainWindow);
     if (fShadow && mainWindow) {
         fShadow->SetBorderless();
         fShadow->setGeometry(mainWindow->frameGeometry());

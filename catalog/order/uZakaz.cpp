@@ -97,7 +97,6 @@ QString EmptyBasketText() {
 
 TfZakaz::TfZakaz(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("fZakaz"));
-    setWindowTitle(QStringLiteral("Заказ")); // what window lists show, should they list it
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setFont(DesignFont(QStringLiteral("MS Sans Serif"), 11));
     SetPanelColor(this, Background);
