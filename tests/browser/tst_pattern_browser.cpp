@@ -7,6 +7,8 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QStyleOptionViewItem>
+#include <QTableView>
 #include <QToolButton>
 #include <QtTest>
 
@@ -238,6 +240,25 @@ private slots:
         QCOMPARE(grid->currentIndex().row(), row);
         QVERIFY(fMain->pnlPictName->text().contains(QLatin1String("Optitrac DT812")));
         QVERIFY(w.errors.isEmpty());
+    }
+
+    // The chosen row is drawn in the list's own type size, not the smaller one of the selection style.
+    void chosenRowKeepsTheListsTypeSize() {
+        MainWindowFixture w(m_catalog);
+        fMain->show();
+        QTableView* grid = fMain->grPict;
+        grid->setFocus();
+        QVERIFY(w.ChoosePattern(QStringLiteral("Optitrac DT812")));
+        QTRY_VERIFY(grid->hasFocus());
+        const QModelIndex chosen = grid->currentIndex();
+        QStyleOptionViewItem option;
+        option.initFrom(grid);
+        option.widget = grid;
+        option.rect = QRect(0, 0, 150, 20);
+        const QSize plain = grid->itemDelegate()->sizeHint(option, chosen);
+        option.state |= QStyle::State_Selected;
+        const QSize selected = grid->itemDelegate()->sizeHint(option, chosen);
+        QCOMPARE(selected.height(), plain.height());
     }
 
     void choosingAPatternShowsDetailsAndTheLogoToggles() {

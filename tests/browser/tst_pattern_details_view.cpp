@@ -29,6 +29,7 @@ QMap<QString, QByteArray> DetailsSource() {
         "6|4|Hauler||0|hauler.JPG|",
         "7|2|Empty GIF||0|empty.gif|",
         "8|2|Broken||0|broken.jpg|",
+        "9|2|TM2000 Extra Wide Flotation Radial Pattern||0||",
     });
     f[QStringLiteral("sizes.txt")] = Rows({
         "1|1|600/65R28|600/65-28|600|28|154D||TL||A1|1",
@@ -41,6 +42,7 @@ QMap<QString, QByteArray> DetailsSource() {
         "8|6|28x9-15|28x9-15|28|15|||||A8|1",
         "9|7|7.00-12|7.00-12|7|12|||||A9|1",
         "10|8|13.6R24|13.6-24|13.6|24|||||A10|1",
+        "11|9|710/45R26.5|710/45-26.5|710|26.5|||||A11|1",
     });
     f[QStringLiteral("links.txt")] = Rows({
         "1|1|Тяговая шина",
@@ -55,6 +57,7 @@ QMap<QString, QByteArray> DetailsSource() {
         "6|1|Погрузчик",
         "7|1|Пустая картинка",
         "8|1|Повреждённая картинка",
+        "9|1|Широкий профиль",
     });
     f[QStringLiteral("images/empty.gif")] = QByteArray();
     f[QStringLiteral("images/broken.jpg")] = QByteArray("this is not a picture");
@@ -302,6 +305,21 @@ private slots:
         }
         QVERIFY(checked >= 2);
         QVERIFY(header->defaultAlignment() & Qt::TextWordWrap);
+    }
+
+    // A heading wider than its strip keeps its start and ends in "…"; a screen reader gets it whole.
+    void longHeadingEndsInAnEllipsis() {
+        MainWindowFixture w(m_catalog);
+        fMain->show();
+        QVERIFY(w.ChoosePattern(QStringLiteral("TM2000 Extra Wide Flotation Radial Pattern")));
+        const QString shown = fMain->pnlPictName->text();
+        QVERIFY2(shown.startsWith(QLatin1String("Trelleborg TM2000")), qPrintable(shown));
+        QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown));
+        QVERIFY(fMain->pnlPictName->fontMetrics().horizontalAdvance(shown) <= fMain->pnlPictName->width());
+        QCOMPARE(fMain->pnlPictName->accessibleName(),
+                 QStringLiteral("Trelleborg TM2000 Extra Wide Flotation Radial Pattern"));
+        QVERIFY(w.ChoosePattern(QStringLiteral("TM900")));
+        QCOMPARE(fMain->pnlPictName->text(), QStringLiteral("Trelleborg TM900"));
     }
 
     void sidePictureFitsItsPanel() {
