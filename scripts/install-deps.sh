@@ -12,7 +12,7 @@ PACKAGES=(
   tdsodbc unixodbc odbc-mdbtools
   xvfb xauth x11-utils dbus xdg-utils openbox imagemagick at-spi2-core python3-pyatspi
   libxcb1-dev libxcb-shape0-dev e2fsprogs util-linux mount procps
-  fonts-liberation fonts-dejavu-core
+  fonts-liberation fonts-dejavu-core qt6-translations-l10n
   libgl1-mesa-dev libgif-dev
 )
 

@@ -4,13 +4,23 @@
 #include "uMain.h"
 
 #include <QAbstractButton>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
+#include <QTranslator>
 
 namespace {
 std::function<void(const QString&)> g_errorBoxHook;
 }
 
-TKalveroApplication::TKalveroApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+TKalveroApplication::TKalveroApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    // Qt's own texts (standard buttons, the edit fields' context menu) in the program's language; without
+    // the translation installed they stay English.
+    auto* qtTexts = new QTranslator(this);
+    if (qtTexts->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"),
+                      QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(qtTexts);
+}
 
 void TKalveroApplication::SetErrorBoxHook(std::function<void(const QString&)> hook) {
     g_errorBoxHook = std::move(hook);

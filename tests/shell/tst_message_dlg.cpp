@@ -6,7 +6,10 @@
 #include "shell/uMesageDlg7.h"
 
 #include <QAbstractButton>
+#include <QDialogButtonBox>
+#include <QLibraryInfo>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include <QLabel>
 #include <QPushButton>
@@ -23,6 +26,7 @@ private slots:
     void longTextIsCutNotGrown();
     void restylingPersistsAcrossCalls();
     void errorBoxSpeaksRussian();
+    void standardButtonsSpeakRussian();
 
 private:
     // Runs ShowMessageDlg; act is done to the dialog once it is up in its modal loop.
@@ -168,6 +172,15 @@ void TestMessageDlg::errorBoxSpeaksRussian() {
     QCOMPARE(text, QStringLiteral("Сбой"));
     QCOMPARE(title, MainCaption());
     QCOMPARE(button, QStringLiteral("Ок"));
+}
+
+// Qt's own standard buttons, wherever a Qt dialog shows them.
+void TestMessageDlg::standardButtonsSpeakRussian() {
+    if (!QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_ru.qm")))
+        QSKIP("Qt's Russian translation (qt6-translations-l10n) is not installed");
+    QDialogButtonBox buttons(QDialogButtonBox::Cancel);
+    QCOMPARE(buttons.button(QDialogButtonBox::Cancel)->text().remove(QLatin1Char('&')),
+             QStringLiteral("Отмена"));
 }
 
 int main(int argc, char** argv) {
