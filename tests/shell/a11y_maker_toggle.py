@@ -77,7 +77,11 @@ try:
     shutil.copy(program, folder)
     bus = subprocess.Popen(['/usr/libexec/at-spi-bus-launcher', '--launch-immediately'],
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON='1', QT_QPA_PLATFORM='xcb')
+    # A runtime folder of its own: the single-instance lock lives there, so a catalogue that someone else
+    # runs on this machine does not turn this one away.
+    runtime = os.path.join(folder, 'run')
+    os.mkdir(runtime, 0o700)
+    env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON='1', QT_QPA_PLATFORM='xcb', XDG_RUNTIME_DIR=runtime)
     catalogue = subprocess.Popen([os.path.join(folder, os.path.basename(program))], cwd=folder, env=env,
                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
