@@ -111,7 +111,7 @@ void THintWindow::Layout(const QPoint& mouseGlobalPos) {
     const QRect textBounds =
         fm.boundingRect(QRect(0, 0, kMaxTextWidth, 100000), Qt::AlignLeft | Qt::TextWordWrap, m_text);
     const int w = qMax(textBounds.width() + 2 * kPadX, 2 * kTipFromSide + kRadius);
-    const int h = textBounds.height() + 2 * kPadY + kCalloutHeight;
+    int h = textBounds.height() + 2 * kPadY + kCalloutHeight;
 
     QScreen* screen = QGuiApplication::screenAt(mouseGlobalPos);
     if (!screen)
@@ -121,7 +121,15 @@ void THintWindow::Layout(const QPoint& mouseGlobalPos) {
 
     // The pointer goes where the hint fits: top right as designed, else the left or bottom side.
     const bool left = mouseGlobalPos.x() - (w - kTipFromSide) < avail.left();
-    const bool bottom = mouseGlobalPos.y() + kTipGap + h > avail.bottom() + 1;
+    bool bottom = mouseGlobalPos.y() + kTipGap + h > avail.bottom() + 1;
+    // A hint taller than the room on either side of the pointer takes the roomier side and is cut to it: a
+    // hint pushed over the pointer would be hidden at once.
+    const int roomBelow = avail.bottom() + 1 - (mouseGlobalPos.y() + kTipGap);
+    const int roomAbove = mouseGlobalPos.y() - kTipGap - avail.top();
+    if (h > roomBelow && h > roomAbove) {
+        bottom = roomAbove > roomBelow;
+        h = qMax(kCalloutHeight + 2 * kPadY + fm.height(), qMax(roomAbove, roomBelow));
+    }
     m_corner = bottom ? (left ? Qt::BottomLeftCorner : Qt::BottomRightCorner)
                       : (left ? Qt::TopLeftCorner : Qt::TopRightCorner);
 
@@ -137,7 +145,8 @@ void THintWindow::Layout(const QPoint& mouseGlobalPos) {
                       : qBound(kRadius, w - localTip, w - kRadius - kCalloutWidth);
 
     const int bodyTop = bottom ? 0 : kCalloutHeight;
-    m_textRect = QRect(kPadX, bodyTop + kPadY, w - 2 * kPadX, textBounds.height());
+    m_textRect = QRect(kPadX, bodyTop + kPadY, w - 2 * kPadX,
+                       qMin(textBounds.height(), h - 2 * kPadY - kCalloutHeight));
     // The window's own shape: a rounded body and its pointer; nothing square shows around them.
     setMask(QRegion(outline().toFillPolygon().toPolygon(), Qt::WindingFill));
 }

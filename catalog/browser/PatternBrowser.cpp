@@ -1,5 +1,6 @@
 #include "PatternBrowser.h"
 
+#include "PatternDetailsView.h"
 #include "PatternQuery.h"
 #include "SizeLists.h"
 #include "common/uGlobal.h"
@@ -19,6 +20,7 @@
 #include <QTableView>
 #include <QThread>
 #include <QToolButton>
+#include <exception>
 
 namespace {
 
@@ -64,18 +66,38 @@ PatternFilterState ReadFilterState(const TfMain& f) {
 } // namespace
 
 TPatternBrowser::TPatternBrowser(TfMain& form) : QObject(&form), m_form(form) {
+    QItemSelectionModel* selection = m_form.grPict->selectionModel();
     // The list's current row is the data source's current record.
-    connect(m_form.grPict->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) {
-                if (!m_silentCurrent && current.isValid())
-                    MakeCurrent(current.row());
-            });
+    connect(selection, &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
+        if (!m_silentCurrent && current.isValid())
+            Choose(current.row());
+    });
+    // A row selected without becoming current (an accessibility action selects only) is chosen too, and
+    // becomes the grid's current row so the keyboard goes on from there.
+    connect(selection, &QItemSelectionModel::selectionChanged, this, [this](const QItemSelection& selected) {
+        if (m_silentCurrent || selected.isEmpty())
+            return;
+        const QModelIndex first = selected.indexes().constFirst();
+        QAbstractItemView* grid = m_form.grPict;
+        if (grid->currentIndex().row() != first.row()) {
+            m_silentCurrent = true;
+            grid->selectionModel()->setCurrentIndex(first.siblingAtColumn(2), QItemSelectionModel::NoUpdate);
+            m_silentCurrent = false;
+        }
+        Choose(first.row());
+    });
     // A click on the row the grid made current by itself chooses it too.
     connect(m_form.grPict, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
-        if (index.isValid() && index.row() != m_loadedRow)
-            MakeCurrent(index.row());
+        if (index.isValid())
+            Choose(index.row());
     });
     m_form.grPict->installEventFilter(this);
+}
+
+// A row that is already shown is not loaded again (one selection can report itself several ways).
+void TPatternBrowser::Choose(int row) {
+    if (row != m_loadedRow)
+        MakeCurrent(row);
 }
 
 void TPatternBrowser::MakeCurrent(int row) {
@@ -177,10 +199,19 @@ void TPatternBrowser::cbDismissedClick() {
 
 void TPatternBrowser::PatternListDataChange() {
     m_loadedRow = m_patternSource ? m_patternSource->currentRow() : -1;
-    m_form.LoadPatternDetails();
+    // A picture file that could not be shown is told once the details are in place: the pattern opens all
+    // the same and its sizes can be ordered.
+    std::exception_ptr fileProblem;
+    try {
+        m_form.LoadPatternDetails();
+    } catch (const EPictureFileProblem&) {
+        fileProblem = std::current_exception();
+    }
     m_form.Panel5->show();
     m_form.PatternShown = true;
     SwitchDetailArea();
+    if (fileProblem)
+        std::rethrow_exception(fileProblem);
 }
 
 void TPatternBrowser::SwitchDetailArea() {

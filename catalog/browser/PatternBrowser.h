@@ -38,6 +38,7 @@ protected:
 
 private:
     void GrowPatternList();
+    void Choose(int row);
     void MakeCurrent(int row);
 
     TfMain& m_form;

@@ -21,10 +21,13 @@
 
 namespace {
 
-QPixmap LoadPictureFile(const QString& path) {
+// A picture file beside the program; a file that is missing or does not decode is noted in the user's words
+// and gives a null picture.
+QPixmap LoadPictureFile(const QString& path, const QString& what, QStringList& problems) {
     QPixmap pixmap;
     if (!pixmap.load(path))
-        throw ECatalogError(QStringLiteral("Cannot open file \"%1\".").arg(QDir::toNativeSeparators(path)));
+        problems << QStringLiteral("%1: не удалось открыть файл \"%2\".")
+                        .arg(what, QDir::toNativeSeparators(path));
     return pixmap;
 }
 
@@ -52,6 +55,7 @@ void TPatternDetailsView::LoadPatternDetails() {
     if (!pattern || !pattern->hasDataSet())
         return;
     m_sizesSource.reset();
+    m_fileProblems.clear();
 
     const QVariant narchive = pattern->fieldByName(QStringLiteral("narchive"));
     const QString archiveSql = ArchiveMatchSql(narchive);
@@ -80,8 +84,15 @@ void TPatternDetailsView::LoadPatternDetails() {
         for (int row = 0; row < sizes->rowCount(); ++row)
             FillSizeRow(*m_sizesSource, row, maker, protector, discontinued);
     }
+    // The columns shown may have changed with the pattern.
+    ShowHeaderCaptionsWhole(f.cxGrid1);
 
-    f.pnlPictName->setText(PatternHeading(maker, protector));
+    // A heading wider than its strip ends in "…" rather than losing both ends; the full one stays readable
+    // to screen readers.
+    const QString heading = PatternHeading(maker, protector);
+    f.pnlPictName->setText(
+        f.pnlPictName->fontMetrics().elidedText(heading, Qt::ElideRight, f.pnlPictName->width() - 4));
+    f.pnlPictName->setAccessibleName(heading);
 
     ShowPatternPicture(key, makerId);
 
@@ -95,9 +106,15 @@ void TPatternDetailsView::LoadPatternDetails() {
                          descriptions->fieldByName(QStringLiteral("cDescr")).toString()});
     for (const DescriptionGroupRow& group : GroupDescriptions(rows)) {
         auto* icon = ReadOnlyItem(QString());
-        icon->setData(
-            LoadPictureFile(ProgramDir + QStringLiteral("buttons/") + group.key + QStringLiteral(".png")),
-            Qt::DecorationRole);
+        const QString iconFile = ProgramDir + QStringLiteral("buttons/") + group.key + QStringLiteral(".png");
+        // One note per missing icon, however many rows would show it.
+        QStringList iconProblems;
+        const QPixmap iconPicture = LoadPictureFile(iconFile, QStringLiteral("Значок группы"), iconProblems);
+        if (!iconPicture.isNull())
+            icon->setData(iconPicture, Qt::DecorationRole);
+        for (const QString& p : std::as_const(iconProblems))
+            if (!m_fileProblems.contains(p))
+                m_fileProblems << p;
         // The texts of one group are separated by an empty line.
         QString text = group.text;
         text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
@@ -109,7 +126,16 @@ void TPatternDetailsView::LoadPatternDetails() {
 
     f.Panel19->show();
     f.repaint();
-    ShowMakerPicture();
+    ShowSidePicture();
+    ReportFileProblems();
+}
+
+void TPatternDetailsView::ReportFileProblems() {
+    if (m_fileProblems.isEmpty())
+        return;
+    const QString message = m_fileProblems.join(QLatin1Char('\n'));
+    m_fileProblems.clear();
+    throw EPictureFileProblem(message);
 }
 
 void TPatternDetailsView::FillSizeRow(const TDataSource& sizes, int row, const QString& maker,
@@ -146,13 +172,25 @@ void TPatternDetailsView::FillSizeRow(const TDataSource& sizes, int row, const Q
 
 void TPatternDetailsView::ShowPatternPicture(const QString& patternKey, int makerId) {
     const PatternPicture picture = ResolvePatternPicture(*pDB, patternKey, makerId);
+    const QString placeholder = ProgramDir + PlaceholderFile(makerId);
     switch (picture.kind) {
     case PatternPicture::Kind::Placeholder:
-        m_form.imgPict->setPixmap(LoadPictureFile(ProgramDir + picture.placeholderFile));
+        m_form.imgPict->setPixmap(LoadPictureFile(ProgramDir + picture.placeholderFile,
+                                                  QStringLiteral("Рисунок-заменитель"), m_fileProblems));
         break;
     case PatternPicture::Kind::Stored:
-        m_form.imgPict->setPixmap(
-            QPixmap::fromImage(DecodePatternPicture(picture.bytes, picture.format, picture.name)));
+        try {
+            m_form.imgPict->setPixmap(
+                QPixmap::fromImage(DecodePatternPicture(picture.bytes, picture.format, picture.name)));
+        } catch (const ECatalogError&) {
+            // A damaged or mislabelled picture: the maker's placeholder, never the previous pattern's
+            // picture.
+            m_fileProblems << QStringLiteral("Рисунок протектора \"%1\" повреждён или записан не в своём "
+                                             "формате; показан рисунок-заменитель.")
+                                  .arg(picture.name);
+            m_form.imgPict->setPixmap(
+                LoadPictureFile(placeholder, QStringLiteral("Рисунок-заменитель"), m_fileProblems));
+        }
         break;
     case PatternPicture::Kind::KeepPrevious:
         break;
@@ -160,10 +198,20 @@ void TPatternDetailsView::ShowPatternPicture(const QString& patternKey, int make
 }
 
 void TPatternDetailsView::ShowMakerPicture() {
+    ShowSidePicture();
+    ReportFileProblems();
+}
+
+void TPatternDetailsView::ShowSidePicture() {
     const TDataSource* pattern = m_form.PatternSource();
     const QString maker = pattern ? pattern->fieldByName(QStringLiteral("cnm_maker")).toString() : QString();
-    m_sidePicture = LoadPictureFile(ChooseSidePicture(ProgramDir, maker, &m_random));
-    m_form.Image2->setPixmap(m_sidePicture);
+    // A file that cannot be read leaves the side picture empty rather than the previous maker's.
+    m_sidePicture = LoadPictureFile(ChooseSidePicture(ProgramDir, maker, &m_random),
+                                    QStringLiteral("Рисунок производителя"), m_fileProblems);
+    if (m_sidePicture.isNull())
+        m_form.Image2->clear();
+    else
+        m_form.Image2->setPixmap(m_sidePicture);
     FitMakerPicture();
 }
 

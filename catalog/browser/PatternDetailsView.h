@@ -3,10 +3,20 @@
 #include <QObject>
 #include <QPixmap>
 #include <QRandomGenerator>
+#include <QStringList>
 #include <memory>
+
+#include "common/Errors.h"
 
 class TfMain;
 class TDataSource;
+
+// Picture files that could not be shown while the details loaded anyway (placeholder, no icon, no side
+// picture); the message names each file once, in the user's words.
+class EPictureFileProblem final : public ECatalogError {
+public:
+    using ECatalogError::ECatalogError;
+};
 
 // The detail area of the chosen pattern: heading, brand logo, discontinued note, sizes table, pattern
 // picture, description grid with group icons, and the maker's side picture. Statements and rules come from
@@ -29,11 +39,15 @@ public:
     const QPixmap& SidePicture() const { return m_sidePicture; }
 
 private:
+    void ShowSidePicture();
+    // Ends the load with one message for every file problem noted since it began.
+    void ReportFileProblems();
     void FillSizeRow(const TDataSource& sizes, int row, const QString& maker, const QString& protector,
                      bool discontinued);
 
     TfMain& m_form;
     std::unique_ptr<TDataSource> m_sizesSource;
     QPixmap m_sidePicture;
+    QStringList m_fileProblems;
     QRandomGenerator m_random; // seeded from the clock once, at start
 };

@@ -6,6 +6,7 @@
 #include <QAbstractItemView>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QWindow>
 
 namespace {
 
@@ -79,10 +80,28 @@ QVector<OrderBasketRow> BasketOrderRows(const QStandardItemModel& basket) {
     return rows;
 }
 
+namespace {
+
+// The overlay belongs to the main window: a utility window transient for it, which window managers keep
+// above it and taskbars and window switchers leave out (Qt's xcb plugin has no skip-taskbar state). The order
+// form, a dialog, is transient already (for the main window's group when it has no parent).
+void KeepWithMainWindow(QWidget* window, QWidget* mainWindow) {
+    if (!window || !mainWindow)
+        return;
+    if (window->windowType() != Qt::Tool && !window->isVisible())
+        window->setWindowFlags((window->windowFlags() & ~Qt::WindowType_Mask) | Qt::Tool);
+    window->winId();
+    mainWindow->window()->winId();
+    window->windowHandle()->setTransientParent(mainWindow->window()->windowHandle());
+}
+
+} // namespace
+
 void OpenOrder(QWidget* mainWindow) {
     if (!fZakaz)
         return;
     OverlayCloser closer;
+    KeepWithMainWindow(fShadow, mainWindow);
     if (fShadow && mainWindow) {
         fShadow->SetBorderless();
         fShadow->setGeometry(mainWindow->frameGeometry());

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QStringList>
@@ -85,26 +86,111 @@ QString MailtoHandler() {
 }
 
 bool Open(const QString& mailtoUrl, int waitMs) {
-#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
-    if (MailtoHandler().isEmpty())
-        return false;
-    // Parented to the application, so a mail program still running after the wait is not killed with it.
-    auto* open = new QProcess(QCoreApplication::instance());
-    open->start(QStringLiteral("xdg-open"), {mailtoUrl});
-    if (!open->waitForStarted(5000)) {
-        delete open;
-        return false;
-    }
-    if (!open->waitForFinished(waitMs)) {
-        QObject::connect(open, &QProcess::finished, open, &QObject::deleteLater);
-        return true;
-    }
-    const bool ok = open->exitStatus() == QProcess::NormalExit && open->exitCode() == 0;
-    delete open;
-    return ok;
-#else
-    return QDesktopServices::openUrl(QUrl(mailtoUrl, QUrl::StrictMode));
-#endif
+    TMailHandOver handOver;
+    QEventLoop loop;
+    bool taken = false;
+    QObject::connect(&handOver, &TMailHandOver::Finished, &loop, [&](bool answer) {
+        taken = answer;
+        loop.quit();
+    });
+    handOver.Start(mailtoUrl, waitMs);
+    loop.exec();
+    return taken;
 }
 
 } // namespace MailHandOver
+
+TMailHandOver::TMailHandOver(QObject* parent) : QObject(parent) {
+    m_wait.setSingleShot(true);
+}
+
+TMailHandOver::~TMailHandOver() {
+    // A query still asking is of no use to anyone; a mail program that was started stays.
+    if (m_query) {
+        m_query->disconnect(this);
+        m_query->kill();
+        m_query->waitForFinished(1000);
+        delete m_query;
+    }
+    if (m_open)
+        m_open->disconnect(this);
+}
+
+void TMailHandOver::Start(const QString& mailtoUrl, int waitMs) {
+    if (m_running)
+        return;
+    m_running = true;
+    m_url = mailtoUrl;
+    m_waitMs = waitMs;
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    m_query = new QProcess(this);
+    connect(m_query, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        m_wait.stop();
+        m_query->deleteLater();
+        HandlerKnown(handlerFromMimeappsLists());
+    });
+    connect(m_query, &QProcess::finished, this, [this](int exitCode, QProcess::ExitStatus status) {
+        m_wait.stop();
+        const QString name = QString::fromLocal8Bit(m_query->readAllStandardOutput()).trimmed();
+        m_query->deleteLater();
+        const bool ok = status == QProcess::NormalExit && exitCode == 0 && !name.isEmpty();
+        HandlerKnown(ok && desktopFileExists(name) ? name : QString());
+    });
+    m_wait.callOnTimeout(this, [this] {
+        // A query that hangs: no handler known.
+        if (m_query && m_query->state() != QProcess::NotRunning) {
+            m_query->disconnect(this);
+            m_query->kill();
+            m_query->deleteLater();
+            Finish(false);
+        }
+    });
+    m_query->start(QStringLiteral("xdg-mime"),
+                   {QStringLiteral("query"), QStringLiteral("default"), kMailtoType});
+    m_wait.start(10000);
+#else
+    Finish(QDesktopServices::openUrl(QUrl(mailtoUrl, QUrl::StrictMode)));
+#endif
+}
+
+void TMailHandOver::HandlerKnown(const QString& handler) {
+    if (handler.isEmpty()) {
+        Finish(false);
+        return;
+    }
+    // Parented to the application, so a mail program still running after the wait is not ended with the
+    // hand-over; it goes once it has finished.
+    m_open = new QProcess(QCoreApplication::instance());
+    QProcess* open = m_open;
+    connect(open, &QProcess::finished, open, &QObject::deleteLater);
+    connect(open, &QProcess::errorOccurred, open, [open](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            open->deleteLater();
+    });
+    connect(open, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            Finish(false);
+    });
+    connect(open, &QProcess::finished, this, [this](int exitCode, QProcess::ExitStatus status) {
+        Finish(status == QProcess::NormalExit && exitCode == 0);
+    });
+    m_wait.disconnect();
+    m_wait.callOnTimeout(this, [this] { Finish(true); });
+    open->start(QStringLiteral("xdg-open"), {m_url});
+    m_wait.start(m_waitMs);
+}
+
+void TMailHandOver::Finish(bool taken) {
+    if (!m_running)
+        return;
+    m_running = false;
+    m_wait.stop();
+    if (m_open)
+        m_open->disconnect(this);
+    m_open = nullptr;
+    // Queued: a process that failed to start may report inside Start itself.
+    QMetaObject::invokeMethod(
+        this, [this, taken] { emit Finished(taken); }, Qt::QueuedConnection);
+}

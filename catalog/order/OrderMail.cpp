@@ -56,15 +56,24 @@ QString OrderBody(const OrderContact& contact, const OrderCaptions& captions,
     return body;
 }
 
+QString ShortOrderBody() {
+    return QStringLiteral("Заказ не помещается в письмо целиком. Полный текст заказа следует ниже: "
+                          "вставьте его сюда (кнопка \"Копировать\" в окне заказа).\n\n");
+}
+
 OrderMail ComposeOrderMail(const OrderContact& contact, const OrderCaptions& captions,
                            const QVector<OrderBasketRow>& rows, const QString& address,
                            const QString& subject) {
     OrderMail mail;
     mail.OrderAddress = address;
     mail.OrderSubject = subject;
-    mail.OrderMailto = QStringLiteral("mailto:") + encoded(address, "@") + QStringLiteral("?subject=") +
-                       encoded(subject) + QStringLiteral("&body=") +
-                       encoded(OrderBody(contact, captions, rows));
+    const QString head = QStringLiteral("mailto:") + encoded(address, "@") + QStringLiteral("?subject=") +
+                         encoded(subject) + QStringLiteral("&body=");
+    mail.OrderMailto = head + encoded(OrderBody(contact, captions, rows));
+    if (mail.OrderMailto.size() > kSafeMailtoLength) {
+        mail.OrderMailto = head + encoded(ShortOrderBody());
+        mail.Shortened = true;
+    }
 
     const QString colon = QStringLiteral(": ");
     QString text = QStringLiteral("Кому: ") + address + kCrLf + QStringLiteral("Тема: ") + subject + kCrLf +

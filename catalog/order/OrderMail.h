@@ -35,7 +35,18 @@ struct OrderMail {
     QString OrderSubject;
     QString OrderMailto; // the mailto: URL, percent-encoded (see ComposeOrderMail)
     QString OrderText;   // the plain-text order of the fallback view
+    // The whole order did not fit in a safe address: OrderMailto carries ShortOrderBody and the order goes
+    // over as OrderText (the fallback view with its copy button).
+    bool Shortened = false;
 };
+
+// The longest mailto: address handed over whole. Internet Explorer's URL limit of 2,083 characters still
+// bounds what Outlook, Windows' URL handling and several web-mail handlers take; others cut the address
+// silently somewhere above it. 2,000 leaves room for what a handler adds itself.
+inline constexpr int kSafeMailtoLength = 2000;
+
+// The body handed over instead of an order that does not fit: it says that the full order follows as text.
+QString ShortOrderBody();
 
 // The memo's text as the body quotes it: every line followed by CR LF; "" for an empty memo.
 // plainText is what QPlainTextEdit::toPlainText gives (lines separated by "\n").
@@ -53,7 +64,8 @@ QString OrderBody(const OrderContact& contact, const OrderCaptions& captions,
 // Composes the order. OrderMailto is "mailto:" + address + "?subject=" + subject + "&body=" + body with
 // subject and body percent-encoded as UTF-8 (everything but letters, digits and "-._~"), so a mail program
 // gets back exactly the texts composed, whatever the customer typed ("&", "#", "%", "+", "?", line breaks).
-// OrderText stays plain text.
+// OrderText stays plain text. An address longer than kSafeMailtoLength carries ShortOrderBody instead, and
+// Shortened is set: the order is never cut.
 OrderMail ComposeOrderMail(const OrderContact& contact, const OrderCaptions& captions,
                            const QVector<OrderBasketRow>& rows, const QString& address = DealerOrderAddress(),
                            const QString& subject = DefaultOrderSubject());

@@ -7,6 +7,7 @@
 #include "order/Basket.h"
 #include "order/MailHandOver.h"
 #include "order/OrderMail.h"
+#include "order/SafePasteTextEdit.h"
 #include "shell/FormStyles.h"
 #include "shell/GridColumns.h"
 #include "shell/KalveroApplication.h"
@@ -14,10 +15,13 @@
 #include "shell/uMesageDlg7.h"
 #include "windows/uAbout.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -118,7 +122,7 @@ TfZakaz::TfZakaz(QWidget* parent) : QDialog(parent) {
     MakeWhiteField(eeMail, "eeMail", QRect(141, 54, 300, 19));
     sEdit1 = new QLineEdit(Panel4);
     MakeWhiteField(sEdit1, "sEdit1", QRect(141, 78, 300, 19));
-    sMemo1 = new QPlainTextEdit(Panel4);
+    sMemo1 = new SafePasteTextEdit(Panel4);
     MakeWhiteField(sMemo1, "sMemo1", QRect(141, 104, 300, 56));
     sMemo1->setTabChangesFocus(true);
     setTabOrder(eFIO, eeMail);
@@ -192,7 +196,7 @@ TfZakaz::TfZakaz(QWidget* parent) : QDialog(parent) {
     grZakazViewColumn8 =
         new TGridColumn(grZakaz, 7, QStringLiteral("grZakazViewColumn8"), QString(), 64, false);
 
-    memoAlt = new QPlainTextEdit(Panel11);
+    memoAlt = new SafePasteTextEdit(Panel11);
     MakeWhiteField(memoAlt, "memoAlt", QRect());
     memoAlt->setFrameShape(QFrame::NoFrame);
     memoAlt->hide();
@@ -225,6 +229,13 @@ TfZakaz::TfZakaz(QWidget* parent) : QDialog(parent) {
     sButton2 =
         MakeButton(Panel9, "sButton2", QStringLiteral("Удалить заказ"), 87, &TfZakaz::sButton2Click, this);
     sButton3 = MakeButton(Panel10, "sButton3", QStringLiteral("Закрыть"), 75, &TfZakaz::sButton3Click, this);
+    // In "Отправить"'s place in the fallback view: the full order onto the clipboard.
+    btnCopy = MakeButton(Panel8, "btnCopy", QStringLiteral("Копировать"), 75, &TfZakaz::btnCopyClick, this);
+    btnCopy->hide();
+    m_handOver = new TMailHandOver(this);
+    connect(m_handOver, &TMailHandOver::Finished, this, &TfZakaz::HandOverFinished);
+    for (QLineEdit* field : {eFIO, eeMail, sEdit1})
+        field->installEventFilter(this);
     setTabOrder(sMemo1, grZakaz);
     setTabOrder(grZakaz, sButton1);
     setTabOrder(sButton1, sButton2);
@@ -259,6 +270,7 @@ void TfZakaz::LayOutNormalView() {
     Panel4->show();
     grZakaz->show();
     sButton1->show();
+    btnCopy->hide();
     sButton2->show();
     memoAlt->hide();
     Panel7->hide();
@@ -302,6 +314,10 @@ void TfZakaz::ShowFallbackView() {
     memoAlt->show();
     Panel7->show();
     sButton1->hide();
+    btnCopy->show();
+    // No field to fill in this view.
+    Label4->hide();
+    Label5->hide();
     FitHeight();
     update();
 }
@@ -369,10 +385,47 @@ void TfZakaz::sButton1Click() {
     OrderMailto = mail.OrderMailto;
     OrderText = mail.OrderText;
 
-    if (MailHandOver::Open(OrderMailto))
+    // The mail program is asked without blocking the window; the answer arrives in HandOverFinished.
+    if (m_handOver->Running())
+        return;
+    m_orderShortened = mail.Shortened;
+    sButton1->setEnabled(false);
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    m_handOver->Start(OrderMailto);
+}
+
+void TfZakaz::HandOverFinished(bool taken) {
+    QApplication::restoreOverrideCursor();
+    sButton1->setEnabled(true);
+    // Closed while the mail program was asked: nothing left to show.
+    if (!isVisible())
+        return;
+    // A shortened order always shows in full too, to be copied into the mail.
+    if (taken && !m_orderShortened)
         close();
     else
         ShowFallbackView();
+}
+
+void TfZakaz::btnCopyClick() {
+    // The order as the view shows it, with this system's line breaks.
+    QString text = OrderText;
+#ifndef Q_OS_WIN
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+#endif
+    QGuiApplication::clipboard()->setText(text);
+}
+
+bool TfZakaz::eventFilter(QObject* watched, QEvent* event) {
+    // Enter in a one-line field goes on to the next field; only the button itself sends.
+    if (event->type() == QEvent::KeyPress && (watched == eFIO || watched == eeMail || watched == sEdit1)) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            focusNextChild();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TfZakaz::sButton2Click() {
@@ -409,4 +462,5 @@ void TfZakaz::ApplyCaptions() {
     set(sButton3, QStringLiteral("Закрыть"));
     for (QLabel* label : {sLabel1, sLabel3, sLabel4})
         label->adjustSize();
+    ShowHeaderCaptionsWhole(grZakaz);
 }

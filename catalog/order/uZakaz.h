@@ -11,6 +11,7 @@ class QSortFilterProxyModel;
 class QStandardItemModel;
 class QTableView;
 class TGridColumn;
+class TMailHandOver;
 
 // The order form: the basket grid, the contact fields and the sending of the order as a mailto: address,
 // with the order as plain text when no mail program takes it. Created once, hidden between showings; the
@@ -34,6 +35,10 @@ public:
     void sButton1Click();
     void sButton2Click();
     void sButton3Click();
+    // The answer of the mail program hand-over that "Отправить" started.
+    void HandOverFinished(bool taken);
+    // "Копировать" of the fallback view: the full order text onto the clipboard.
+    void btnCopyClick();
     void FormActivate();
     // Shows the required-field message and ends the action silently when the field's text is empty.
     void CheckFilled(const QString& name, QLineEdit* field);
@@ -68,16 +73,19 @@ public:
     QWidget* Panel3;
     QLabel *Label4, *Label5;
     QWidget *Panel8, *Panel9, *Panel10;
-    QPushButton *sButton1, *sButton2, *sButton3;
+    QPushButton *sButton1, *sButton2, *sButton3, *btnCopy;
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Sets the form's height to the sum of the heights of the visible panels.
     void FitHeight();
 
-    bool m_placed = false; // centred on the screen at the first showing
+    bool m_placed = false;         // centred on the screen at the first showing
+    bool m_orderShortened = false; // the last send handed over a short body
+    TMailHandOver* m_handOver = nullptr;
 };
 
 extern TfZakaz* fZakaz;

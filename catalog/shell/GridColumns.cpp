@@ -1,6 +1,8 @@
 #include "GridColumns.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
+#include <QStyle>
 #include <QTableView>
 
 void SetGridViewName(QTableView* grid, const QString& viewName) {
@@ -177,4 +179,34 @@ bool TFieldColumnsModel::setHeaderData(int section, Qt::Orientation orientation,
     m_captions[section] = value.toString();
     emit headerDataChanged(orientation, section, section);
     return true;
+}
+
+void ShowHeaderCaptionsWhole(QTableView* grid) {
+    QHeaderView* header = grid->horizontalHeader();
+    QAbstractItemModel* model = grid->model();
+    if (!model)
+        return;
+    // Qt's header neither wraps nor measures wrapped captions: it is told to wrap and given the height of
+    // the tallest one; a column narrower than its longest word is widened to it.
+    header->setDefaultAlignment(Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
+    header->setTextElideMode(Qt::ElideNone);
+    const QFontMetrics fm(header->font());
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    int height = fm.height();
+    for (int section = 0; section < header->count(); ++section) {
+        if (header->isSectionHidden(section))
+            continue;
+        const QString caption = model->headerData(section, Qt::Horizontal).toString();
+        int longestWord = 0;
+        for (const QString& word : caption.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            longestWord = qMax(longestWord, fm.horizontalAdvance(word));
+        if (header->sectionSize(section) < longestWord + 2 * margin + 2)
+            header->resizeSection(section, longestWord + 2 * margin + 2);
+        const int textWidth = header->sectionSize(section) - 2 * margin;
+        height = qMax(height, fm.boundingRect(QRect(0, 0, textWidth, 10000),
+                                              Qt::AlignCenter | Qt::TextWordWrap, caption)
+                                  .height());
+    }
+    header->setMinimumHeight(height + 2 * margin + 2);
+    grid->doItemsLayout(); // the view places its header by the new height now
 }

@@ -64,3 +64,7 @@ private:
     QStringList m_captions;
     QVector<int> m_sourceColumns;
 };
+
+// Lets every visible caption of a grid's header show whole: captions wrap onto as many lines as the widest
+// need, and a column narrower than its longest word is widened to it.
+void ShowHeaderCaptionsWhole(QTableView* grid);

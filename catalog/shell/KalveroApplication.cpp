@@ -1,14 +1,26 @@
 #include "KalveroApplication.h"
 
 #include "common/Errors.h"
+#include "uMain.h"
 
+#include <QAbstractButton>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
+#include <QTranslator>
 
 namespace {
 std::function<void(const QString&)> g_errorBoxHook;
 }
 
-TKalveroApplication::TKalveroApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+TKalveroApplication::TKalveroApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    // Qt's own texts (standard buttons, the edit fields' context menu) in the program's language; without
+    // the translation installed they stay English.
+    auto* qtTexts = new QTranslator(this);
+    if (qtTexts->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"),
+                      QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(qtTexts);
+}
 
 void TKalveroApplication::SetErrorBoxHook(std::function<void(const QString&)> hook) {
     g_errorBoxHook = std::move(hook);
@@ -19,7 +31,11 @@ void TKalveroApplication::ShowErrorBox(const QString& message) {
         g_errorBoxHook(message);
         return;
     }
-    QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(), message, QMessageBox::Ok);
+    // In the program's own language: its caption, not the executable's name, and "Ок" rather than Qt's
+    // untranslated "OK".
+    QMessageBox box(QMessageBox::Critical, MainCaption(), message, QMessageBox::Ok,
+                    QApplication::activeWindow());
+    box.button(QMessageBox::Ok)->setText(QStringLiteral("Ок"));
     box.exec();
 }
 

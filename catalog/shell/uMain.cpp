@@ -35,6 +35,7 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 TfMain* fMain = nullptr;
 
@@ -266,7 +267,9 @@ QToolButton* TfMain::FilterButton(QWidget* bar, const char* name, const QString&
         b->setIcon(MakeIcon(ImageList_Off1.value(imageIndex), ImageList_On1.value(imageIndex)));
     b->setIconSize(legacy ? QSize(24, 24) : QSize(60, 60));
     b->setGeometry(slot * size.width(), 0, size.width(), size.height());
-    connect(b, &QToolButton::clicked, this, [this, b] { ToolButton6Click(b); });
+    // Every change of the pressed state counts, also by keyboard or by an accessibility action (which
+    // toggles without a click).
+    connect(b, &QToolButton::toggled, this, [this, b] { ToolButton6Click(b); });
     return b;
 }
 
@@ -371,7 +374,7 @@ void TfMain::BuildFilterArea(QWidget* parent) {
     cbDismissed->setGeometry(338, 126, 18, 18);
     cbDismissed->setFocusPolicy(Qt::NoFocus);
     cbDismissed->setAccessibleName(QStringLiteral("включая снятые с производства"));
-    connect(cbDismissed, &QCheckBox::clicked, this, &TfMain::cbDismissedClick);
+    connect(cbDismissed, &QCheckBox::toggled, this, &TfMain::cbDismissedClick);
     JvPanel1 = new QLabel(QStringLiteral("включая снятые с производства"), Panel16);
     JvPanel1->setObjectName(QStringLiteral("JvPanel1"));
     JvPanel1->setGeometry(358, 126, 260, 18);
@@ -439,8 +442,11 @@ void TfMain::BuildPatternList(QWidget* parent) {
     grPictDBTableView1->setObjectName(QStringLiteral("grPictDBTableView1"));
     grPict->setModel(grPictDBTableView1);
     const TcxStyle& cell = TcxStyleRepository::instance().cxStyle1;
-    grPict->setItemDelegate(
-        new TGridStyleDelegate(cell, cell, TcxStyleRepository::instance().cxStyle3, grPict));
+    // The chosen row takes the selection's colours but keeps the list's type size, so the row does not
+    // shrink when chosen.
+    TcxStyle chosen = TcxStyleRepository::instance().cxStyle3;
+    chosen.font = cell.font;
+    grPict->setItemDelegate(new TGridStyleDelegate(cell, cell, chosen, grPict));
     grPictDBTableView1Column1 =
         new TGridColumn(grPict, 0, QStringLiteral("grPictDBTableView1Column1"), QString(), 10, false);
     grPictDBTableView1Column2 = new TGridColumn(grPict, 1, QStringLiteral("grPictDBTableView1Column2"),
@@ -688,6 +694,7 @@ void TfMain::FormShow() {
     caption(cxGrid1TableView1Column4, "Типоразмер");
     caption(cxGrid1TableView1Column5, "Параметры протектора");
     caption(cxGrid1TableView1Column6, "Заказать");
+    ShowHeaderCaptionsWhole(cxGrid1);
     set(Panel4, "\"КАЛЬВЕРО\" Каталог продукции 2011");
     for (CloseUpComboBox* box : {sComboBox1, sComboBox2}) {
         // The edit text: the entry "Все" when the list holds it, else the empty list's placeholder.
@@ -880,7 +887,8 @@ bool TfMain::AboutPanelShown() const {
 
 void TfMain::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (!event->spontaneous())
+    // Only the first showing: a window shown again after a hide keeps the pattern it had open.
+    if (!event->spontaneous() && !std::exchange(m_shownOnce, true))
         TKalveroApplication::RunHandler([this] { FormShow(); });
 }
 

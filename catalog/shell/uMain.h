@@ -193,6 +193,7 @@ private:
 
     TPatternBrowser* m_browser = nullptr;
     TPatternDetailsView* m_details = nullptr;
+    bool m_shownOnce = false;
 };
 
 extern TfMain* fMain;

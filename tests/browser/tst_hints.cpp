@@ -449,27 +449,38 @@ void TestHints::calloutStaysOnScreen_data() {
     QTest::addColumn<QPointF>("where"); // the mouse as a fraction of the available screen ...
     QTest::addColumn<QPoint>("offset"); // ... and pixels from there
     QTest::addColumn<int>("corner");
-    QTest::newRow("middle") << QPointF(0.5, 0.5) << QPoint() << int(Qt::TopRightCorner);
-    QTest::newRow("right edge") << QPointF(1, 0.5) << QPoint(-10, 0) << int(Qt::TopRightCorner);
-    QTest::newRow("top edge") << QPointF(0.5, 0) << QPoint(0, 1) << int(Qt::TopRightCorner);
-    QTest::newRow("near the left edge") << QPointF(0, 0.5) << QPoint(20, 0) << int(Qt::TopLeftCorner);
-    QTest::newRow("near the bottom edge") << QPointF(0.5, 1) << QPoint(0, -4) << int(Qt::BottomRightCorner);
-    QTest::newRow("bottom left") << QPointF(0, 1) << QPoint(20, -4) << int(Qt::BottomLeftCorner);
+    QTest::addColumn<bool>("tall"); // a text taller than the screen
+    QTest::newRow("middle") << QPointF(0.5, 0.5) << QPoint() << int(Qt::TopRightCorner) << false;
+    QTest::newRow("right edge") << QPointF(1, 0.5) << QPoint(-10, 0) << int(Qt::TopRightCorner) << false;
+    QTest::newRow("top edge") << QPointF(0.5, 0) << QPoint(0, 1) << int(Qt::TopRightCorner) << false;
+    QTest::newRow("near the left edge")
+        << QPointF(0, 0.5) << QPoint(20, 0) << int(Qt::TopLeftCorner) << false;
+    QTest::newRow("near the bottom edge")
+        << QPointF(0.5, 1) << QPoint(0, -4) << int(Qt::BottomRightCorner) << false;
+    QTest::newRow("bottom left") << QPointF(0, 1) << QPoint(20, -4) << int(Qt::BottomLeftCorner) << false;
+    QTest::newRow("tall, upper half") << QPointF(0.5, 0.3) << QPoint() << int(Qt::TopRightCorner) << true;
+    QTest::newRow("tall, lower half") << QPointF(0.5, 0.7) << QPoint() << int(Qt::BottomRightCorner) << true;
 }
 
 void TestHints::calloutStaysOnScreen() {
     QFETCH(QPointF, where);
     QFETCH(QPoint, offset);
     QFETCH(int, corner);
+    QFETCH(bool, tall);
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     const QPoint mouse = QPoint(screen.left() + qRound(where.x() * (screen.width() - 1)),
                                 screen.top() + qRound(where.y() * (screen.height() - 1))) +
                          offset;
     THintWindow hint;
-    hint.ShowHint(QStringLiteral("Диаметр диска=!в дюймах").replace(QLatin1String("=!"), QLatin1String("\n")),
-                  mouse);
+    QString text =
+        QStringLiteral("Диаметр диска=!в дюймах").replace(QLatin1String("=!"), QLatin1String("\n"));
+    if (tall)
+        text = QStringList(400, QStringLiteral("Строка описания")).join(QLatin1Char('\n'));
+    hint.ShowHint(text, mouse);
     QCOMPARE(int(hint.calloutCorner()), corner);
     QVERIFY(screen.contains(hint.geometry()));
+    // Never over the pointer, where it would be hidden at once.
+    QVERIFY(!hint.geometry().contains(mouse));
     QCOMPARE(hint.calloutTip().x(), mouse.x());
     QVERIFY(qAbs(hint.calloutTip().y() - mouse.y()) <= 3);
     const QPoint tip = hint.mapFromGlobal(hint.calloutTip());

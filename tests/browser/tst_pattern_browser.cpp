@@ -3,9 +3,12 @@
 #include "shell/FormWidgets.h"
 #include "shell/MediaCheck.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QStyleOptionViewItem>
+#include <QTableView>
 #include <QToolButton>
 #include <QtTest>
 
@@ -21,6 +24,7 @@ class TestPatternBrowser final : public QObject {
     static void ChooseEntry(CloseUpComboBox* box, const QString& entry) {
         const int index = box->findText(entry);
         QVERIFY2(index >= 0, qPrintable(entry));
+        box->showPopup();
         box->setCurrentIndex(index);
         box->hidePopup();
         QCoreApplication::processEvents(); // the close-up is reported once the entry is taken
@@ -113,14 +117,148 @@ private slots:
         QCOMPARE(w.ListedPatterns(), (QStringList{"Michelin|Twin", "Nokian|Twin"}));
     }
 
-    // Closing a list without choosing another entry refreshes all the same.
+    // Closing a list without choosing another entry refreshes all the same; a close-up of a list that was
+    // never open (Qt runs it on every hide of the window) refreshes nothing.
     void closingAListRefreshes() {
         MainWindowFixture w(m_catalog);
+        fMain->show();
         QSignalSpy resets(fMain->grPict->model(), &QAbstractItemModel::modelReset);
+        fMain->sComboBox2->showPopup();
         fMain->sComboBox2->hidePopup();
         QTRY_COMPARE(resets.count(), 1);
+        fMain->sComboBox1->showPopup();
         fMain->sComboBox1->hidePopup();
         QTRY_COMPARE(resets.count(), 2);
+        fMain->sComboBox1->hidePopup();
+        fMain->sComboBox2->hidePopup();
+        QCoreApplication::processEvents();
+        QCOMPARE(resets.count(), 2);
+    }
+
+    // Hiding, minimising, restoring, showing again and closing the window keep the open pattern and run no
+    // refresh.
+    void windowStateChangesKeepThePattern() {
+        MainWindowFixture w(m_catalog);
+        fMain->show();
+        QVERIFY(QTest::qWaitForWindowExposed(fMain));
+        QVERIFY(w.ChoosePattern(QStringLiteral("Optitrac DT812")));
+        QSignalSpy resets(fMain->grPict->model(), &QAbstractItemModel::modelReset);
+        const QString heading = fMain->pnlPictName->text();
+        auto patternKept = [&] {
+            QCoreApplication::processEvents();
+            return resets.isEmpty() && fMain->PatternShown && !fMain->AboutPanelShown() &&
+                   fMain->pnlPictName->text() == heading;
+        };
+        fMain->showMinimized();
+        QVERIFY(patternKept());
+        fMain->showNormal();
+        QVERIFY(patternKept());
+        fMain->hide();
+        QVERIFY(patternKept());
+        fMain->show();
+        QVERIFY(patternKept());
+        fMain->close();
+        QVERIFY(patternKept());
+        QVERIFY(w.errors.isEmpty());
+    }
+
+    // Every way of changing a filter button or the archive box runs its handler once: mouse, keyboard, a
+    // program's toggle() and the accessibility action a screen reader uses.
+    void everyWayOfTogglingRefreshesOnce_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("way");
+        for (const char* control : {"ToolButton14", "ToolButton17", "cbDismissed"})
+            for (const char* way : {"mouse", "space", "toggle", "accessible"})
+                QTest::addRow("%s %s", control, way)
+                    << QString::fromLatin1(control) << QString::fromLatin1(way);
+    }
+    void everyWayOfTogglingRefreshesOnce() {
+        QFETCH(QString, control);
+        QFETCH(QString, way);
+        MainWindowFixture w(m_catalog);
+        fMain->show();
+        auto* button = fMain->findChild<QAbstractButton*>(control);
+        QVERIFY(button);
+        const bool before = button->isChecked();
+        QSignalSpy resets(fMain->grPict->model(), &QAbstractItemModel::modelReset);
+        if (way == QLatin1String("mouse")) {
+            QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(button->width() / 2, button->height() / 2));
+        } else if (way == QLatin1String("space")) {
+            QTest::keyClick(button, Qt::Key_Space);
+        } else if (way == QLatin1String("toggle")) {
+            button->toggle();
+        } else {
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(button);
+            QVERIFY(a && a->actionInterface());
+            QVERIFY(a->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+            a->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(button->isChecked(), !before);
+        QCOMPARE(resets.count(), 1);
+        if (auto* tool = qobject_cast<QToolButton*>(button))
+            QCOMPARE(fMain->ToggleLabelOf(tool)->text(), QStringLiteral("показать"));
+        else
+            QCOMPARE(w.ListedPatterns().last(), QStringLiteral("Michelin|*XM108"));
+        QVERIFY(w.errors.isEmpty());
+    }
+
+    // A row that becomes selected chooses its pattern, however it was selected; the grid taking the focus
+    // by itself chooses nothing.
+    void selectingARowChoosesThePattern_data() {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("selection model") << QStringLiteral("selection");
+        QTest::newRow("accessibility toggle of a cell") << QStringLiteral("accessible");
+        QTest::newRow("keyboard") << QStringLiteral("keyboard");
+    }
+    void selectingARowChoosesThePattern() {
+        QFETCH(QString, way);
+        MainWindowFixture w(m_catalog);
+        fMain->show();
+        fMain->PutAboutPanelInPlace();
+        QTableView* grid = fMain->grPict;
+        grid->setFocus();
+        QCoreApplication::processEvents();
+        QVERIFY(!fMain->PatternShown);
+        const int row = 1; // Goodyear's Optitrac DT812
+        if (way == QLatin1String("selection")) {
+            grid->selectionModel()->select(grid->model()->index(row, 2),
+                                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        } else if (way == QLatin1String("accessible")) {
+            QAccessibleInterface* table = QAccessible::queryAccessibleInterface(grid);
+            QVERIFY(table && table->tableInterface());
+            QAccessibleInterface* cell = table->tableInterface()->cellAt(row, 2);
+            QVERIFY(cell && cell->actionInterface());
+            cell->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        } else {
+            QTest::keyClick(grid, Qt::Key_Down); // from the first row the grid made current by itself
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QVERIFY(fMain->PatternShown);
+        QVERIFY(!fMain->AboutPanelShown());
+        QCOMPARE(fMain->PatternSource()->currentRow(), row);
+        QCOMPARE(grid->currentIndex().row(), row);
+        QVERIFY(fMain->pnlPictName->text().contains(QLatin1String("Optitrac DT812")));
+        QVERIFY(w.errors.isEmpty());
+    }
+
+    // The chosen row is drawn in the list's own type size, not the smaller one of the selection style.
+    void chosenRowKeepsTheListsTypeSize() {
+        MainWindowFixture w(m_catalog);
+        fMain->show();
+        QTableView* grid = fMain->grPict;
+        grid->setFocus();
+        QVERIFY(w.ChoosePattern(QStringLiteral("Optitrac DT812")));
+        QTRY_VERIFY(grid->hasFocus());
+        const QModelIndex chosen = grid->currentIndex();
+        QStyleOptionViewItem option;
+        option.initFrom(grid);
+        option.widget = grid;
+        option.rect = QRect(0, 0, 150, 20);
+        const QSize plain = grid->itemDelegate()->sizeHint(option, chosen);
+        option.state |= QStyle::State_Selected;
+        const QSize selected = grid->itemDelegate()->sizeHint(option, chosen);
+        QCOMPARE(selected.height(), plain.height());
     }
 
     void choosingAPatternShowsDetailsAndTheLogoToggles() {

@@ -5,8 +5,10 @@
 #include "shell/GridColumns.h"
 
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QStandardItemModel>
+#include <QStyle>
 #include <QtTest>
 
 using namespace TestSupport;
@@ -26,6 +28,8 @@ QMap<QString, QByteArray> DetailsSource() {
         "5|5|Бел-89||0||",
         "6|4|Hauler||0|hauler.JPG|",
         "7|2|Empty GIF||0|empty.gif|",
+        "8|2|Broken||0|broken.jpg|",
+        "9|2|TM2000 Extra Wide Flotation Radial Pattern||0||",
     });
     f[QStringLiteral("sizes.txt")] = Rows({
         "1|1|600/65R28|600/65-28|600|28|154D||TL||A1|1",
@@ -37,6 +41,8 @@ QMap<QString, QByteArray> DetailsSource() {
         "7|5|66x43.00-25|66x43-25|66|25|||||A7|1",
         "8|6|28x9-15|28x9-15|28|15|||||A8|1",
         "9|7|7.00-12|7.00-12|7|12|||||A9|1",
+        "10|8|13.6R24|13.6-24|13.6|24|||||A10|1",
+        "11|9|710/45R26.5|710/45-26.5|710|26.5|||||A11|1",
     });
     f[QStringLiteral("links.txt")] = Rows({
         "1|1|Тяговая шина",
@@ -50,8 +56,11 @@ QMap<QString, QByteArray> DetailsSource() {
         "5|1|",
         "6|1|Погрузчик",
         "7|1|Пустая картинка",
+        "8|1|Повреждённая картинка",
+        "9|1|Широкий профиль",
     });
     f[QStringLiteral("images/empty.gif")] = QByteArray();
+    f[QStringLiteral("images/broken.jpg")] = QByteArray("this is not a picture");
     return f;
 }
 
@@ -202,18 +211,115 @@ private slots:
         QVERIFY2(w.errors.isEmpty(), qPrintable(w.errors.join('\n')));
     }
 
-    // A missing group icon ends the load at that step with the error box; the details stay hidden.
-    void missingIconEndsTheLoad() {
-        const QString icon = m_catalog + "buttons/u3-txt.png";
-        QVERIFY(QFile::rename(icon, icon + ".away"));
+    // A picture file that cannot be shown never leaves the previous pattern on screen: the load finishes
+    // (also when chosen from the about panel), the file is named once in Russian, and the sizes can be
+    // ordered.
+    void badFileNeverLeavesThePreviousPattern_data() {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QStringList>("movedAway"); // files or folders of the catalogue, moved away meanwhile
+        QTest::addColumn<QString>("named");         // the file the message names
+        QTest::addColumn<QString>("size");          // the pattern's first size
+        QTest::newRow("undecodable picture") << "Broken" << QStringList{} << "broken.jpg"
+                                             << "13.6R24";
+        QTest::newRow("missing group icon")
+            << "Nokian's TRI" << QStringList{"buttons/u3-txt.png"} << "u3-txt.png"
+            << "315/80R22.5";
+        QTest::newRow("missing side picture")
+            << "Бел-89" << QStringList{"picture/Belshina", "picture/Goodyear/DT812_02.jpg"} << "DT812_02.jpg"
+            << "66x43.00-25";
+    }
+    void badFileNeverLeavesThePreviousPattern() {
+        QFETCH(QString, pattern);
+        QFETCH(QStringList, movedAway);
+        QFETCH(QString, named);
+        QFETCH(QString, size);
+        for (const QString& name : movedAway)
+            QVERIFY(QFile::rename(m_catalog + name, m_catalog + name + ".away"));
+        auto restore = qScopeGuard([&] {
+            for (const QString& name : movedAway)
+                QFile::rename(m_catalog + name + ".away", m_catalog + name);
+        });
         MainWindowFixture w(m_catalog);
-        // As a click does, inside the event handling that reports errors.
-        TKalveroApplication::RunHandler([&] { QVERIFY(w.ChoosePattern(QStringLiteral("Nokian's TRI"))); });
-        QFile::rename(icon + ".away", icon);
+        fMain->show();
+        QVERIFY(w.ChoosePattern(QStringLiteral("TM900")));
+        QVERIFY2(w.errors.isEmpty(), qPrintable(w.errors.join('\n')));
+        const QImage firstPicture = Shown(fMain->imgPict);
+        // Back to the about panel, then the next pattern, as a click does.
+        fMain->Image4Click();
+        QVERIFY(fMain->AboutPanelShown());
+        TKalveroApplication::RunHandler([&] { QVERIFY(w.ChoosePattern(pattern)); });
+
         QCOMPARE(w.errors.size(), 1);
-        QVERIFY2(w.errors.first().contains(QLatin1String("u3-txt.png")), qPrintable(w.errors.first()));
-        QVERIFY(fMain->Panel19->isHidden());
-        QCOMPARE(Column(2), QStringList{"315/80R22.5"}); // what came before the failing step stays
+        const QString message = w.errors.first();
+        QCOMPARE(message.count(named), 1);
+        QVERIFY2(message.contains(QRegularExpression(QStringLiteral("\\p{Cyrillic}"))), qPrintable(message));
+        QVERIFY2(!message.contains(QLatin1String("Cannot")), qPrintable(message));
+
+        QVERIFY(fMain->PatternShown);
+        QVERIFY(!fMain->AboutPanelShown());
+        QVERIFY(!fMain->Panel19->isHidden());
+        QVERIFY(fMain->pnlPictName->text().endsWith(pattern));
+        QVERIFY(Shown(fMain->imgPict) != firstPicture);
+        for (const QString& row : Descriptions())
+            QVERIFY2(!row.contains(QLatin1String("Тяговая шина")), qPrintable(row));
+        QCOMPARE(Column(2).value(0), size);
+        QVERIFY(fMain->cxGrid1TableView1Column6->isVisible());
+        QVERIFY(fMain->cxGrid1TableView1->item(0, 5)->flags() & Qt::ItemIsUserCheckable);
+        if (named == QLatin1String("broken.jpg"))
+            QCOMPARE(
+                Shown(fMain->imgPict),
+                QImage(m_catalog + "picture/no_pic_T.jpg").convertToFormat(Shown(fMain->imgPict).format()));
+        if (named == QLatin1String("u3-txt.png"))
+            QVERIFY(Descriptions().contains(QStringLiteral("none|Грузовая")));
+        if (named == QLatin1String("DT812_02.jpg"))
+            QVERIFY(fMain->Image2->pixmap().isNull());
+    }
+
+    // Every caption of the sizes table shows whole, for a current and a discontinued pattern.
+    void sizesHeaderCaptionsAreWhole_data() {
+        QTest::addColumn<QString>("pattern");
+        QTest::newRow("current") << "TM900";
+        QTest::newRow("discontinued") << "*XM47";
+    }
+    void sizesHeaderCaptionsAreWhole() {
+        QFETCH(QString, pattern);
+        MainWindowFixture w(m_catalog);
+        fMain->show();
+        fMain->cbDismissed->toggle();
+        QVERIFY(w.ChoosePattern(pattern));
+        QHeaderView* header = fMain->cxGrid1->horizontalHeader();
+        const QFontMetrics fm(header->font());
+        const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        int checked = 0;
+        for (int section = 0; section < header->count(); ++section) {
+            if (header->isSectionHidden(section))
+                continue;
+            const QString caption = fMain->cxGrid1TableView1->headerData(section, Qt::Horizontal).toString();
+            const int room = header->sectionSize(section) - 2 * margin;
+            for (const QString& word : caption.split(QLatin1Char(' ')))
+                QVERIFY2(fm.horizontalAdvance(word) <= room, qPrintable(caption));
+            const QRect needed =
+                fm.boundingRect(QRect(0, 0, room, 10000), Qt::AlignCenter | Qt::TextWordWrap, caption);
+            QVERIFY2(needed.height() + 2 * margin <= header->height(), qPrintable(caption));
+            ++checked;
+        }
+        QVERIFY(checked >= 2);
+        QVERIFY(header->defaultAlignment() & Qt::TextWordWrap);
+    }
+
+    // A heading wider than its strip keeps its start and ends in "…"; a screen reader gets it whole.
+    void longHeadingEndsInAnEllipsis() {
+        MainWindowFixture w(m_catalog);
+        fMain->show();
+        QVERIFY(w.ChoosePattern(QStringLiteral("TM2000 Extra Wide Flotation Radial Pattern")));
+        const QString shown = fMain->pnlPictName->text();
+        QVERIFY2(shown.startsWith(QLatin1String("Trelleborg TM2000")), qPrintable(shown));
+        QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown));
+        QVERIFY(fMain->pnlPictName->fontMetrics().horizontalAdvance(shown) <= fMain->pnlPictName->width());
+        QCOMPARE(fMain->pnlPictName->accessibleName(),
+                 QStringLiteral("Trelleborg TM2000 Extra Wide Flotation Radial Pattern"));
+        QVERIFY(w.ChoosePattern(QStringLiteral("TM900")));
+        QCOMPARE(fMain->pnlPictName->text(), QStringLiteral("Trelleborg TM900"));
     }
 
     void sidePictureFitsItsPanel() {

@@ -152,10 +152,15 @@ public:
     static bool Usable() { return !QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty(); }
 
     QString RecordFile() const { return sub(QStringLiteral("recorded.txt")); }
-    void Register() {
+    QString PidFile() const { return sub(QStringLiteral("mail.pid")); }
+    // A mail program that records the address and ends, or one that stays running (as a mail window does)
+    // and leaves its pid in PidFile.
+    void Register(bool staysRunning = false) {
         const QString script = sub(QStringLiteral("bin/record-mail"));
-        write(script, QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1'\n").arg(RecordFile()).toUtf8(),
-              true);
+        QString text = QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1'\n").arg(RecordFile());
+        if (staysRunning)
+            text += QStringLiteral("echo $$ > '%1'\nexec sleep 120\n").arg(PidFile());
+        write(script, text.toUtf8(), true);
         write(sub(QStringLiteral("data/applications/kalvero-testmail.desktop")),
               QStringLiteral("[Desktop Entry]\nType=Application\nName=Test mail\nExec=%1 %u\n"
                              "MimeType=x-scheme-handler/mailto;\n")
@@ -169,6 +174,7 @@ public:
         QFile::remove(sub(QStringLiteral("config/mimeapps.list")));
         QFile::remove(sub(QStringLiteral("data/applications/kalvero-testmail.desktop")));
         QFile::remove(RecordFile());
+        QFile::remove(PidFile());
     }
     // The address the mail program was given, "" when it was not started.
     QString Recorded() const {

@@ -3,14 +3,18 @@
 // заказ", "Закрыть", and the captions that the main window's first showing sets.
 #include "OrderTestSupport.h"
 
+#include "order/OrderMail.h"
 #include "shell/GridColumns.h"
 
+#include <QClipboard>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
+#include <csignal>
 
 using namespace OrderTest;
 
@@ -30,6 +34,9 @@ private slots:
     void sendHandsOrderToMailProgram();
     void noMailProgramShowsFallback_data();
     void noMailProgramShowsFallback();
+    void runningMailProgramDoesNotBlock();
+    void longOrderGoesAsTextToCopy();
+    void enterMovesToTheNextField();
     void deleteOrderEmptiesBasketAndShownTicks();
     void closeKeepsEverything();
     void firstShowingSetsCaptions();
@@ -254,7 +261,8 @@ void TestOrderForm::sendHandsOrderToMailProgram() {
                          fZakaz->grZakaz->sortByColumn(BasketColumn::LineText, Qt::AscendingOrder);
                          QVERIFY(fZakaz->grZakaz->model()->index(0, BasketColumn::SizeId).data() == "1");
                          QTest::mouseClick(fZakaz->sButton1, Qt::LeftButton);
-                         closedBySend = !fZakaz->isVisible();
+                         QTRY_VERIFY(!fZakaz->isVisible());
+                         closedBySend = true;
                      }));
     QVERIFY(closedBySend);
     QVERIFY(!fShadow->isVisible());
@@ -295,13 +303,17 @@ void TestOrderForm::noMailProgramShowsFallback() {
     struct View {
         int height = 0;
         QRect panel7, panel2, panel3;
-        bool contacts = true, empty = true, grid = true, memo = false, send = true;
+        bool contacts = true, empty = true, grid = true, memo = false, send = true, legend = true,
+             copy = false;
         QString memoText;
     } fallback;
     QVERIFY(RunOrder([] { fMain->ToolButton21Click(); },
                      [&] {
                          QTest::mouseClick(fZakaz->sButton1, Qt::LeftButton);
+                         QTRY_VERIFY(fZakaz->FallbackViewShown());
                          QVERIFY(fZakaz->isVisible()); // no message, the form stays open
+                         fallback.legend = fZakaz->Label4->isVisible() || fZakaz->Label5->isVisible();
+                         fallback.copy = fZakaz->btnCopy->isVisible();
                          fallback.height = fZakaz->height();
                          fallback.panel7 = fZakaz->Panel7->isVisible() ? fZakaz->Panel7->geometry() : QRect();
                          fallback.panel2 = fZakaz->Panel2->isVisible() ? fZakaz->Panel2->geometry() : QRect();
@@ -324,6 +336,8 @@ void TestOrderForm::noMailProgramShowsFallback() {
     QVERIFY(!fallback.grid);
     QVERIFY(fallback.memo);
     QVERIFY(!fallback.send);
+    QVERIFY(!fallback.legend);
+    QVERIFY(fallback.copy);
     QCOMPARE(fallback.memoText, QString(OrderText).replace(QLatin1String("\r\n"), QLatin1String("\n")));
     QVERIFY(OrderText.startsWith(QStringLiteral("Кому: ") + Dealer::Email() + QStringLiteral("\r\n")));
     QVERIFY(OrderText.contains(QStringLiteral("\r\nСообщение: Line 1\r\nLine 2\r\n\r\n")));
@@ -338,6 +352,100 @@ void TestOrderForm::noMailProgramShowsFallback() {
                                   fZakaz->grZakaz->isVisible() == !ticked.isEmpty();
                      }));
     QVERIFY(normal);
+}
+
+// A mail program that stays running: the click returns at once with the busy cursor, the window keeps
+// handling events, and the order counts as taken once the opener has not failed for a short while.
+void TestOrderForm::runningMailProgramDoesNotBlock() {
+    m_mail->Register(true);
+    tick({QStringLiteral("1")});
+    fillContact();
+    bool busyWhileAsking = false, sendDisabled = false, eventsHandled = false, closed = false;
+    QVERIFY(RunOrder([] { fMain->ToolButton21Click(); },
+                     [&] {
+                         bool timerRan = false;
+                         QTimer::singleShot(0, fZakaz, [&] { timerRan = true; });
+                         QTest::mouseClick(fZakaz->sButton1, Qt::LeftButton);
+                         // The click has returned while the mail program is still being asked.
+                         busyWhileAsking = QApplication::overrideCursor() &&
+                                           QApplication::overrideCursor()->shape() == Qt::BusyCursor;
+                         sendDisabled = !fZakaz->sButton1->isEnabled();
+                         QTRY_VERIFY(timerRan);
+                         eventsHandled = fZakaz->isVisible();
+                         QTRY_VERIFY_WITH_TIMEOUT(!fZakaz->isVisible(), 10000);
+                         closed = true;
+                     }));
+    QVERIFY(busyWhileAsking);
+    QVERIFY(sendDisabled);
+    QVERIFY(eventsHandled);
+    QVERIFY(closed);
+    QVERIFY(!QApplication::overrideCursor());
+    QVERIFY(!fZakaz->FallbackViewShown());
+    QTRY_COMPARE(m_mail->Recorded(), OrderMailto);
+    // The mail program goes on running; the test ends the one it caused to start.
+    QFile pidFile(m_mail->PidFile());
+    QTRY_VERIFY(pidFile.exists() && pidFile.size() > 0);
+    QVERIFY(pidFile.open(QIODevice::ReadOnly));
+    const pid_t pid = pid_t(pidFile.readAll().trimmed().toLongLong());
+    QVERIFY(pid > 0);
+    QCOMPARE(::kill(pid, SIGTERM), 0);
+}
+
+// An order too long for a safe address: the mail program gets a body that says the order follows as text,
+// the full order is shown, and "Копировать" puts it on the clipboard.
+void TestOrderForm::longOrderGoesAsTextToCopy() {
+    m_mail->Register();
+    tick({QStringLiteral("1")});
+    for (int i = 0; i < 100; ++i) {
+        QList<QStandardItem*> row;
+        for (int c = 0; c < BasketColumn::Count; ++c)
+            row << new QStandardItem;
+        row[BasketColumn::LineText]->setText(QStringLiteral("Белшина Бел-89 %1 315/80R22.5 156/150K").arg(i));
+        row[BasketColumn::Quantity]->setText(QStringLiteral("2"));
+        row[BasketColumn::SizeId]->setText(QStringLiteral("90%1").arg(i));
+        fZakaz->grZakazView->appendRow(row);
+    }
+    fillContact();
+    QGuiApplication::clipboard()->clear();
+    QString clipboard;
+    bool fallback = false;
+    QVERIFY(RunOrder([] { fMain->ToolButton21Click(); },
+                     [&] {
+                         QTest::mouseClick(fZakaz->sButton1, Qt::LeftButton);
+                         QTRY_VERIFY(fZakaz->FallbackViewShown());
+                         fallback = fZakaz->isVisible() && fZakaz->btnCopy->isVisible();
+                         QTest::mouseClick(fZakaz->btnCopy, Qt::LeftButton);
+                         clipboard = QGuiApplication::clipboard()->text();
+                     }));
+    QVERIFY(fallback);
+    QVERIFY(OrderMailto.size() <= kSafeMailtoLength);
+    QTRY_COMPARE(m_mail->Recorded(), OrderMailto);
+    QCOMPARE(ParseMailto(m_mail->Recorded()).fields.value(QStringLiteral("body")), ShortOrderBody());
+    QCOMPARE(clipboard, QString(OrderText).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+    QVERIFY(clipboard.contains(QStringLiteral("Белшина Бел-89 99 315/80R22.5 156/150K\t\t кол-во= 2 шт.")));
+}
+
+// Enter in a one-line field goes on to the next field and sends nothing.
+void TestOrderForm::enterMovesToTheNextField() {
+    m_mail->Register();
+    tick({QStringLiteral("1")});
+    QStringList focusChain;
+    bool stillNormal = false;
+    QVERIFY(RunOrder([] { fMain->ToolButton21Click(); },
+                     [&] {
+                         fZakaz->eFIO->setText(QStringLiteral("Иван"));
+                         fZakaz->eeMail->setText(QStringLiteral("ivan@mail.ru"));
+                         fZakaz->eFIO->setFocus();
+                         for (int i = 0; i < 3; ++i) {
+                             QTest::keyClick(fZakaz->focusWidget(), Qt::Key_Return);
+                             focusChain << fZakaz->focusWidget()->objectName();
+                         }
+                         QCoreApplication::processEvents();
+                         stillNormal = fZakaz->isVisible() && !fZakaz->FallbackViewShown();
+                     }));
+    QCOMPARE(focusChain, (QStringList{"eeMail", "sEdit1", "sMemo1"}));
+    QVERIFY(stillNormal);
+    QVERIFY(m_mail->Recorded().isEmpty());
 }
 
 void TestOrderForm::deleteOrderEmptiesBasketAndShownTicks() {
@@ -384,7 +492,9 @@ void TestOrderForm::closeKeepsEverything() {
 }
 
 void TestOrderForm::firstShowingSetsCaptions() {
-    fMain->hide();
+    // Windows that were never shown; a later showing keeps what the window shows.
+    m_windows.reset();
+    m_windows = std::make_unique<Windows>(m_catalog);
     for (QLabel* l : {fZakaz->sLabel1, fZakaz->sLabel3, fZakaz->sLabel4})
         l->setText(QStringLiteral("x"));
     for (QPushButton* b : {fZakaz->sButton1, fZakaz->sButton2, fZakaz->sButton3})
@@ -411,7 +521,12 @@ void TestOrderForm::firstShowingSetsCaptions() {
         QCOMPARE(!fZakaz->grZakaz->isColumnHidden(column),
                  column == BasketColumn::LineText || column == BasketColumn::Quantity);
     QCOMPARE(fZakaz->grZakazViewColumn5->width(), 332);
-    QCOMPARE(fZakaz->grZakazViewColumn6->width(), 70);
+    // The designed 70 pixels, or as much more as "Количество" needs to show whole.
+    QHeaderView* header = fZakaz->grZakaz->horizontalHeader();
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    QCOMPARE(fZakaz->grZakazViewColumn6->width(),
+             qMax(70, QFontMetrics(header->font()).horizontalAdvance(QStringLiteral("Количество")) +
+                          2 * margin + 2));
 }
 
 int main(int argc, char** argv) {

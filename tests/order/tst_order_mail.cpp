@@ -116,6 +116,34 @@ private slots:
                     .startsWith(QStringLiteral("Name: n\neMail: e\n")));
     }
 
+    // An order whose address would pass the safe length goes as a short body that says the order follows as
+    // text; the text keeps every row. One that fits goes whole, up to the limit itself.
+    void longOrderIsNeverCut_data() {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<bool>("shortened");
+        QTest::newRow("one row") << 1 << false;
+        QTest::newRow("five rows") << 5 << false;
+        QTest::newRow("eighteen rows") << 18 << true;
+        QTest::newRow("a hundred rows") << 100 << true;
+    }
+    void longOrderIsNeverCut() {
+        QFETCH(int, rows);
+        QFETCH(bool, shortened);
+        Basket basket;
+        for (int i = 0; i < rows; ++i)
+            basket.append({QStringLiteral("Белшина Бел-89 %1 315/80R22.5 156/150K M+S").arg(i), "4"});
+        const OrderContact contact{"ООО Ромашка", "ivan@mail.ru", "+7 473", ""};
+        const OrderMail mail = ComposeOrderMail(contact, {}, basket, QStringLiteral("order@kalvero.ru"));
+        QCOMPARE(mail.Shortened, shortened);
+        QVERIFY(mail.OrderMailto.size() <= kSafeMailtoLength);
+        const QString body = parseMailto(mail.OrderMailto).fields.value(QStringLiteral("body"));
+        QCOMPARE(body, shortened ? ShortOrderBody() : OrderBody(contact, {}, basket));
+        if (shortened)
+            QVERIFY(body.contains(QStringLiteral("Полный текст заказа следует ниже")));
+        for (const OrderBasketRow& row : basket)
+            QVERIFY(mail.OrderText.contains(row.lineText + QStringLiteral("\t\t кол-во= 4 шт.")));
+    }
+
     void memoText_data() {
         QTest::addColumn<QString>("plain");
         QTest::addColumn<QString>("text");

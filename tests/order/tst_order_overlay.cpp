@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QWindow>
 
 using namespace OrderTest;
 
@@ -19,6 +20,7 @@ private slots:
     void coversMainWindowUnderForm_data();
     void coversMainWindowUnderForm();
     void alpha150EveryTime();
+    void belongsToTheMainWindow();
     void goesAwayOnEveryClose_data();
     void goesAwayOnEveryClose();
 
@@ -130,6 +132,27 @@ void TestOrderOverlay::alpha150EveryTime() {
     }
 }
 
+// The overlay is a utility window transient for the main window: no taskbar or Alt+Tab entry of its own,
+// kept above the main window; the form is a dialog, transient too.
+void TestOrderOverlay::belongsToTheMainWindow() {
+    QWindow* shadowParent = nullptr;
+    Qt::WindowType shadowType = Qt::Widget, formType = Qt::Widget;
+    bool framed = true;
+    QVERIFY(RunOrder([] { fMain->ToolButton21Click(); },
+                     [&] {
+                         QVERIFY(QTest::qWaitForWindowExposed(fZakaz));
+                         shadowParent = fShadow->windowHandle()->transientParent();
+                         shadowType = fShadow->windowType();
+                         formType = fZakaz->windowType();
+                         framed = !fZakaz->windowFlags().testFlag(Qt::FramelessWindowHint) ||
+                                  !fShadow->windowFlags().testFlag(Qt::FramelessWindowHint);
+                     }));
+    QCOMPARE(shadowParent, fMain->windowHandle());
+    QCOMPARE(shadowType, Qt::Tool);
+    QCOMPARE(formType, Qt::Dialog);
+    QVERIFY(!framed);
+}
+
 void TestOrderOverlay::goesAwayOnEveryClose_data() {
     QTest::addColumn<QString>("way");
     QTest::newRow("send") << "send";
@@ -151,6 +174,7 @@ void TestOrderOverlay::goesAwayOnEveryClose() {
                          overlayWhileOpen = fShadow->isVisible();
                          if (way == QLatin1String("send")) {
                              QTest::mouseClick(fZakaz->sButton1, Qt::LeftButton);
+                             QTRY_VERIFY(!fZakaz->isVisible()); // once the mail program has answered
                          } else if (way == QLatin1String("delete")) {
                              QTest::mouseClick(fZakaz->sButton2, Qt::LeftButton);
                          } else if (way == QLatin1String("close")) {
@@ -159,7 +183,7 @@ void TestOrderOverlay::goesAwayOnEveryClose() {
                              QTest::keyClick(fZakaz, Qt::Key_Escape);
                          } else {
                              QTest::mouseClick(fZakaz->sButton1, Qt::LeftButton);
-                             QVERIFY(fZakaz->FallbackViewShown());
+                             QTRY_VERIFY(fZakaz->FallbackViewShown());
                              overlayWhileFallback = fShadow->isVisible();
                              QTest::mouseClick(fZakaz->sButton3, Qt::LeftButton);
                          }

@@ -1,6 +1,15 @@
 // The program's message dialog through the program-wide ShowMessageDlg: layout, answers, restyling.
+#include "common/Errors.h"
 #include "data/MessagePresenter.h"
+#include "shell/KalveroApplication.h"
+#include "shell/uMain.h"
 #include "shell/uMesageDlg7.h"
+
+#include <QAbstractButton>
+#include <QDialogButtonBox>
+#include <QLibraryInfo>
+#include <QMessageBox>
+#include <QPushButton>
 
 #include <QLabel>
 #include <QPushButton>
@@ -16,6 +25,8 @@ private slots:
     void buttonLayoutAndAnswer();
     void longTextIsCutNotGrown();
     void restylingPersistsAcrossCalls();
+    void errorBoxSpeaksRussian();
+    void standardButtonsSpeakRussian();
 
 private:
     // Runs ShowMessageDlg; act is done to the dialog once it is up in its modal loop.
@@ -145,5 +156,36 @@ void TestMessageDlg::restylingPersistsAcrossCalls() {
     QVERIFY(fMesageDlg->Panel4->isHidden());
 }
 
-QTEST_MAIN(TestMessageDlg)
+// The standard error box of a failed action: the program's caption and "Ок", not the executable's name and
+// Qt's "OK".
+void TestMessageDlg::errorBoxSpeaksRussian() {
+    QString title, button, text;
+    QTimer::singleShot(0, this, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        title = box->windowTitle();
+        text = box->text();
+        button = box->buttons().value(0)->text();
+        box->accept();
+    });
+    TKalveroApplication::RunHandler([] { throw ECatalogError(QStringLiteral("Сбой")); });
+    QCOMPARE(text, QStringLiteral("Сбой"));
+    QCOMPARE(title, MainCaption());
+    QCOMPARE(button, QStringLiteral("Ок"));
+}
+
+// Qt's own standard buttons, wherever a Qt dialog shows them.
+void TestMessageDlg::standardButtonsSpeakRussian() {
+    if (!QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_ru.qm")))
+        QSKIP("Qt's Russian translation (qt6-translations-l10n) is not installed");
+    QDialogButtonBox buttons(QDialogButtonBox::Cancel);
+    QCOMPARE(buttons.button(QDialogButtonBox::Cancel)->text().remove(QLatin1Char('&')),
+             QStringLiteral("Отмена"));
+}
+
+int main(int argc, char** argv) {
+    TKalveroApplication app(argc, argv);
+    TestMessageDlg test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_message_dlg.moc"

@@ -1,0 +1,114 @@
+#!/usr/bin/env python3
+# Through the accessibility tree, as a screen reader works: the real catalogue on the demo catalogue, its
+# "Nokian" maker button toggled by the "Toggle" action, and the pattern list read back.
+# Run inside an X server and a D-Bus session: arguments are the catalogue program, the builder and the demo
+# source folder. Exit 77 when the AT-SPI Python bindings are missing (the test is then skipped).
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+try:
+    import pyatspi
+except ImportError:
+    sys.exit(77)
+
+program, builder, demo = sys.argv[1:4]
+LIMIT = 120  # seconds: an upper bound for a slow machine, not a measure
+
+
+def walk(node, depth=0):
+    if node is None or depth > 40:
+        return
+    yield node
+    try:
+        children = list(node)
+    except Exception:
+        return
+    for child in children:
+        if child is not None and child.getRoleName() != 'list':  # the size lists' hundreds of entries
+            yield from walk(child, depth + 1)
+
+
+def catalogue_app():
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is not None and app.name == 'KalveroCatalog':
+            return app
+    return None
+
+
+def wait_for(what, check):
+    end = time.monotonic() + LIMIT
+    while time.monotonic() < end:
+        try:
+            found = check()
+        except Exception:
+            found = None
+        if found:
+            return found
+        time.sleep(0.5)
+    sys.exit('timed out waiting for ' + what)
+
+
+def find(app, role, name):
+    for node in walk(app):
+        if node.getRoleName() == role and node.name == name and \
+                node.getState().contains(pyatspi.STATE_SHOWING):
+            return node
+    return None
+
+
+def pattern_list_makers(app):
+    for node in walk(app):
+        if node.getRoleName() == 'table' and node.getState().contains(pyatspi.STATE_SHOWING):
+            table = node.queryTable()
+            if table.nColumns >= 3 and table.getColumnDescription(1) == 'Производитель':
+                return [table.getAccessibleAt(r, 1).name for r in range(table.nRows)]
+    return None
+
+
+folder = tempfile.mkdtemp(prefix='kalvero-a11y-')
+bus = catalogue = None
+try:
+    subprocess.run([builder, '--draw-artwork', demo, folder], check=True, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL)
+    shutil.copy(program, folder)
+    bus = subprocess.Popen(['/usr/libexec/at-spi-bus-launcher', '--launch-immediately'],
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    # A runtime folder of its own: the single-instance lock lives there, so a catalogue that someone else
+    # runs on this machine does not turn this one away.
+    runtime = os.path.join(folder, 'run')
+    os.mkdir(runtime, 0o700)
+    env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON='1', QT_QPA_PLATFORM='xcb', XDG_RUNTIME_DIR=runtime)
+    catalogue = subprocess.Popen([os.path.join(folder, os.path.basename(program))], cwd=folder, env=env,
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    app = wait_for('the catalogue', catalogue_app)
+    nokian = wait_for('the Nokian button', lambda: find(app, 'check box', 'Nokian'))
+    before = wait_for('the pattern list', lambda: pattern_list_makers(app))
+    assert 'Nokian' in before, before
+    assert nokian.getState().contains(pyatspi.STATE_CHECKED)
+
+    action = nokian.queryAction()
+    names = [action.getName(i) for i in range(action.nActions)]
+    assert 'Toggle' in names, names
+    action.doAction(names.index('Toggle'))
+
+    after = wait_for('a list without Nokian',
+                     lambda: (lambda m: m if m and 'Nokian' not in m else None)(pattern_list_makers(app)))
+    assert set(before) - {'Nokian'} == set(after), (before, after)
+    assert not nokian.getState().contains(pyatspi.STATE_CHECKED)
+    wait_for('the label "показать"', lambda: find(app, 'label', 'показать'))
+    print('toggled Nokian through the accessibility tree: %d rows before, %d after' % (len(before), len(after)))
+finally:
+    for process in (catalogue, bus):
+        if process is not None and process.poll() is None:
+            process.terminate()
+            try:
+                process.wait(20)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
+    shutil.rmtree(folder, ignore_errors=True)
