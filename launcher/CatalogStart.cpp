@@ -1,5 +1,6 @@
 #include "CatalogStart.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -25,8 +26,14 @@ std::optional<qint64> StartCatalog() {
     const QString program = ResolveBareExecutable(CatalogExecutableName());
     if (program.isEmpty())
         return std::nullopt;
+    // Where no window of the launcher can be looked up (Wayland), the catalogue finds it by this number.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(LauncherPidVariable(), QString::number(QCoreApplication::applicationPid()));
+    QProcess process;
+    process.setProgram(program);
+    process.setProcessEnvironment(environment);
     qint64 pid = 0;
-    if (!QProcess::startDetached(program, {}, QString(), &pid) || pid <= 0)
+    if (!process.startDetached(&pid) || pid <= 0)
         return std::nullopt;
     return pid;
 }

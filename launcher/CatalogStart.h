@@ -11,5 +11,10 @@ QString CatalogExecutableName();
 // Empty when neither holds an executable of that name.
 QString ResolveBareExecutable(const QString& name);
 
+// The environment variable that tells the catalogue the launcher's process id.
+inline QString LauncherPidVariable() {
+    return QStringLiteral("KALVERO_LAUNCHER_PID");
+}
+
 // Starts the catalogue detached, with the launcher's current folder; its process id, or none.
 std::optional<qint64> StartCatalog();

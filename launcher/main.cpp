@@ -1,10 +1,31 @@
+#include "QuitOnSignals.h"
 #include "uSplash.h"
 
 #include <QApplication>
 #include <QWindow>
 
+#include <cstdio>
+#include <cstring>
+
 int main(int argc, char* argv[]) {
+    // Answered before anything needs a display.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::printf(
+                "Usage: KalveroCatalogStart [Qt options]\n\n"
+                "Shows the Kalvero splash and starts KalveroCatalog (from the current folder first, then\n"
+                "the search path); the catalogue ends the launcher once its window shows.\n\n"
+                "  -h, --help     show this text\n"
+                "  -v, --version  show the version\n");
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--version") == 0 || std::strcmp(argv[i], "-v") == 0) {
+            std::printf("KalveroCatalogStart %s\n", KALVERO_VERSION);
+            return 0;
+        }
+    }
     QApplication app(argc, argv);
+    QuitOnTerminationSignals(&app);
     // No display name: Qt would append it to every window title.
     QCoreApplication::setApplicationName(QStringLiteral("KalveroCatalogStart"));
 

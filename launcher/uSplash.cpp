@@ -53,6 +53,12 @@ TfSplash::TfSplash(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Frameless
     seams.maskDir = QCoreApplication::applicationDirPath();
 
     FormCreate();
+    // Shaped before its first showing: without a compositor the opacity does not apply, and an unshaped
+    // window would flash as a white square. The size follows the mask when the shape is loaded; a missing
+    // mask is reported then.
+    const QImage mask(QDir(seams.maskDir).filePath(MaskFileName));
+    if (const std::optional<QRegion> region = RegionFromBitmap(mask, Qt::black); region && !mask.isNull())
+        setMask(*region);
 }
 
 void TfSplash::FormCreate() {
@@ -75,12 +81,16 @@ void TfSplash::LoadShape() {
     const QString path = QDir(seams.maskDir).filePath(MaskFileName);
     QImageReader reader(path);
     const QImage mask = reader.read();
-    if (mask.isNull())
+    if (mask.isNull()) {
+        clearMask(); // the shape taken in advance no longer holds
         throw ShapeError{QStringLiteral("Cannot load \"%1\": %2.")
                              .arg(QDir::toNativeSeparators(path), reader.errorString())};
+    }
     resize(mask.size()); // keeps the top-left corner
     if (const std::optional<QRegion> region = RegionFromBitmap(mask, Qt::black))
         setMask(*region);
+    else
+        clearMask();
     update();
 }
 

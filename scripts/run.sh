@@ -20,14 +20,14 @@ n=99
 while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
 Xvfb ":$n" -screen 0 1600x1000x24 >/dev/null 2>&1 &
 xvfb=$!
-trap 'kill $catalog $wm $xvfb 2>/dev/null || true' EXIT
+# Ends only what this script started, by pid; the catalogue ends by itself when its display goes away.
+trap 'kill $launcher $wm $xvfb 2>/dev/null || true' EXIT
 sleep 1
 export DISPLAY=":$n"
 openbox >/dev/null 2>&1 &
 wm=$!
 (cd "$bin" && exec ./KalveroCatalogStart) &
-catalog=$!
+launcher=$!
 sleep 12
 import -window root "$shot"
-pkill -x KalveroCatalog 2>/dev/null || true
 echo "Screenshot of the catalogue: $shot"

@@ -1,4 +1,6 @@
 #include "CatalogBuilder.h"
+#include "data/EmbeddedEngine.h"
+#include "platform/RuntimeDir.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -59,6 +61,8 @@ int positiveNumber(const QCommandLineParser& parser, const QCommandLineOption& o
 } // namespace
 
 int main(int argc, char** argv) {
+    // The engine's lock and temporary files in folders of this user's own, as the catalogue keeps them.
+    PrepareEngineFolders(PrivateRuntimeSubDir(QStringLiteral("firebird")));
     // Drawing the artwork needs fonts, not a screen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -118,11 +118,17 @@ QByteArray SharedEngineConfig() {
                              "ServerMode = SuperClassic\n");
 }
 
-void PrepareEmbeddedEngine(const QString& stateDir, const QString& databasePath) {
-    if (stateDir.isEmpty() || ClientLoaded())
+void PrepareEngineFolders(const QString& stateDir) {
+    if (stateDir.isEmpty())
         return;
     SetIfUnset("FIREBIRD_LOCK", MakeFolder(stateDir + QStringLiteral("/lock")));
     SetIfUnset("FIREBIRD_TMP", MakeFolder(stateDir + QStringLiteral("/tmp")));
+}
+
+void PrepareEmbeddedEngine(const QString& stateDir, const QString& databasePath) {
+    if (stateDir.isEmpty() || ClientLoaded())
+        return;
+    PrepareEngineFolders(stateDir);
     const QString systemRoot = SystemEngineRoot();
     if (!qEnvironmentVariableIsEmpty("FIREBIRD") || systemRoot.isEmpty() ||
         !IsReadOnlyDatabaseFile(databasePath))

@@ -16,6 +16,10 @@ bool IsReadOnlyDatabaseFile(const QString& path);
 // The firebird.conf of the engine folder that this program prepares for a read-only catalogue.
 QByteArray SharedEngineConfig();
 
+// Points the engine's lock and temporary folders (FIREBIRD_LOCK, FIREBIRD_TMP) into `stateDir` unless the
+// user set them. Must run before the client library's first call.
+void PrepareEngineFolders(const QString& stateDir);
+
 // Points the engine's lock and temporary folders (FIREBIRD_LOCK, FIREBIRD_TMP) into `stateDir`, a folder of
 // this user's own, unless the user set them. For a read-only database it also prepares an engine folder of
 // its own there (FIREBIRD, unless set) whose configuration opens the file shared, so several users can read

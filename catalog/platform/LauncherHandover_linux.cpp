@@ -168,23 +168,18 @@ bool IsLauncherProcess(qint64 pid) {
     return !exe.isEmpty() && QFileInfo(exe).fileName().compare(LauncherTitle, Qt::CaseInsensitive) == 0;
 }
 
-QList<qint64> LauncherProcesses() {
-    QList<qint64> pids;
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString& entry : entries) {
-        bool number = false;
-        const qint64 pid = entry.toLongLong(&number);
-        if (number && IsLauncherProcess(pid))
-            pids.append(pid);
-    }
-    return pids;
-}
-
 } // namespace LauncherHandover
 
 void TerminateLauncher() {
     const std::optional<QList<qint64>> owners = LauncherHandover::WindowOwners(LauncherTitle);
-    const QList<qint64> candidates = owners ? *owners : LauncherHandover::LauncherProcesses();
+    QList<qint64> candidates = owners.value_or(QList<qint64>());
+    // The launcher that started us says who it is; it counts also where no window of it can be looked up
+    // (a Wayland session, no window system), under the same rule as every other candidate. Launchers are
+    // never looked up by their name alone: that would end other sessions' launchers of this user.
+    bool numeric = false;
+    const qint64 starter = qEnvironmentVariableIntValue("KALVERO_LAUNCHER_PID", &numeric);
+    if (numeric && !candidates.contains(starter))
+        candidates.append(starter);
     for (qint64 pid : candidates) {
         if (LauncherHandover::IsLauncherProcess(pid))
             Kill(pid);

@@ -52,10 +52,6 @@ bool IsLauncherProcess(qint64 pid) {
     return QFileInfo(exe).completeBaseName().compare(LauncherTitle, Qt::CaseInsensitive) == 0;
 }
 
-QList<qint64> LauncherProcesses() {
-    return {}; // a Windows session always has its window list
-}
-
 } // namespace LauncherHandover
 
 void TerminateLauncher() {

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+
 class TestLauncherCatalog final : public QObject {
     Q_OBJECT
 private slots:
@@ -21,8 +23,10 @@ private slots:
         QVERIFY(QDir().mkpath(disc));
         QFile script(disc + QStringLiteral("/KalveroCatalog"));
         QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write(QStringLiteral("#!/bin/sh\nexec '%1/KalveroCatalog' \"$@\"\n")
-                         .arg(QStringLiteral(KALVERO_BIN_DIR))
+        // It notes its process id, so that the test ends exactly the catalogue it started.
+        const QString pidFile = dir.filePath(QStringLiteral("catalog.pid"));
+        script.write(QStringLiteral("#!/bin/sh\necho $$ > '%2'\nexec '%1/KalveroCatalog' \"$@\"\n")
+                         .arg(QStringLiteral(KALVERO_BIN_DIR), pidFile)
                          .toUtf8());
         script.close();
         QVERIFY(script.setPermissions(script.permissions() | QFile::ExeOwner));
@@ -39,9 +43,12 @@ private slots:
         launcher.start(QStringLiteral(KALVERO_BIN_DIR "/KalveroCatalogStart"), {});
         QVERIFY(launcher.waitForStarted());
         const bool ended = launcher.waitForFinished(60000);
-        // The catalogue keeps running; end it.
-        QProcess::execute(QStringLiteral("pkill"), {QStringLiteral("-KILL"), QStringLiteral("-f"),
-                                                    QStringLiteral(KALVERO_BIN_DIR "/KalveroCatalog$")});
+        // The catalogue keeps running; end it as logout would.
+        QFile pid(pidFile);
+        QVERIFY(pid.open(QIODevice::ReadOnly));
+        const pid_t catalogue = pid_t(pid.readAll().trimmed().toLongLong());
+        QVERIFY(catalogue > 0);
+        ::kill(catalogue, SIGTERM);
         QVERIFY2(ended, "the launcher was not ended");
         // Killed from outside, with no chance to clean up.
         QCOMPARE(launcher.exitStatus(), QProcess::CrashExit);

@@ -59,7 +59,7 @@ private slots:
     }
 
     // The real launcher starts the stand-in catalogue, which ends the launcher: SIGKILL, no cleaning up.
-    // Without a window system the launcher is found by its executable.
+    // Without a window system the launcher is found by the process id it handed to the catalogue.
     void catalogueEndsLauncher_data() {
         QTest::addColumn<QString>("platform");
         QTest::newRow("X11 window lookup") << QStringLiteral("xcb");
@@ -98,7 +98,6 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(Lists(LauncherHandover::WindowOwners(LauncherTitle), foreign.processId()),
                                  20000);
         QVERIFY(!LauncherHandover::IsLauncherProcess(foreign.processId()));
-        QVERIFY(LauncherHandover::LauncherProcesses().isEmpty());
 
         TerminateLauncher();
 
@@ -124,7 +123,6 @@ private slots:
         QCOMPARE(QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid))).fileName(),
                  LauncherTitle);
         QVERIFY(!LauncherHandover::IsLauncherProcess(pid));
-        QVERIFY(!LauncherHandover::LauncherProcesses().contains(pid));
 
         TerminateLauncher();
 

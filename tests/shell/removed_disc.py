@@ -1,0 +1,166 @@
+#!/usr/bin/env python3
+# The disc goes away under the running catalogue: the real program runs from a loop image mounted in a
+# private mount namespace, the image is detached, and a maker button is toggled through the accessibility
+# tree. The warning must show exactly once and the program must then end with status 0.
+# Run inside an X server and a D-Bus session; the script enters a private mount namespace itself. Arguments
+# are the catalogue program, the builder and the demo source folder. Exit 77 (skipped) without root or the tools.
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+WARNING = 'Диск не в дисководе. Программа будет закрыта'
+LIMIT = 120  # seconds: an upper bound for a slow machine, not a measure
+
+if os.geteuid() != 0 or not shutil.which('mkfs.ext4') or not shutil.which('mount'):
+    sys.exit(77)
+try:
+    import pyatspi
+except ImportError:
+    sys.exit(77)
+
+program, builder, demo = sys.argv[1:4]
+
+# Mounts of the test stay in a mount namespace of its own.
+if os.environ.get('KALVERO_PRIVATE_MOUNTS') != '1':
+    if not shutil.which('unshare'):
+        sys.exit(77)
+    os.environ['KALVERO_PRIVATE_MOUNTS'] = '1'
+    os.execvp('unshare', ['unshare', '-m', '--propagation', 'private', sys.executable] + sys.argv)
+
+
+def walk(node, depth=0):
+    if node is None or depth > 40:
+        return
+    yield node
+    try:
+        children = list(node)
+    except Exception:
+        return
+    for child in children:
+        if child is not None and child.getRoleName() != 'list':  # the size lists' hundreds of entries
+            yield from walk(child, depth + 1)
+
+
+def catalogue_app():
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is not None and app.name == 'KalveroCatalog':
+            return app
+    return None
+
+
+def wait_for(what, check):
+    end = time.monotonic() + LIMIT
+    while time.monotonic() < end:
+        try:
+            found = check()
+        except Exception:
+            found = None
+        if found:
+            return found
+        time.sleep(0.3)
+    status = catalogue.poll() if catalogue else None
+    output = ''
+    try:
+        with open(os.path.join(folder, 'catalogue.log'), 'rb') as f:
+            output = f.read().decode('utf-8', 'replace')[-2000:]
+    except OSError:
+        pass
+    sys.exit('timed out waiting for %s (catalogue status %s)\n%s' % (what, status, output))
+
+
+def find(app, role, name):
+    for node in walk(app):
+        if node.getRoleName() == role and node.name == name and \
+                node.getState().contains(pyatspi.STATE_SHOWING):
+            return node
+    return None
+
+
+def warnings(app):
+    """The warning texts on screen now (the text's label; its box may carry the text as its name too)."""
+    try:
+        return [n for n in walk(app) if n.getRoleName() == 'label' and WARNING in (n.name or '') and
+                n.getState().contains(pyatspi.STATE_SHOWING)]
+    except Exception:
+        return []
+
+
+def press_ok(label):
+    dialog = label
+    while dialog is not None and dialog.getRoleName() not in ('dialog', 'alert', 'frame', 'window'):
+        dialog = dialog.parent
+    for node in walk(dialog):
+        if node.getRoleName() == 'push button':
+            try:
+                node.queryAction().doAction(0)
+            except Exception:
+                pass  # the program may end before it answers
+            return True
+    return False
+
+
+folder = tempfile.mkdtemp(prefix='kalvero-disc-')
+disc = os.path.join(folder, 'disc')
+bus = catalogue = None
+mounted = False
+try:
+    image = os.path.join(folder, 'disc.img')
+    with open(image, 'wb') as f:
+        f.truncate(96 * 1024 * 1024)
+    subprocess.run(['mkfs.ext4', '-q', '-F', image], check=True)
+    os.mkdir(disc)
+    subprocess.run(['mount', '-o', 'loop', image, disc], check=True)
+    mounted = True
+    subprocess.run([builder, '--draw-artwork', demo, disc], check=True, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL)
+    shutil.copy(program, disc)
+
+    bus = subprocess.Popen(['/usr/libexec/at-spi-bus-launcher', '--launch-immediately'],
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    runtime = os.path.join(folder, 'run')
+    os.mkdir(runtime, 0o700)
+    env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON='1', QT_QPA_PLATFORM='xcb', XDG_RUNTIME_DIR=runtime,
+               KALVERO_START_PAUSE_MS='0')
+    log = open(os.path.join(folder, 'catalogue.log'), 'wb')
+    catalogue = subprocess.Popen([os.path.join(disc, os.path.basename(program))], cwd=folder, env=env,
+                                 stdout=log, stderr=log)
+    app = wait_for('the catalogue', catalogue_app)
+    nokian = wait_for('the Nokian button', lambda: find(app, 'check box', 'Nokian'))
+
+    subprocess.run(['umount', '-l', disc], check=True)
+    mounted = False
+    time.sleep(1)  # the volume event reaches the program
+    action = nokian.queryAction()
+    names = [action.getName(i) for i in range(action.nActions)]
+    try:
+        action.doAction(names.index('Toggle'))
+    except Exception:
+        pass  # the warning is modal: the program answers only once it is dismissed
+
+    shown = wait_for('the warning', lambda: warnings(app))
+    assert len(shown) == 1, 'the warning shows %d times at once' % len(shown)
+    assert press_ok(shown[0]), 'no button in the warning'
+
+    end = time.monotonic() + LIMIT
+    while catalogue.poll() is None and time.monotonic() < end:
+        again = warnings(app)
+        assert not again, 'the warning shows again after it was dismissed'
+        time.sleep(0.3)
+    assert catalogue.poll() is not None, 'the program is still running after the warning'
+    assert catalogue.returncode == 0, 'exit status %d' % catalogue.returncode
+    print('removed disc: one warning, then the program ended with status 0')
+finally:
+    for process in (catalogue, bus):
+        if process is not None and process.poll() is None:
+            process.terminate()
+            try:
+                process.wait(20)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
+    if mounted:
+        subprocess.run(['umount', '-l', disc])
+    shutil.rmtree(folder, ignore_errors=True)
