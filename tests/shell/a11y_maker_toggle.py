@@ -8,56 +8,15 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
 try:
     import pyatspi
 except ImportError:
     sys.exit(77)
 
+from atspi_support import catalogue_app, end, find, start_bus, walk, wait_for
+
 program, builder, demo = sys.argv[1:4]
-LIMIT = 120  # seconds: an upper bound for a slow machine, not a measure
-
-
-def walk(node, depth=0):
-    if node is None or depth > 40:
-        return
-    yield node
-    try:
-        children = list(node)
-    except Exception:
-        return
-    for child in children:
-        if child is not None and child.getRoleName() != 'list':  # the size lists' hundreds of entries
-            yield from walk(child, depth + 1)
-
-
-def catalogue_app():
-    for app in pyatspi.Registry.getDesktop(0):
-        if app is not None and app.name == 'KalveroCatalog':
-            return app
-    return None
-
-
-def wait_for(what, check):
-    end = time.monotonic() + LIMIT
-    while time.monotonic() < end:
-        try:
-            found = check()
-        except Exception:
-            found = None
-        if found:
-            return found
-        time.sleep(0.5)
-    sys.exit('timed out waiting for ' + what)
-
-
-def find(app, role, name):
-    for node in walk(app):
-        if node.getRoleName() == role and node.name == name and \
-                node.getState().contains(pyatspi.STATE_SHOWING):
-            return node
-    return None
 
 
 def pattern_list_makers(app):
@@ -75,8 +34,7 @@ try:
     subprocess.run([builder, '--draw-artwork', demo, folder], check=True, stdout=subprocess.DEVNULL,
                    stderr=subprocess.DEVNULL)
     shutil.copy(program, folder)
-    bus = subprocess.Popen(['/usr/libexec/at-spi-bus-launcher', '--launch-immediately'],
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    bus = start_bus()
     # A runtime folder of its own: the single-instance lock lives there, so a catalogue that someone else
     # runs on this machine does not turn this one away.
     runtime = os.path.join(folder, 'run')
@@ -103,12 +61,5 @@ try:
     wait_for('the label "показать"', lambda: find(app, 'label', 'показать'))
     print('toggled Nokian through the accessibility tree: %d rows before, %d after' % (len(before), len(after)))
 finally:
-    for process in (catalogue, bus):
-        if process is not None and process.poll() is None:
-            process.terminate()
-            try:
-                process.wait(20)
-            except subprocess.TimeoutExpired:
-                process.kill()
-                process.wait()
+    end((catalogue, bus))
     shutil.rmtree(folder, ignore_errors=True)

@@ -12,7 +12,6 @@ import tempfile
 import time
 
 WARNING = 'Диск не в дисководе. Программа будет закрыта'
-LIMIT = 120  # seconds: an upper bound for a slow machine, not a measure
 
 if os.geteuid() != 0 or not shutil.which('mkfs.ext4') or not shutil.which('mount'):
     sys.exit(77)
@@ -31,52 +30,17 @@ if os.environ.get('KALVERO_PRIVATE_MOUNTS') != '1':
     os.execvp('unshare', ['unshare', '-m', '--propagation', 'private', sys.executable] + sys.argv)
 
 
-def walk(node, depth=0):
-    if node is None or depth > 40:
-        return
-    yield node
-    try:
-        children = list(node)
-    except Exception:
-        return
-    for child in children:
-        if child is not None and child.getRoleName() != 'list':  # the size lists' hundreds of entries
-            yield from walk(child, depth + 1)
+from atspi_support import catalogue_app, end, find, start_bus, walk, wait_for  # noqa: E402
 
 
-def catalogue_app():
-    for app in pyatspi.Registry.getDesktop(0):
-        if app is not None and app.name == 'KalveroCatalog':
-            return app
-    return None
-
-
-def wait_for(what, check):
-    end = time.monotonic() + LIMIT
-    while time.monotonic() < end:
-        try:
-            found = check()
-        except Exception:
-            found = None
-        if found:
-            return found
-        time.sleep(0.3)
+def catalogue_output():
     status = catalogue.poll() if catalogue else None
-    output = ''
     try:
         with open(os.path.join(folder, 'catalogue.log'), 'rb') as f:
             output = f.read().decode('utf-8', 'replace')[-2000:]
     except OSError:
-        pass
-    sys.exit('timed out waiting for %s (catalogue status %s)\n%s' % (what, status, output))
-
-
-def find(app, role, name):
-    for node in walk(app):
-        if node.getRoleName() == role and node.name == name and \
-                node.getState().contains(pyatspi.STATE_SHOWING):
-            return node
-    return None
+        output = ''
+    return '(catalogue status %s)\n%s' % (status, output)
 
 
 def warnings(app):
@@ -118,8 +82,7 @@ try:
                    stderr=subprocess.DEVNULL)
     shutil.copy(program, disc)
 
-    bus = subprocess.Popen(['/usr/libexec/at-spi-bus-launcher', '--launch-immediately'],
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    bus = start_bus()
     runtime = os.path.join(folder, 'run')
     os.mkdir(runtime, 0o700)
     env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON='1', QT_QPA_PLATFORM='xcb', XDG_RUNTIME_DIR=runtime,
@@ -127,7 +90,7 @@ try:
     log = open(os.path.join(folder, 'catalogue.log'), 'wb')
     catalogue = subprocess.Popen([os.path.join(disc, os.path.basename(program))], cwd=folder, env=env,
                                  stdout=log, stderr=log)
-    app = wait_for('the catalogue', catalogue_app)
+    app = wait_for('the catalogue', catalogue_app, catalogue_output)
     nokian = wait_for('the Nokian button', lambda: find(app, 'check box', 'Nokian'))
 
     subprocess.run(['umount', '-l', disc], check=True)
@@ -144,8 +107,8 @@ try:
     assert len(shown) == 1, 'the warning shows %d times at once' % len(shown)
     assert press_ok(shown[0]), 'no button in the warning'
 
-    end = time.monotonic() + LIMIT
-    while catalogue.poll() is None and time.monotonic() < end:
+    deadline = time.monotonic() + 120  # an upper bound for a slow machine, not a measure
+    while catalogue.poll() is None and time.monotonic() < deadline:
         again = warnings(app)
         assert not again, 'the warning shows again after it was dismissed'
         time.sleep(0.3)
@@ -153,14 +116,7 @@ try:
     assert catalogue.returncode == 0, 'exit status %d' % catalogue.returncode
     print('removed disc: one warning, then the program ended with status 0')
 finally:
-    for process in (catalogue, bus):
-        if process is not None and process.poll() is None:
-            process.terminate()
-            try:
-                process.wait(20)
-            except subprocess.TimeoutExpired:
-                process.kill()
-                process.wait()
+    end((catalogue, bus))
     if mounted:
         subprocess.run(['umount', '-l', disc])
     shutil.rmtree(folder, ignore_errors=True)

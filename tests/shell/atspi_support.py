@@ -1,0 +1,68 @@
+# What the accessibility checks share: walking the program's tree as a screen reader sees it, finding a
+# control by role and name, and waiting for something to appear. Import only after pyatspi is known to load.
+import subprocess
+import sys
+import time
+
+import pyatspi
+
+LIMIT = 120  # seconds: an upper bound for a slow machine, not a measure
+
+
+def walk(node, depth=0):
+    if node is None or depth > 40:
+        return
+    yield node
+    try:
+        children = list(node)
+    except Exception:
+        return
+    for child in children:
+        if child is not None and child.getRoleName() != 'list':  # the size lists' hundreds of entries
+            yield from walk(child, depth + 1)
+
+
+def catalogue_app():
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is not None and app.name == 'KalveroCatalog':
+            return app
+    return None
+
+
+def wait_for(what, check, describe=lambda: ''):
+    """check() until it gives something; otherwise end the script with what was awaited and describe()."""
+    end = time.monotonic() + LIMIT
+    while time.monotonic() < end:
+        try:
+            found = check()
+        except Exception:
+            found = None
+        if found:
+            return found
+        time.sleep(0.3)
+    sys.exit('timed out waiting for %s %s' % (what, describe()))
+
+
+def find(app, role, name):
+    for node in walk(app):
+        if node.getRoleName() == role and node.name == name and \
+                node.getState().contains(pyatspi.STATE_SHOWING):
+            return node
+    return None
+
+
+def start_bus():
+    return subprocess.Popen(['/usr/libexec/at-spi-bus-launcher', '--launch-immediately'],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def end(processes):
+    """Ends the processes this script started, by their handles."""
+    for process in processes:
+        if process is not None and process.poll() is None:
+            process.terminate()
+            try:
+                process.wait(20)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
