@@ -122,6 +122,7 @@ int Startup(int argc, char** argv, const QString& catalog) {
         again.Connect(true);
     });
     AppStarted = false;
+    TPatternBrowser::SetAnimationPauseFunction([](int) {}); // the refresh's own work, not the animation
     const double refresh = TimeMs([] { fMain->RefreshPatternList(); });
     const double lists = TimeMs([] { fMain->FillSizeLists(); });
     std::printf("  start, in-process parts (the 1.5 s pause left out):\n");
@@ -129,7 +130,7 @@ int Startup(int argc, char** argv, const QString& catalog) {
     std::printf("    engine load and first attachment           %8.1f ms\n", engine);
     std::printf("    windows created                            %8.1f ms\n", windows);
     std::printf("      of it: connect                           %8.1f ms\n", connect);
-    std::printf("      of it: first refresh (list visible now)  %8.1f ms\n", refresh);
+    std::printf("      of it: first refresh (animation left out)%8.1f ms\n", refresh);
     std::printf("      of it: both value lists                  %8.1f ms\n", lists);
     std::printf("      of it: forms, artwork, hints (the rest)  %8.1f ms\n",
                 windows - connect - refresh - lists);
@@ -201,6 +202,27 @@ int main(int argc, char** argv) {
     fMain = new TfMain;
     AppStarted = true;
 
+    auto choose = [](int row) {
+        fMain->grPict->setCurrentIndex(QModelIndex());
+        fMain->grPict->setCurrentIndex(fMain->grPict->model()->index(row, 2));
+    };
+    fMain->RefreshPatternList();
+    // The program's memory, before any reference statement runs in this process: 20 cycles to warm up, then
+    // 500 refresh and detail cycles.
+    auto cycle = [&](int i) {
+        fMain->RefreshPatternList();
+        choose(1 + i % 7);
+    };
+    for (int i = 0; i < 20; ++i)
+        cycle(i);
+    const long before = StatusKb("VmRSS:");
+    for (int i = 0; i < 500; ++i)
+        cycle(i);
+    const long after = StatusKb("VmRSS:");
+    std::printf(
+        "  program: peak RSS %.1f MB; growth over 500 refresh + detail cycles %.1f MB (%.1f kB a cycle)\n",
+        StatusKb("VmHWM:") / 1024.0, (after - before) / 1024.0, (after - before) / 500.0);
+
     std::printf(
         "  medians of %d runs                      reference  program's form  as the program runs it\n",
         runs);
@@ -249,32 +271,16 @@ int main(int argc, char** argv) {
         row("both value lists", reference, form, program);
     }
     fMain->RefreshPatternList();
-    auto choose = [](int row) {
-        fMain->grPict->setCurrentIndex(QModelIndex());
-        fMain->grPict->setCurrentIndex(fMain->grPict->model()->index(row, 2));
-    };
     {
         const QString key = QStringLiteral("SYN-00002");
         const QString archiveSql = ArchiveMatchSql(QVariant());
         const double reference = MedianMs(runs, [&] { RunBare(SizesSql(key, {}, {}, archiveSql)); });
         const double form = MedianMs(runs, [&] { RunBare(PatternSizesSql(key, {}, {}, archiveSql)); });
-        const double program = MedianMs(runs, [&] { choose(1); });
+        int next = 0; // another row each time: choosing the row already shown loads nothing
+        const double program = MedianMs(runs, [&] { choose(1 + next++ % 5); });
         row("detail load (sizes, pictures, texts)", reference, form, program);
     }
 
-    // Memory: 20 cycles to warm up, then 500 refresh and detail cycles.
-    auto cycle = [&](int i) {
-        fMain->RefreshPatternList();
-        choose(1 + i % 7);
-    };
-    for (int i = 0; i < 20; ++i)
-        cycle(i);
-    const long before = StatusKb("VmRSS:");
-    for (int i = 0; i < 500; ++i)
-        cycle(i);
-    const long after = StatusKb("VmRSS:");
-    std::printf("  peak RSS %.1f MB; growth over 500 refresh + detail cycles %.1f MB (%.1f kB a cycle)\n",
-                StatusKb("VmHWM:") / 1024.0, (after - before) / 1024.0, (after - before) / 500.0);
     delete fMain;
     delete fAbout;
     ReleaseDatabaseModule();
