@@ -121,8 +121,9 @@ int Startup(int argc, char** argv, const QString& catalog) {
         again.UserName = pDB->UserName;
         again.Connect(true);
     });
+    // Measured on the hidden window, as the window's creation runs them.
+    fMain->hide();
     AppStarted = false;
-    TPatternBrowser::SetAnimationPauseFunction([](int) {}); // the refresh's own work, not the animation
     const double refresh = TimeMs([] { fMain->RefreshPatternList(); });
     const double lists = TimeMs([] { fMain->FillSizeLists(); });
     std::printf("  start, in-process parts (the 1.5 s pause left out):\n");
@@ -130,7 +131,7 @@ int Startup(int argc, char** argv, const QString& catalog) {
     std::printf("    engine load and first attachment           %8.1f ms\n", engine);
     std::printf("    windows created                            %8.1f ms\n", windows);
     std::printf("      of it: connect                           %8.1f ms\n", connect);
-    std::printf("      of it: first refresh (animation left out)%8.1f ms\n", refresh);
+    std::printf("      of it: first refresh                     %8.1f ms\n", refresh);
     std::printf("      of it: both value lists                  %8.1f ms\n", lists);
     std::printf("      of it: forms, artwork, hints (the rest)  %8.1f ms\n",
                 windows - connect - refresh - lists);
