@@ -1,8 +1,17 @@
 #!/usr/bin/env bash
-# Builds and runs the benchmarks: the browser on a 10,000-pattern catalogue and the launcher's shape.
+# Builds and runs the benchmarks: the start on the demo catalogue, then the browser on made-up catalogues of
+# 1,000, 10,000 and 50,000 patterns (20 sizes each; built once into the temporary folder and kept), then the
+# launcher's shape. BENCH_SIZES="1000 10000" chooses the catalogues.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh build
-build/bin/bench_browser "${1:-10000}" "${2:-20}"
+demo="${TMPDIR:-/tmp}/kalvero-bench-demo"
+if [ ! -f "$demo/KALVERO.FDB" ]; then
+    build/bin/KalveroCatalogBuilder demo "$demo" --draw-artwork >/dev/null
+fi
+build/bin/bench_browser --start-of "$demo"
+for n in ${BENCH_SIZES:-1000 10000 50000}; do
+    build/bin/bench_browser "$n" 20
+done
 [ -x build/bin/bench_region_from_bitmap ] && build/bin/bench_region_from_bitmap || true

@@ -2,6 +2,7 @@
 
 #include "Artwork.h"
 #include "browser/PatternDetails.h"
+#include "browser/SizeLists.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -62,6 +63,10 @@ const char* const kSchema[] = {
     "CREATE INDEX ix_size_protwidth ON p_size (nprotwidth)",
     "CREATE INDEX ix_size_disksize ON p_size (ndisksize)",
     "CREATE INDEX ix_partscat_category ON p_partscat (nid_category)",
+    // The filters' two value lists as their statements give them at build time (read by the catalogue in
+    // place of those statements, which walk every size): nlist 1 widths, 2 diameters, npos the row's place.
+    "CREATE TABLE k_sizelists (nlist SMALLINT NOT NULL, npos INTEGER NOT NULL, cnm_ProtWidth VARCHAR(20),"
+    " ndisksize NUMERIC(6,1), PRIMARY KEY (nlist, npos))",
 };
 
 QString iscMessage(const ISC_STATUS* status) {
@@ -307,6 +312,41 @@ void loadData(QSqlDatabase& db, const CatalogSource& source, const QString& sour
         throw BuildError(db.lastError().text());
 }
 
+// Runs the value lists' own statements on the loaded catalogue and keeps their rows in statement order.
+void storeSizeLists(QSqlDatabase& db) {
+    struct List {
+        int id;
+        QString sql;
+        QString column;
+    };
+    const List lists[] = {{1, WidthListSql(), QStringLiteral("cnm_ProtWidth")},
+                          {2, DiameterListSql(), QStringLiteral("ndisksize")}};
+    if (!db.transaction())
+        throw BuildError(db.lastError().text());
+    for (const List& list : lists) {
+        QVariantList values;
+        {
+            QSqlQuery select(db);
+            select.setForwardOnly(true);
+            if (!select.exec(list.sql))
+                throw BuildError(select.lastError().text());
+            while (select.next())
+                values << select.value(0);
+        }
+        QSqlQuery insert(db);
+        insert.prepare(QStringLiteral("INSERT INTO %1 (nlist, npos, %2) VALUES (?, ?, ?)")
+                           .arg(StoredSizeListsTable(), list.column));
+        for (int i = 0; i < values.size(); ++i) {
+            insert.bindValue(0, list.id);
+            insert.bindValue(1, i + 1);
+            insert.bindValue(2, values[i]);
+            exec(insert, QStringLiteral("value list %1").arg(list.column));
+        }
+    }
+    if (!db.commit())
+        throw BuildError(db.lastError().text());
+}
+
 // Indices made on empty tables carry no selectivity; without it the optimizer walks whole tables.
 void refreshIndexStatistics(QSqlDatabase& db) {
     QStringList names;
@@ -544,6 +584,8 @@ QVector<BuildWarning> BuildCatalog(const CatalogSource& source, const QString& s
                     for (const char* ddl : kSchema)
                         execText(db, QString::fromLatin1(ddl));
                     loadData(db, source, src, options, warnings);
+                    report(options, QStringLiteral("value lists"));
+                    storeSizeLists(db);
                     report(options, QStringLiteral("index statistics"));
                     refreshIndexStatistics(db);
                     db.close();

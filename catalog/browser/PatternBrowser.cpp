@@ -140,7 +140,7 @@ void TPatternBrowser::RefreshPatternList() {
     f.WidthFilterSql = query.WidthFilterSql;
     f.DiameterFilterSql = query.DiameterFilterSql;
 
-    std::unique_ptr<TDataSource> source = pDB->OpenDataSource(query.Sql);
+    std::unique_ptr<TDataSource> source = pDB->OpenDataSource(PatternListSql(query));
     f.grPictDBTableView1->setSourceModel(source ? source->model() : nullptr);
     if (source)
         connect(source.get(), &TDataSource::DataChange, this, &TPatternBrowser::PatternListDataChange);
@@ -158,9 +158,16 @@ void TPatternBrowser::RefreshPatternList() {
 }
 
 // The list grows from 20 to 390 pixels before it fills its panel again; the panel's caption shows meanwhile.
+// A list nobody can see (the window not shown yet, or the list hidden for an empty result) takes its final
+// height at once: the pauses would only delay the start.
 void TPatternBrowser::GrowPatternList() {
     QTableView* grid = m_form.grPict;
     QLayout* layout = m_form.Panel2->layout();
+    if (!grid->isVisible()) {
+        grid->setMaximumHeight(QWIDGETSIZE_MAX);
+        layout->setAlignment(grid, Qt::Alignment());
+        return;
+    }
     layout->setAlignment(grid, Qt::AlignTop);
     int height = 20;
     grid->setMaximumHeight(height);
@@ -229,11 +236,11 @@ void TPatternBrowser::Image4Click() {
 }
 
 void TPatternBrowser::FillSizeLists() {
-    const QStringList widths = LoadWidthEntries(*pDB);
+    const QStringList widths = WidthListEntries(*pDB);
     m_form.sComboBox1->clear();
     m_form.sComboBox1->addItems(widths);
     m_form.sComboBox1->setCurrentIndex(0);
-    const QStringList diameters = LoadDiameterEntries(*pDB);
+    const QStringList diameters = DiameterListEntries(*pDB);
     m_form.sComboBox2->clear();
     m_form.sComboBox2->addItems(diameters);
     m_form.sComboBox2->setCurrentIndex(0);

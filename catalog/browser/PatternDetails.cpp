@@ -37,7 +37,20 @@ QString SizesSql(const QString& patternKey, const QString& widthFilterSql, const
                "p_size.nid_picture in    (select nid_picture       from p_picture      where "
                "cnm_protector = '") +
            patternKey + QStringLiteral("') ") + four + widthFilterSql + four + diameterFilterSql + four +
-           archiveMatchSql + QStringLiteral(" order by ndisksize ");
+           archiveMatchSql + QStringLiteral(" order by ndisksize , nid_size ");
+}
+
+QString PatternSizesSql(const QString& patternKey, const QString& widthFilterSql,
+                        const QString& diameterFilterSql, const QString& archiveMatchSql) {
+    const QString four = QStringLiteral("    ");
+    return QStringLiteral(
+               " select     nid_size, cnm_art     ,coalesce(cLI_SI,'')||' '||      "
+               "coalesce(CPR,'')||' '||      coalesce(CTL_TT,'')||' '||      coalesce(CADD,'')||' ' "
+               "prop    ,cnm_size, cnm_size_old, cNM_ProtWidth, ndisksize, nprotwidth, 0 check1    "
+               "from p_size, p_picture   where p_size.nid_picture=p_picture.nid_picture and "
+               "p_picture.cnm_protector = '") +
+           patternKey + QStringLiteral("' ") + four + widthFilterSql + four + diameterFilterSql + four +
+           archiveMatchSql + QStringLiteral(" order by ndisksize , nid_size ");
 }
 
 QString DescriptionsSql(const QString& patternKey, const QString& archiveMatchSql) {

@@ -74,7 +74,8 @@ void TPatternDetailsView::LoadPatternDetails() {
 
     f.pnlMessArhive->setVisible(discontinued);
 
-    m_sizesSource = pDB->OpenDataSource(SizesSql(key, f.WidthFilterSql, f.DiameterFilterSql, archiveSql));
+    m_sizesSource =
+        pDB->OpenDataSource(PatternSizesSql(key, f.WidthFilterSql, f.DiameterFilterSql, archiveSql));
     f.cxGrid1TableView1->removeRows(0, f.cxGrid1TableView1->rowCount());
     f.FocusedSizeRow = 0;
     if (m_sizesSource && m_sizesSource->hasDataSet()) {

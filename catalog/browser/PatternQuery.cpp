@@ -98,3 +98,32 @@ PatternQuery BuildPatternQuery(const PatternFilterState& state, const QLocale& l
             QStringLiteral("  order by p_picture.narchive,p_site.nid_site, p_picture.cnm_protector ");
     return q;
 }
+
+QString PatternListSql(const PatternQuery& q) {
+    const QString four = QStringLiteral("    ");
+    // A chosen width or diameter finds its few sizes through their indices: then the sizes stay joined and
+    // the grouping folds their rows. Without one, every pattern has sizes to look at, and asking each pattern
+    // for one size is cheaper than joining all of them.
+    const bool sizeChosen = !q.WidthFilterSql.isEmpty() || !q.DiameterFilterSql.isEmpty();
+    const QString sizes =
+        sizeChosen ? QStringLiteral("    and p_size.nid_picture = p_picture.nid_picture ") + four +
+                         q.WidthFilterSql + four + q.DiameterFilterSql
+                   : QStringLiteral("    and exists (select 1 from p_size     where p_size.nid_picture = "
+                                    "p_picture.nid_picture) ");
+    return QStringLiteral(
+               "  select p_picture.narchive,cNM_maker_short as cnm_maker, p_picture.cnm_protector, "
+               "p_picture.narchive, nid_brand   , iif(p_picture.narchive=1, '*'||p_picture.cnm_protector, "
+               "p_picture.cnm_protector) cnm_protector0   , p_picture.cnm_protector, p_picture.nID_maker as "
+               "nID_maker  , p_picture.cnm_protector as cnm_protector   from p_makers, p_picture, p_site") +
+           (sizeChosen ? QStringLiteral(", p_size") : QString()) +
+           QStringLiteral("    where p_makers.nid_site = p_picture.nid_maker ") +
+           QStringLiteral("    and p_makers.nid_site = p_site.nid_site ") + four + q.MakerFilterSql + four +
+           q.ArchiveSql +
+           QStringLiteral("    and exists (select 1 from p_pictinparts, p_partscat     where "
+                          "p_pictinparts.nid_picture = p_picture.nid_picture     and "
+                          "p_pictinparts.nid_partscat= p_partscat.nid_partscat ") +
+           four + q.CategoryFilterSql + QStringLiteral(") ") + sizes +
+           QStringLiteral("  group by cNM_maker_short, p_site.nid_site, p_picture.cnm_protector, "
+                          "p_picture.narchive, nid_brand, p_picture.nID_maker") +
+           QStringLiteral("  order by p_picture.narchive,p_site.nid_site, p_picture.cnm_protector ");
+}

@@ -76,3 +76,10 @@ struct PatternQuery {
 
 // locale supplies the decimal separator of the width entries (the user's locale in the program).
 PatternQuery BuildPatternQuery(const PatternFilterState& state, const QLocale& locale = QLocale());
+
+// The statement the program runs for a query's clauses: the same rows in the same order as q.Sql, with the
+// sections (and, unless a width or diameter is chosen, the sizes) asked for by EXISTS instead of joined. The
+// joined form makes one row per pattern, size and section and folds them by grouping, which grows with the
+// whole catalogue; this one groups about one row per pattern. The grouping stays, so that pattern rows alike
+// in every listed column still fold into one.
+QString PatternListSql(const PatternQuery& q);

@@ -58,19 +58,57 @@ QString DiameterEntry(double value, const QLocale& locale) {
     return s + QLatin1Char('"');
 }
 
-QStringList LoadWidthEntries(TpDB& db, const QLocale& locale) {
+namespace {
+
+QStringList widthEntries(TpDB& db, const QString& sql, const QLocale& locale) {
     QStringList entries{AllSizesEntry()};
-    auto ds = db.OpenQuery(WidthListSql());
+    auto ds = db.OpenQuery(sql);
     for (; ds && !ds->eof(); ds->next())
         if (auto entry = WidthEntry(ds->asString(QStringLiteral("cnm_ProtWidth")), locale))
             entries << *entry;
     return entries;
 }
 
-QStringList LoadDiameterEntries(TpDB& db, const QLocale& locale) {
+QStringList diameterEntries(TpDB& db, const QString& sql, const QLocale& locale) {
     QStringList entries{AllSizesEntry()};
-    auto ds = db.OpenQuery(DiameterListSql());
+    auto ds = db.OpenQuery(sql);
     for (; ds && !ds->eof(); ds->next())
         entries << DiameterEntry(ds->fieldByName(QStringLiteral("ndisksize")).toDouble(), locale);
     return entries;
+}
+
+} // namespace
+
+QStringList LoadWidthEntries(TpDB& db, const QLocale& locale) {
+    return widthEntries(db, WidthListSql(), locale);
+}
+
+QStringList LoadDiameterEntries(TpDB& db, const QLocale& locale) {
+    return diameterEntries(db, DiameterListSql(), locale);
+}
+
+QString StoredSizeListsTable() {
+    return QStringLiteral("k_sizelists");
+}
+
+QString StoredWidthListSql() {
+    return QStringLiteral("select cnm_ProtWidth from k_sizelists where nlist = 1 order by npos");
+}
+
+QString StoredDiameterListSql() {
+    return QStringLiteral("select ndisksize from k_sizelists where nlist = 2 order by npos");
+}
+
+bool HasStoredSizeLists(TpDB& db) {
+    return db.database().tables().contains(StoredSizeListsTable(), Qt::CaseInsensitive);
+}
+
+QStringList WidthListEntries(TpDB& db, const QLocale& locale) {
+    return HasStoredSizeLists(db) ? widthEntries(db, StoredWidthListSql(), locale)
+                                  : LoadWidthEntries(db, locale);
+}
+
+QStringList DiameterListEntries(TpDB& db, const QLocale& locale) {
+    return HasStoredSizeLists(db) ? diameterEntries(db, StoredDiameterListSql(), locale)
+                                  : LoadDiameterEntries(db, locale);
 }

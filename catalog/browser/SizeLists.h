@@ -28,3 +28,20 @@ QString DiameterEntry(double value, const QLocale& locale);
 // Both lists as the combo boxes show them: "Все" first, then one entry per row of the statement.
 QStringList LoadWidthEntries(TpDB& db, const QLocale& locale = QLocale());
 QStringList LoadDiameterEntries(TpDB& db, const QLocale& locale = QLocale());
+
+// ---- Stored lists
+// The lists never change while the program runs and the catalogue is read-only: the builder runs the two
+// statements above when it makes the catalogue and keeps their rows, in their order, in a table of its own
+// (column nlist: 1 widths, 2 diameters; npos: the row's place; cnm_ProtWidth / ndisksize: the value).
+
+// "k_sizelists"
+QString StoredSizeListsTable();
+// The stored rows of each list in statement order, with the column names of WidthListSql / DiameterListSql.
+QString StoredWidthListSql();
+QString StoredDiameterListSql();
+// True when the catalogue holds the stored lists (a catalogue built elsewhere may not).
+bool HasStoredSizeLists(TpDB& db);
+// The lists as LoadWidthEntries / LoadDiameterEntries give them, read from the stored rows when the catalogue
+// has them and from the statements otherwise.
+QStringList WidthListEntries(TpDB& db, const QLocale& locale = QLocale());
+QStringList DiameterListEntries(TpDB& db, const QLocale& locale = QLocale());

@@ -1,19 +1,40 @@
-// Benchmark, not a test: the pattern refresh (grow animation excluded) against the bare statement, the two
-// value-list fills and the detail load, on a large made-up catalogue. Prints medians.
+// Benchmark, not a test. On a made-up catalogue of N patterns (S sizes each) it prints:
+// - the start: a fresh process of this program creates the windows as the catalogue does and shows the main
+//   window (the 1.5 s pause left out), with the time of each part;
+// - each step as the program runs it, beside its reference statement run bare and the statement the program
+//   runs, run bare (medians);
+// - peak memory, and the growth over 500 refresh and detail cycles.
+//
+//   bench_browser [patterns] [sizes per pattern]       (default 10000 20)
+//   bench_browser --start-of CATALOGUE_FOLDER           (the start only, on a given catalogue)
+//   bench_browser --startup CATALOGUE_FOLDER            (the start, in a process of its own; used by the
+//   above)
 #include "CatalogBuilder.h"
 #include "browser/PatternBrowser.h"
+#include "browser/PatternDetails.h"
 #include "browser/PatternQuery.h"
 #include "browser/SizeLists.h"
 #include "common/uGlobal.h"
+#include "data/CatalogSettings.h"
+#include "data/EmbeddedEngine.h"
 #include "data/uPDB.h"
+#include "platform/RuntimeDir.h"
+#include "shell/FormStyles.h"
+#include "shell/FormWidgets.h"
 #include "shell/KalveroApplication.h"
+#include "shell/StartSequence.h"
 #include "shell/uMain.h"
 #include "windows/uAbout.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTableView>
+#include <QTest>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -21,16 +42,125 @@
 
 namespace {
 
+double Ms(const QElapsedTimer& t) {
+    return t.nsecsElapsed() / 1e6;
+}
+
+double TimeMs(const std::function<void()>& fn) {
+    QElapsedTimer t;
+    t.start();
+    fn();
+    return Ms(t);
+}
+
 double MedianMs(int runs, const std::function<void()>& fn) {
     std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        fn();
-        times.push_back(t.nsecsElapsed() / 1e6);
-    }
+    for (int i = 0; i < runs; ++i)
+        times.push_back(TimeMs(fn));
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
+}
+
+// A statement run bare: executed and every row fetched, nothing else.
+void RunBare(const QString& sql) {
+    QSqlQuery q(pDB->database());
+    q.setForwardOnly(true);
+    if (!q.exec(sql))
+        std::printf("statement failed: %s\n", qPrintable(q.lastError().text()));
+    while (q.next()) {
+    }
+}
+
+// kB of the process's resident set: "VmRSS" now, "VmHWM" its peak.
+long StatusKb(const char* key) {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(qstrlen(key) + 1).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+// The start in this (fresh) process, in the catalogue's order; prints "shown" once the window is exposed.
+int Startup(int argc, char** argv, const QString& catalog) {
+    QElapsedTimer total;
+    total.start();
+    TKalveroApplication app(argc, argv);
+    InitGlobals();
+    SetProgramDir(catalog);
+    InitDatabaseModule();
+    InstallFontSubstitutes();
+    ApplySkin(QLatin1String(kSkinName));
+    const double qt = Ms(total);
+    // The engine's load and first attachment, on a connection of its own; the window's connection after it
+    // is an attachment only.
+    const double engine = TimeMs([&] {
+        const CatalogSettings settings = LoadCatalogSettings(ProgramDir);
+        PrepareEmbeddedEngine(PrivateRuntimeSubDir(QStringLiteral("firebird")), settings.database);
+        TpDB probe;
+        probe.Engine = QStringLiteral("firebird");
+        probe.Database = settings.database;
+        probe.UserName = settings.userName;
+        probe.Connect(true);
+    });
+    TPatternBrowser::SetAnimationPauseFunction({}); // the real pauses: the guard is what is measured
+    const double windows = TimeMs([] { CreateProgramWindows(); });
+    const double show = TimeMs([] {
+        fMain->showMaximized();
+        (void)QTest::qWaitForWindowExposed(fMain);
+    });
+    std::printf("shown\n");
+    std::fflush(stdout);
+    const double all = Ms(total);
+    // The parts of the window creation, measured again on the running program.
+    const double connect = TimeMs([] {
+        TpDB again;
+        again.Engine = pDB->Engine;
+        again.Database = pDB->Database;
+        again.UserName = pDB->UserName;
+        again.Connect(true);
+    });
+    // Measured on the hidden window, as the window's creation runs them.
+    fMain->hide();
+    AppStarted = false;
+    const double refresh = TimeMs([] { fMain->RefreshPatternList(); });
+    const double lists = TimeMs([] { fMain->FillSizeLists(); });
+    std::printf("  start, in-process parts (the 1.5 s pause left out):\n");
+    std::printf("    Qt, fonts and skin                         %8.1f ms\n", qt);
+    std::printf("    engine load and first attachment           %8.1f ms\n", engine);
+    std::printf("    windows created                            %8.1f ms\n", windows);
+    std::printf("      of it: connect                           %8.1f ms\n", connect);
+    std::printf("      of it: first refresh                     %8.1f ms\n", refresh);
+    std::printf("      of it: both value lists                  %8.1f ms\n", lists);
+    std::printf("      of it: forms, artwork, hints (the rest)  %8.1f ms\n",
+                windows - connect - refresh - lists);
+    std::printf("    main window shown                          %8.1f ms\n", show);
+    std::printf("    main() to window shown                     %8.1f ms\n", all);
+    std::printf("    peak RSS at window shown                   %8.1f MB\n", StatusKb("VmHWM:") / 1024.0);
+    DestroyProgramWindows();
+    ReleaseDatabaseModule();
+    return 0;
+}
+
+// The start, in a fresh process: from its start to the "shown" line.
+void MeasureStart(const QString& catalog) {
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer t;
+    t.start();
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--startup"), catalog});
+    double shown = -1;
+    QByteArray out;
+    while (child.state() != QProcess::NotRunning || child.bytesAvailable() > 0) {
+        child.waitForReadyRead(100);
+        out += child.readAll();
+        if (shown < 0 && out.contains("shown\n"))
+            shown = Ms(t);
+    }
+    child.waitForFinished();
+    std::printf("  start to visible window (pause left out):     %8.1f ms\n", shown);
+    std::fputs(out.mid(out.indexOf("shown\n") + 6).constData(), stdout);
 }
 
 } // namespace
@@ -38,18 +168,34 @@ double MedianMs(int runs, const std::function<void()>& fn) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc > 2 && qstrcmp(argv[1], "--startup") == 0)
+        return Startup(argc, argv, QString::fromLocal8Bit(argv[2]));
+
     TKalveroApplication app(argc, argv);
     InitGlobals();
+    if (argc > 2 && qstrcmp(argv[1], "--start-of") == 0) { // a catalogue of its own: the start only
+        std::printf("== %s\n", argv[2]);
+        MeasureStart(QDir(QString::fromLocal8Bit(argv[2])).absolutePath() + QLatin1Char('/'));
+        return 0;
+    }
     const int patterns = argc > 1 ? atoi(argv[1]) : 10000;
     const int sizes = argc > 2 ? atoi(argv[2]) : 20;
-    const int runs = 15;
+    const int runs = patterns >= 50000 ? 3 : patterns >= 10000 ? 7 : 15;
     const QString catalog =
         QDir::tempPath() + QStringLiteral("/kalvero-bench-%1x%2/").arg(patterns).arg(sizes);
     if (!QFile::exists(catalog + QStringLiteral("KALVERO.FDB"))) {
         std::printf("building a catalogue of %d patterns and %d sizes in %s ...\n", patterns,
                     patterns * sizes, qPrintable(catalog));
-        BuildCatalog(SyntheticCatalog(patterns, sizes), QString(), catalog, {true, true});
+        std::fflush(stdout);
+        const double build = TimeMs([&] {
+            BuildCatalog(SyntheticCatalog(patterns, sizes), QString(), catalog, {true, true});
+        });
+        std::printf("  built in %.1f s\n", build / 1000);
     }
+    std::printf("== %d patterns, %d sizes\n", patterns, patterns * sizes);
+
+    MeasureStart(catalog);
+
     SetProgramDir(catalog);
     InitDatabaseModule();
     TPatternBrowser::SetAnimationPauseFunction([](int) {});
@@ -57,31 +203,85 @@ int main(int argc, char** argv) {
     fMain = new TfMain;
     AppStarted = true;
 
-    const QString sql = BuildPatternQuery(PatternFilterState{}).Sql;
-    const double floor = MedianMs(runs, [&] {
-        QSqlQuery q(pDB->database());
-        q.setForwardOnly(true);
-        q.exec(sql);
-        while (q.next()) {
-        }
-    });
-    const double refresh = MedianMs(runs, [] { fMain->RefreshPatternList(); });
-    const double widths = MedianMs(runs, [] { LoadWidthEntries(*pDB); });
-    const double diameters = MedianMs(runs, [] { LoadDiameterEntries(*pDB); });
-    const double fill = MedianMs(runs, [] { fMain->FillSizeLists(); });
-    const double details = MedianMs(runs, [] {
+    auto choose = [](int row) {
         fMain->grPict->setCurrentIndex(QModelIndex());
-        fMain->grPict->setCurrentIndex(fMain->grPict->model()->index(1, 2));
-    });
+        fMain->grPict->setCurrentIndex(fMain->grPict->model()->index(row, 2));
+    };
+    fMain->RefreshPatternList();
+    // The program's memory, before any reference statement runs in this process: 20 cycles to warm up, then
+    // 500 refresh and detail cycles.
+    auto cycle = [&](int i) {
+        fMain->RefreshPatternList();
+        choose(1 + i % 7);
+    };
+    for (int i = 0; i < 20; ++i)
+        cycle(i);
+    const long before = StatusKb("VmRSS:");
+    for (int i = 0; i < 500; ++i)
+        cycle(i);
+    const long after = StatusKb("VmRSS:");
+    std::printf(
+        "  program: peak RSS %.1f MB; growth over 500 refresh + detail cycles %.1f MB (%.1f kB a cycle)\n",
+        StatusKb("VmHWM:") / 1024.0, (after - before) / 1024.0, (after - before) / 500.0);
 
-    std::printf("patterns %d, sizes %d, median of %d runs\n", patterns, patterns * sizes, runs);
-    std::printf("pattern statement, bare engine (all rows fetched): %8.2f ms\n", floor);
-    std::printf("pattern refresh, animation excluded:              %8.2f ms  (%.2fx the bare statement)\n",
-                refresh, refresh / floor);
-    std::printf("width list statement and entries:                 %8.2f ms\n", widths);
-    std::printf("diameter list statement and entries:              %8.2f ms\n", diameters);
-    std::printf("both value lists filled:                          %8.2f ms\n", fill);
-    std::printf("detail load (sizes, pictures, descriptions):      %8.2f ms\n", details);
+    std::printf(
+        "  medians of %d runs                      reference  program's form  as the program runs it\n",
+        runs);
+    auto row = [](const char* what, double reference, double form, double program) {
+        std::printf("  %-38s %9.2f ms %12.2f ms %14.2f ms\n", what, reference, form, program);
+    };
+    PatternFilterState typical;
+    PatternFilterState archive;
+    archive.includeDiscontinued = true;
+    PatternFilterState oneWidth; // a width and a diameter chosen
+    const QStringList widths = WidthListEntries(*pDB);
+    const QStringList diameters = DiameterListEntries(*pDB);
+    oneWidth.widthIndex = widths.size() > 3 ? 3 : 0;
+    oneWidth.widthEntry = widths.value(oneWidth.widthIndex);
+    oneWidth.diameterIndex = diameters.size() > 5 ? 5 : 0;
+    oneWidth.diameterEntry = diameters.value(oneWidth.diameterIndex);
+    struct Case {
+        const char* name;
+        PatternFilterState state;
+    };
+    for (const Case& c :
+         {Case{"refresh, all makers and applications", typical}, Case{"refresh, with discontinued", archive},
+          Case{"refresh, a width and a diameter", oneWidth}}) {
+        const PatternQuery q = BuildPatternQuery(c.state);
+        const double reference = MedianMs(runs, [&] { RunBare(q.Sql); });
+        const double form = MedianMs(runs, [&] { RunBare(PatternListSql(q)); });
+        fMain->sComboBox1->setCurrentIndex(c.state.widthIndex);
+        fMain->sComboBox2->setCurrentIndex(c.state.diameterIndex);
+        fMain->cbDismissed->setChecked(c.state.includeDiscontinued);
+        const double program = MedianMs(runs, [] { fMain->RefreshPatternList(); });
+        row(c.name, reference, form, program);
+    }
+    fMain->sComboBox1->setCurrentIndex(0);
+    fMain->sComboBox2->setCurrentIndex(0);
+    fMain->cbDismissed->setChecked(false);
+    {
+        const double reference = MedianMs(runs, [] {
+            RunBare(WidthListSql());
+            RunBare(DiameterListSql());
+        });
+        const double form = MedianMs(runs, [] {
+            RunBare(StoredWidthListSql());
+            RunBare(StoredDiameterListSql());
+        });
+        const double program = MedianMs(runs, [] { fMain->FillSizeLists(); });
+        row("both value lists", reference, form, program);
+    }
+    fMain->RefreshPatternList();
+    {
+        const QString key = QStringLiteral("SYN-00002");
+        const QString archiveSql = ArchiveMatchSql(QVariant());
+        const double reference = MedianMs(runs, [&] { RunBare(SizesSql(key, {}, {}, archiveSql)); });
+        const double form = MedianMs(runs, [&] { RunBare(PatternSizesSql(key, {}, {}, archiveSql)); });
+        int next = 0; // another row each time: choosing the row already shown loads nothing
+        const double program = MedianMs(runs, [&] { choose(1 + next++ % 5); });
+        row("detail load (sizes, pictures, texts)", reference, form, program);
+    }
+
     delete fMain;
     delete fAbout;
     ReleaseDatabaseModule();

@@ -55,6 +55,42 @@ private slots:
             QCOMPARE(fMain->ToggleLabelOf(b)->text(), QStringLiteral("не показывать"));
     }
 
+    // The list grows only where it can be seen: the refresh of the window's creation and one that hides the
+    // list for an empty result leave it at its full height at once.
+    void growAnimationOnlyWhenTheListIsVisible() {
+        MainWindowFixture w(m_catalog);
+        int pauses = 0;
+        TPatternBrowser::SetAnimationPauseFunction([&pauses](int) { ++pauses; });
+        delete fMain;
+        fMain = new TfMain; // FormCreate refreshes the list of a window not yet shown
+        fMain->resize(1400, 900);
+        QCOMPARE(pauses, 0);
+        QCOMPARE(fMain->grPict->maximumHeight(), QWIDGETSIZE_MAX);
+        fMain->show();
+        QVERIFY(QTest::qWaitForWindowExposed(fMain));
+        int growing = 0;
+        TPatternBrowser::SetAnimationPauseFunction([&](int ms) {
+            ++pauses;
+            if (ms == 20 && fMain->grPict->maximumHeight() == 20 + 10 * pauses)
+                ++growing;
+        });
+        Click(fMain->ToolButton14);
+        QCOMPARE(pauses, 37);
+        QCOMPARE(growing, 37);
+        QCOMPARE(fMain->grPict->maximumHeight(), QWIDGETSIZE_MAX);
+        pauses = 0;
+        for (QToolButton* b :
+             {fMain->ToolButton10, fMain->ToolButton12, fMain->ToolButton13, fMain->ToolButton15})
+            b->setChecked(false); // each a refresh of its own; the last finds nothing and hides the list
+        QVERIFY(fMain->Panel2->isHidden());
+        QCOMPARE(pauses, 3 * 37);
+        pauses = 0;
+        fMain->RefreshPatternList(); // nothing found: the list stays hidden
+        QVERIFY(fMain->Panel2->isHidden());
+        QCOMPARE(pauses, 0);
+        TPatternBrowser::SetAnimationPauseFunction([](int) {});
+    }
+
     void makerAndApplicationButtons() {
         MainWindowFixture w(m_catalog);
         Click(fMain->ToolButton14); // Nokian up
