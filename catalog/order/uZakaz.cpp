@@ -1,19 +1,20 @@
 #include "uZakaz.h"
 
 #include "browser/HintController.h"
+#include "common/Dealer.h"
 #include "common/Errors.h"
 #include "common/uGlobal.h"
 #include "data/MessagePresenter.h"
 #include "order/Basket.h"
 #include "order/MailHandOver.h"
+#include "order/OrderHost.h"
 #include "order/OrderMail.h"
 #include "order/SafePasteTextEdit.h"
 #include "shell/FormStyles.h"
 #include "shell/GridColumns.h"
 #include "shell/KalveroApplication.h"
-#include "shell/uMain.h"
 #include "shell/uMesageDlg7.h"
-#include "windows/uAbout.h"
+#include "windows/uShadow.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -31,8 +32,26 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <QWindow>
 
 TfZakaz* fZakaz = nullptr;
+
+namespace {
+IOrderHost* g_orderHost = nullptr;
+} // namespace
+
+// The order form owns the basket, so the basket's registry is the form's.
+TBasket* TBasket::Current() {
+    return fZakaz ? fZakaz->grZakazView : nullptr;
+}
+
+IOrderHost* OrderHost() {
+    return g_orderHost;
+}
+
+void SetOrderHost(IOrderHost* host) {
+    g_orderHost = host;
+}
 
 QString OrderAddress;
 QString OrderSubject;
@@ -149,7 +168,7 @@ TfZakaz::TfZakaz(QWidget* parent) : QDialog(parent) {
     grZakaz->setObjectName(QStringLiteral("grZakaz"));
     SetGridViewName(grZakaz, QStringLiteral("grZakazView"));
     grZakaz->setToolTip(QStringLiteral("hint"));
-    grZakazView = new QStandardItemModel(0, BasketColumn::Count, this);
+    grZakazView = new TBasket(this);
     grZakazView->setObjectName(QStringLiteral("grZakazView"));
     // Sorting by a header click reorders only this display model; the basket keeps the order of ticking.
     grZakazDisplay = new QSortFilterProxyModel(this);
@@ -287,15 +306,16 @@ void TfZakaz::LayOutNormalView() {
 
 void TfZakaz::PlaceForm() {
     if (!m_placed) {
-        const QScreen* screen = fMain ? fMain->screen() : QGuiApplication::primaryScreen();
+        QWidget* host = OrderHost() ? OrderHost()->OrderHostWindow() : nullptr;
+        const QScreen* screen = host ? host->screen() : QGuiApplication::primaryScreen();
         if (screen) {
             QRect r(QPoint(0, 0), size());
             r.moveCenter(screen->availableGeometry().center());
             move(r.topLeft());
         }
         m_placed = true;
-    } else if (fMain) {
-        move(x(), HalfRoundedToEven(fMain->frameGeometry().height() - height()));
+    } else if (QWidget* host = OrderHost() ? OrderHost()->OrderHostWindow() : nullptr) {
+        move(x(), HalfRoundedToEven(host->frameGeometry().height() - height()));
     }
 }
 
@@ -370,13 +390,9 @@ void TfZakaz::sButton1Click() {
     StyleMessageDlg();
 
     // An empty quantity is sent as "0" and the grid then shows the "0" too.
-    QVector<OrderBasketRow> rows = BasketOrderRows(*grZakazView);
+    QVector<OrderBasketRow> rows = grZakazView->OrderRows();
     FillEmptyQuantities(rows);
-    for (int row = 0; row < rows.size(); ++row) {
-        QStandardItem* quantity = grZakazView->item(row, BasketColumn::Quantity);
-        if (quantity && quantity->text() != rows[row].quantity)
-            quantity->setText(rows[row].quantity);
-    }
+    grZakazView->SetQuantities(rows);
     const OrderContact contact{eFIO->text(), eeMail->text(), sEdit1->text(), MemoText(sMemo1->toPlainText())};
     const OrderCaptions captions{sLabel1->text(), sLabel2->text(), sLabel3->text(), sLabel4->text()};
     const OrderMail mail = ComposeOrderMail(contact, captions, rows, Dealer::Email(), DefaultOrderSubject());
@@ -429,14 +445,9 @@ bool TfZakaz::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TfZakaz::sButton2Click() {
-    grZakazView->removeRows(0, grZakazView->rowCount());
-    // Only the sizes shown now carry ticks; other patterns' sizes are ticked from the basket when shown.
-    if (fMain) {
-        QStandardItemModel* sizes = fMain->cxGrid1TableView1;
-        for (int row = 0; row < sizes->rowCount(); ++row)
-            if (QStandardItem* tick = sizes->item(row, SizesColumn::Tick))
-                tick->setCheckState(Qt::Unchecked);
-    }
+    grZakazView->Clear();
+    if (IOrderHost* host = OrderHost())
+        host->BasketCleared();
     eFIO->clear();
     eeMail->clear();
     sEdit1->clear();
@@ -463,4 +474,45 @@ void TfZakaz::ApplyCaptions() {
     for (QLabel* label : {sLabel1, sLabel3, sLabel4})
         label->adjustSize();
     ShowHeaderCaptionsWhole(grZakaz);
+}
+
+namespace {
+
+// The overlay belongs to the main window: a utility window transient for it, which window managers keep
+// above it and taskbars and window switchers leave out (Qt's xcb plugin has no skip-taskbar state). The order
+// form, a dialog, is transient already (for the main window's group when it has no parent).
+void KeepWithMainWindow(QWidget* window, QWidget* mainWindow) {
+    if (!window || !mainWindow)
+        return;
+    if (window->windowType() != Qt::Tool && !window->isVisible())
+        window->setWindowFlags((window->windowFlags() & ~Qt::WindowType_Mask) | Qt::Tool);
+    window->winId();
+    mainWindow->window()->winId();
+    window->windowHandle()->setTransientParent(mainWindow->window()->windowHandle());
+}
+
+// Closes the overlay when the order form has closed, also when the form's handler ended in an error.
+class OverlayCloser {
+public:
+    ~OverlayCloser() {
+        if (fShadow)
+            fShadow->close();
+    }
+};
+
+} // namespace
+
+void OpenOrder(QWidget* mainWindow) {
+    if (!fZakaz)
+        return;
+    OverlayCloser closer;
+    KeepWithMainWindow(fShadow, mainWindow);
+    if (fShadow && mainWindow) {
+        fShadow->SetBorderless();
+        fShadow->setGeometry(mainWindow->frameGeometry());
+        fShadow->SetAlphaBlendValue(kShadowOrderAlpha);
+        fShadow->show();
+        fShadow->raise();
+    }
+    fZakaz->ShowOrder();
 }

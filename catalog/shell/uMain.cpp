@@ -5,9 +5,11 @@
 #include "FormWidgets.h"
 #include "GridColumns.h"
 #include "KalveroApplication.h"
+#include "MediaCheck.h"
 #include "browser/HintController.h"
 #include "browser/PatternBrowser.h"
 #include "browser/PatternDetailsView.h"
+#include "common/Dealer.h"
 #include "common/Errors.h"
 #include "common/IniFile.h"
 #include "common/uGlobal.h"
@@ -38,10 +40,6 @@
 #include <utility>
 
 TfMain* fMain = nullptr;
-
-QString MainCaption() {
-    return QStringLiteral("Кальверо - Каталог продукции 2011");
-}
 
 namespace {
 
@@ -194,8 +192,9 @@ TfMain::TfMain(QWidget* parent) : QWidget(parent) {
     auto* volumes = new VolumeMonitor(ProgramDir, this);
     connect(volumes, &VolumeMonitor::volumeArrived, this, [this] { MediaPresent = true; });
     connect(volumes, &VolumeMonitor::volumeRemoved, this, [this] { MediaPresent = false; });
-    m_browser = new TPatternBrowser(*this);
-    m_details = new TPatternDetailsView(*this);
+    m_browser = new TPatternBrowser(PatternListView());
+    m_details = new TPatternDetailsView(PatternDetailsControls());
+    SetOrderHost(this);
     TKalveroApplication::RunHandler([this] { FormCreate(); });
 }
 
@@ -206,6 +205,8 @@ TfMain::~TfMain() {
     // The about panel is the about window's; it goes back there rather than with this window.
     if (fAbout && fAbout->sPanel3 && fAbout->sPanel3->parentWidget() == DetailHost)
         fAbout->TakeBackPanel();
+    if (OrderHost() == this)
+        SetOrderHost(nullptr);
     if (fMain == this)
         fMain = nullptr;
 }
@@ -607,6 +608,52 @@ void TfMain::BuildDetailArea(QWidget* parent) {
     Panel19->hide();
 }
 
+TPatternListView TfMain::PatternListView() {
+    TPatternListView v;
+    v.window = this;
+    v.makerButtons = {ToolButton10, ToolButton12, ToolButton13, ToolButton14, ToolButton15};
+    v.applicationButtons = {ToolButton16, ToolButton17, ToolButton18, ToolButton19, ToolButton20};
+    v.widths = sComboBox1;
+    v.diameters = sComboBox2;
+    v.archive = cbDismissed;
+    v.focusHome = pnTop1;
+    v.patternGrid = grPict;
+    v.patternColumns = grPictDBTableView1;
+    v.patternPanel = Panel2;
+    v.sizesArea = Panel19;
+    v.detailsWanted = Panel5;
+    v.beforeRefresh = [this] { MediaCheck(*this); };
+    v.loadDetails = [this] { LoadPatternDetails(); };
+    v.showAboutPanel = [this] { PutAboutPanelInPlace(); };
+    v.showDetails = [this] { TakeAboutPanelOut(); };
+    v.toggleLabelOf = [this](const QToolButton* button) { return ToggleLabelOf(button); };
+    return v;
+}
+
+TPatternDetailsControls TfMain::PatternDetailsControls() {
+    TPatternDetailsControls v;
+    v.window = this;
+    v.brandLogos = {imgFulda, imgSAVA, imgMasterSolid, imgRota, imgElite, imgOrca, imgDunlop, imgMaximo};
+    v.archiveNote = pnlMessArhive;
+    v.sizesGrid = cxGrid1;
+    v.sizes = cxGrid1TableView1;
+    v.sizeColumns = {cxGrid1TableView1Column3, cxGrid1TableView1Column4, cxGrid1TableView1Column5,
+                     cxGrid1TableView1Column6};
+    v.heading = pnlPictName;
+    v.picture = imgPict;
+    v.descriptionsGrid = cxGrid2;
+    v.descriptions = cxGridTableView1;
+    v.sizesArea = Panel19;
+    v.sidePicture = Image2;
+    v.sidePanel = Panel8;
+    v.patternSource = [this]() -> const TDataSource* { return PatternSource(); };
+    v.filter = [this]() -> const PatternFilter& { return m_browser->Filter(); };
+    v.cellHeight = [this](int column, const QString& text, int height) {
+        cxGridTableView1GetCellHeight(column, text, height);
+    };
+    return v;
+}
+
 QLabel* TfMain::BrandLogoControl(int brandCode) const {
     switch (brandCode) {
     case 2:
@@ -651,7 +698,7 @@ void TfMain::FormCreate() {
          {lblOn10, lblOn12, lblOn13, lblOn14, lblOn15, lblOn16, lblOn17, lblOn18, lblOn19, lblOn20})
         l->setText(QStringLiteral("не показывать"));
     MediaPresent = true;
-    PatternShown = false;
+    m_browser->SetPatternShown(false);
     const CatalogSettings settings = LoadCatalogSettings(ProgramDir);
     pDB->Engine = QStringLiteral("firebird");
     pDB->Database = settings.database;
@@ -765,7 +812,8 @@ void TfMain::OpenHintsIni() {
     if (!cxHintStyleController1)
         cxHintStyleController1 = new THintStyleController(
             [this] {
-                return HintSources{DescrOverflowHeight, DescrOverflowText, HintsIni.get()};
+                return HintSources{m_details->DescrOverflowHeight(), m_details->DescrOverflowText(),
+                                   HintsIni.get()};
             },
             this);
 }
@@ -839,16 +887,22 @@ void TfMain::ToolButton11Click() {
     OpenOrder(this);
 }
 
+void TfMain::BasketCleared() {
+    for (int row = 0; row < cxGrid1TableView1->rowCount(); ++row)
+        if (QStandardItem* tick = cxGrid1TableView1->item(row, SizesColumn::Tick))
+            tick->setCheckState(Qt::Unchecked);
+}
+
 void TfMain::cxGrid1TableView1Column6PropertiesChange(QStandardItem* tick) {
     if (!tick)
         return;
     // The toggled box's row, even when the focus was elsewhere just before.
-    FocusedSizeRow = tick->row();
-    ApplySizeTick(*cxGrid1TableView1, FocusedSizeRow, tick->checkState() == Qt::Checked);
+    m_details->SetFocusedSizeRow(tick->row());
+    ApplySizeTick(*cxGrid1TableView1, tick->row(), tick->checkState() == Qt::Checked);
 }
 
 void TfMain::cxGrid1TableView1FocusedRecordChanged(int row) {
-    FocusedSizeRow = row;
+    m_details->SetFocusedSizeRow(row);
 }
 
 void TfMain::cxGrid2Resize() {

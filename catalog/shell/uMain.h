@@ -6,6 +6,9 @@
 #include <QWidget>
 #include <memory>
 
+#include "browser/BrowserView.h"
+#include "order/OrderHost.h"
+
 class CloseUpComboBox;
 class IniFile;
 class THintStyleController;
@@ -25,7 +28,7 @@ class TPatternDetailsView;
 // The catalogue's main window: it builds its regions, owns their controls (each under its design name as
 // objectName) and routes their events to the handlers below; the browsing and ordering behaviour lives in the
 // browser and order classes that those handlers call.
-class TfMain final : public QWidget {
+class TfMain final : public QWidget, public IOrderHost {
     Q_OBJECT
 public:
     explicit TfMain(QWidget* parent = nullptr);
@@ -69,6 +72,9 @@ public:
     void cxGrid1TableView1FocusedRecordChanged(int row);
     // The customer toggled the "Заказать" tick of a sizes row: the size goes into the basket or out of it.
     void cxGrid1TableView1Column6PropertiesChange(QStandardItem* tick);
+    // The order form's host: this window, whose shown sizes lose their ticks when the basket is emptied.
+    QWidget* OrderHostWindow() override { return this; }
+    void BasketCleared() override;
     // The description text column takes the grid's width less the icon column and 20.
     void cxGrid2Resize();
 
@@ -85,14 +91,6 @@ public:
     // Window state kept for the browser, the sizes table and the hints.
     bool MediaPresent = true;
     bool MediaWarned = false; // the removed-disc warning was shown; the program is closing
-    bool PatternShown = false;
-    QString MakerFilterSql;
-    QString CategoryFilterSql;
-    QString WidthFilterSql;
-    QString DiameterFilterSql;
-    int FocusedSizeRow = 0;
-    int DescrOverflowHeight = 0;
-    QString DescrOverflowText;
     // The hints file (ProgramDir + "hints.ini") and the one controller that shows the hints of every window.
     std::unique_ptr<IniFile> HintsIni;
     THintStyleController* cxHintStyleController1 = nullptr;
@@ -190,6 +188,8 @@ private:
     QToolButton* FilterButton(QWidget* bar, const char* name, const QString& caption, int tag, int imageIndex,
                               int slot);
     QLabel* ToggleLabel(QWidget* parent, const char* name, const QWidget* button);
+    TPatternListView PatternListView();
+    TPatternDetailsControls PatternDetailsControls();
 
     TPatternBrowser* m_browser = nullptr;
     TPatternDetailsView* m_details = nullptr;
@@ -199,4 +199,3 @@ private:
 extern TfMain* fMain;
 
 inline constexpr int kMainMinimumWidth = 1147;
-QString MainCaption();

@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 #include "browser/HintController.h"
 #include "browser/HintWindow.h"
+#include "browser/PatternDetailsView.h"
 #include "common/IniFile.h"
 #include "common/uGlobal.h"
 #include "data/CatalogSettings.h"
@@ -304,14 +305,14 @@ void TestHints::descriptionOverflowOverEveryGrid() {
     QWidget* w = Place(place);
     QVERIFY(w);
     // The last measured description cell did not fit: its text, as it is ("=!" is the file's rule only).
-    fMain->DescrOverflowHeight = 42;
-    fMain->DescrOverflowText = QStringLiteral("Рисунок протектора для тяжёлых условий=!и бездорожья");
+    fMain->Details()->SetDescrOverflow(
+        42, QStringLiteral("Рисунок протектора для тяжёлых условий=!и бездорожья"));
     Hover(w);
     QCOMPARE(Shown(), shown);
     QCOMPARE(ReadBytes(hintsPath()), before); // a missing view key is not added either
 
     // Once the cell fits, the file decides again.
-    fMain->DescrOverflowHeight = 0;
+    fMain->Details()->SetDescrOverflow(0, fMain->Details()->DescrOverflowText());
     Hover(w);
     QCOMPARE(Shown(), shownOnceItFits);
 }

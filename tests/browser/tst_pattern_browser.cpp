@@ -44,11 +44,13 @@ private slots:
         QCOMPARE(w.ListedPatterns(),
                  (QStringList{"Trelleborg|TM900 High Power", "Goodyear|Optitrac DT812", "Michelin|Twin",
                               "Belshina|Бел-89", "Nokian|Nokian's TRI 2", "Nokian|Twin"}));
-        QCOMPARE(fMain->MakerFilterSql, QStringLiteral(" and p_makers.nid_site in (0,2,3,4,6,5)"));
-        QVERIFY(fMain->WidthFilterSql.isEmpty() && fMain->DiameterFilterSql.isEmpty());
+        QCOMPARE(fMain->Browser()->Filter().MakerFilterSql,
+                 QStringLiteral(" and p_makers.nid_site in (0,2,3,4,6,5)"));
+        QVERIFY(fMain->Browser()->Filter().WidthFilterSql.isEmpty() &&
+                fMain->Browser()->Filter().DiameterFilterSql.isEmpty());
         QVERIFY(!fMain->Panel2->isHidden());
         QVERIFY(fMain->Panel19->isHidden());
-        QVERIFY(!fMain->PatternShown);
+        QVERIFY(!fMain->Browser()->PatternShown());
         // The creation's refresh runs before the start is over: the about panel is left alone.
         QVERIFY(!fMain->AboutPanelShown());
         for (QToolButton* b : fMain->FilterButtons())
@@ -58,7 +60,8 @@ private slots:
     void makerAndApplicationButtons() {
         MainWindowFixture w(m_catalog);
         Click(fMain->ToolButton14); // Nokian up
-        QCOMPARE(fMain->MakerFilterSql, QStringLiteral(" and p_makers.nid_site in (0,2,3,4,5)"));
+        QCOMPARE(fMain->Browser()->Filter().MakerFilterSql,
+                 QStringLiteral(" and p_makers.nid_site in (0,2,3,4,5)"));
         QCOMPARE(fMain->lblOn14->text(), QStringLiteral("показать"));
         QVERIFY(!w.ListedPatterns().join(',').contains(QLatin1String("Nokian|")));
         Click(fMain->ToolButton14);
@@ -69,7 +72,8 @@ private slots:
         for (QToolButton* b :
              {fMain->ToolButton16, fMain->ToolButton17, fMain->ToolButton19, fMain->ToolButton20})
             Click(b);
-        QCOMPARE(fMain->CategoryFilterSql, QStringLiteral(" and p_partscat.nid_category in (0,11)"));
+        QCOMPARE(fMain->Browser()->Filter().CategoryFilterSql,
+                 QStringLiteral(" and p_partscat.nid_category in (0,11)"));
         QCOMPARE(w.ListedPatterns(), QStringList{"Nokian|Nokian's TRI 2"});
         QVERIFY(w.errors.isEmpty());
     }
@@ -79,7 +83,7 @@ private slots:
         for (QToolButton* b : {fMain->ToolButton10, fMain->ToolButton12, fMain->ToolButton13,
                                fMain->ToolButton14, fMain->ToolButton15})
             Click(b);
-        QCOMPARE(fMain->MakerFilterSql, QStringLiteral(" and p_makers.nid_site in (0)"));
+        QCOMPARE(fMain->Browser()->Filter().MakerFilterSql, QStringLiteral(" and p_makers.nid_site in (0)"));
         QVERIFY(fMain->Panel2->isHidden());
         QVERIFY(!fMain->Label1->isHidden());
         QVERIFY(fMain->Label1->text().startsWith(QStringLiteral("Ничего не найдено.")));
@@ -108,12 +112,14 @@ private slots:
                                       "405 мм", "600 мм"}));
 
         ChooseEntry(fMain->sComboBox1, QStringLiteral("16,9\""));
-        QCOMPARE(fMain->WidthFilterSql, QStringLiteral(" and p_size.nprotwidth = 42.930"));
+        QCOMPARE(fMain->Browser()->Filter().WidthFilterSql,
+                 QStringLiteral(" and p_size.nprotwidth = 42.930"));
         QCOMPARE(w.ListedPatterns(), QStringList{"Trelleborg|TM900 High Power"});
 
         ChooseEntry(fMain->sComboBox1, QStringLiteral("Все"));
         ChooseEntry(fMain->sComboBox2, QStringLiteral("15,3\""));
-        QCOMPARE(fMain->DiameterFilterSql, QStringLiteral(" and p_size.nDiskSize = 15.3"));
+        QCOMPARE(fMain->Browser()->Filter().DiameterFilterSql,
+                 QStringLiteral(" and p_size.nDiskSize = 15.3"));
         QCOMPARE(w.ListedPatterns(), (QStringList{"Michelin|Twin", "Nokian|Twin"}));
     }
 
@@ -146,7 +152,7 @@ private slots:
         const QString heading = fMain->pnlPictName->text();
         auto patternKept = [&] {
             QCoreApplication::processEvents();
-            return resets.isEmpty() && fMain->PatternShown && !fMain->AboutPanelShown() &&
+            return resets.isEmpty() && fMain->Browser()->PatternShown() && !fMain->AboutPanelShown() &&
                    fMain->pnlPictName->text() == heading;
         };
         fMain->showMinimized();
@@ -219,7 +225,7 @@ private slots:
         QTableView* grid = fMain->grPict;
         grid->setFocus();
         QCoreApplication::processEvents();
-        QVERIFY(!fMain->PatternShown);
+        QVERIFY(!fMain->Browser()->PatternShown());
         const int row = 1; // Goodyear's Optitrac DT812
         if (way == QLatin1String("selection")) {
             grid->selectionModel()->select(grid->model()->index(row, 2),
@@ -234,7 +240,7 @@ private slots:
             QTest::keyClick(grid, Qt::Key_Down); // from the first row the grid made current by itself
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        QVERIFY(fMain->PatternShown);
+        QVERIFY(fMain->Browser()->PatternShown());
         QVERIFY(!fMain->AboutPanelShown());
         QCOMPARE(fMain->PatternSource()->currentRow(), row);
         QCOMPARE(grid->currentIndex().row(), row);
@@ -269,7 +275,7 @@ private slots:
         fMain->Image4Click();
         QVERIFY(fMain->AboutPanelShown());
         QVERIFY(w.ChoosePattern(QStringLiteral("Optitrac DT812")));
-        QVERIFY(fMain->PatternShown);
+        QVERIFY(fMain->Browser()->PatternShown());
         QVERIFY(!fMain->Panel10->isHidden());
         QVERIFY(!fMain->AboutPanelShown());
         QVERIFY(!fMain->Panel19->isHidden());
@@ -280,7 +286,7 @@ private slots:
         // A refresh goes back to the about panel; the logo waits for the next chosen pattern.
         Click(fMain->ToolButton10);
         QVERIFY(fMain->AboutPanelShown());
-        QVERIFY(!fMain->PatternShown);
+        QVERIFY(!fMain->Browser()->PatternShown());
         fMain->Image4Click();
         QVERIFY(fMain->AboutPanelShown());
         QVERIFY(w.errors.isEmpty());

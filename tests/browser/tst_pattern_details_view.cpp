@@ -142,7 +142,7 @@ private slots:
         QCOMPARE(fMain->cxGrid1TableView1->item(0, 5)->checkState(), Qt::Unchecked);
         QVERIFY(fMain->cxGrid1TableView1->item(0, 5)->flags() & Qt::ItemIsUserCheckable);
         QVERIFY(!(fMain->cxGrid1TableView1->item(0, 2)->flags() & Qt::ItemIsEditable));
-        QCOMPARE(fMain->FocusedSizeRow, 0);
+        QCOMPARE(fMain->Details()->FocusedSizeRow(), 0);
         // Categories 1, 2 (same text), 3 and 5 give an agricultural, a forestry and a second agricultural
         // row.
         QVERIFY(!fMain->cxGrid2->isHidden());
@@ -172,7 +172,7 @@ private slots:
         QVERIFY(w.errors.isEmpty());
 
         // No size matches: the table is empty and keeps the column set the last pattern left.
-        fMain->WidthFilterSql = QStringLiteral(" and p_size.nprotwidth = 1.000");
+        fMain->Browser()->Filter().WidthFilterSql = QStringLiteral(" and p_size.nprotwidth = 1.000");
         QVERIFY(w.ChoosePattern(QStringLiteral("TM900")));
         QCOMPARE(fMain->cxGrid1TableView1->rowCount(), 0);
         QVERIFY(fMain->pnlMessArhive->isHidden());
@@ -255,7 +255,7 @@ private slots:
         QVERIFY2(message.contains(QRegularExpression(QStringLiteral("\\p{Cyrillic}"))), qPrintable(message));
         QVERIFY2(!message.contains(QLatin1String("Cannot")), qPrintable(message));
 
-        QVERIFY(fMain->PatternShown);
+        QVERIFY(fMain->Browser()->PatternShown());
         QVERIFY(!fMain->AboutPanelShown());
         QVERIFY(!fMain->Panel19->isHidden());
         QVERIFY(fMain->pnlPictName->text().endsWith(pattern));
@@ -350,11 +350,11 @@ private slots:
         QFETCH(int, overflow);
         MainWindowFixture w(m_catalog);
         fMain->cxGrid2->resize(300, 100);
-        fMain->DescrOverflowHeight = 77;
+        fMain->Details()->SetDescrOverflow(77, QString());
         fMain->cxGridTableView1GetCellHeight(column, QStringLiteral("long text"), height);
-        QCOMPARE(fMain->DescrOverflowHeight, overflow);
+        QCOMPARE(fMain->Details()->DescrOverflowHeight(), overflow);
         if (overflow)
-            QCOMPARE(fMain->DescrOverflowText, QStringLiteral("long text"));
+            QCOMPARE(fMain->Details()->DescrOverflowText(), QStringLiteral("long text"));
     }
 };
 

@@ -6,6 +6,7 @@
 #include "../browser/MainWindowFixture.h"
 #include "TestSupport.h"
 #include "browser/PatternBrowser.h"
+#include "browser/PatternDetailsView.h"
 #include "common/uGlobal.h"
 #include "data/uPDB.h"
 #include "order/Basket.h"

@@ -131,9 +131,9 @@ void TestBasket::toggleActsOnToggledRow() {
     // The target row is current in the sizes table; then the customer clicks into the pattern list, and
     // FocusedSizeRow no longer names the row (as after a refill).
     fMain->cxGrid1->setCurrentIndex(Sizes()->index(target, SizesColumn::Tick));
-    QCOMPARE(fMain->FocusedSizeRow, target);
+    QCOMPARE(fMain->Details()->FocusedSizeRow(), target);
     fMain->grPict->setFocus();
-    fMain->FocusedSizeRow = 0;
+    fMain->Details()->SetFocusedSizeRow(0);
 
     if (keyboard) {
         fMain->cxGrid1->setFocus();
@@ -143,7 +143,7 @@ void TestBasket::toggleActsOnToggledRow() {
     }
     QVERIFY(Ticked(target));
     QCOMPARE(BasketIds(), QStringList{QStringLiteral("12")});
-    QCOMPARE(fMain->FocusedSizeRow, target);
+    QCOMPARE(fMain->Details()->FocusedSizeRow(), target);
 }
 
 void TestBasket::ticksComeBackWhenPatternReturns() {

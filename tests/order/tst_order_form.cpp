@@ -3,6 +3,7 @@
 // заказ", "Закрыть", and the captions that the main window's first showing sets.
 #include "OrderTestSupport.h"
 
+#include "common/Dealer.h"
 #include "order/OrderMail.h"
 #include "shell/GridColumns.h"
 

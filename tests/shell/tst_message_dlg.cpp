@@ -1,5 +1,6 @@
 // The program's message dialog through the program-wide ShowMessageDlg: layout, answers, restyling.
 #include "common/Errors.h"
+#include "common/uGlobal.h"
 #include "data/MessagePresenter.h"
 #include "shell/KalveroApplication.h"
 #include "shell/uMain.h"
