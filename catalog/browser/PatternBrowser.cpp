@@ -6,8 +6,8 @@
 #include "common/uGlobal.h"
 #include "data/DataSet.h"
 #include "data/uPDB.h"
-#include "shell/FormWidgets.h"
-#include "shell/GridColumns.h"
+#include "widgets/FormWidgets.h"
+#include "widgets/GridColumns.h"
 
 #include <QApplication>
 #include <QCheckBox>

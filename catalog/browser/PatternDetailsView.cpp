@@ -7,8 +7,8 @@
 #include "data/DataSet.h"
 #include "data/uPDB.h"
 #include "order/Basket.h"
-#include "shell/FormStyles.h"
-#include "shell/GridColumns.h"
+#include "widgets/FormStyles.h"
+#include "widgets/GridColumns.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,6 +1,5 @@
 #include "uZakaz.h"
 
-#include "browser/HintController.h"
 #include "common/Dealer.h"
 #include "common/Errors.h"
 #include "common/uGlobal.h"
@@ -10,10 +9,11 @@
 #include "order/OrderHost.h"
 #include "order/OrderMail.h"
 #include "order/SafePasteTextEdit.h"
-#include "shell/FormStyles.h"
-#include "shell/GridColumns.h"
-#include "shell/KalveroApplication.h"
-#include "shell/uMesageDlg7.h"
+#include "widgets/FormStyles.h"
+#include "widgets/GridColumns.h"
+#include "widgets/HintController.h"
+#include "widgets/KalveroApplication.h"
+#include "widgets/uMesageDlg7.h"
 #include "windows/uShadow.h"
 
 #include <QApplication>

@@ -1,12 +1,6 @@
 #include "uMain.h"
 
-#include "FormArtwork.h"
-#include "FormStyles.h"
-#include "FormWidgets.h"
-#include "GridColumns.h"
-#include "KalveroApplication.h"
 #include "MediaCheck.h"
-#include "browser/HintController.h"
 #include "browser/PatternBrowser.h"
 #include "browser/PatternDetailsView.h"
 #include "common/Dealer.h"
@@ -21,6 +15,12 @@
 #include "platform/LauncherHandover.h"
 #include "platform/RuntimeDir.h"
 #include "platform/VolumeMonitor.h"
+#include "widgets/FormArtwork.h"
+#include "widgets/FormStyles.h"
+#include "widgets/FormWidgets.h"
+#include "widgets/GridColumns.h"
+#include "widgets/HintController.h"
+#include "widgets/KalveroApplication.h"
 #include "windows/uAbout.h"
 
 #include <QCheckBox>

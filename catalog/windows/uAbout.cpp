@@ -2,8 +2,8 @@
 
 #include "common/Dealer.h"
 #include "common/uGlobal.h"
-#include "shell/FormArtwork.h"
-#include "shell/FormStyles.h"
+#include "widgets/FormArtwork.h"
+#include "widgets/FormStyles.h"
 
 #include <QDesktopServices>
 #include <QEvent>

@@ -6,8 +6,8 @@
 #include "browser/SizeLists.h"
 #include "common/uGlobal.h"
 #include "data/uPDB.h"
-#include "shell/KalveroApplication.h"
 #include "shell/uMain.h"
+#include "widgets/KalveroApplication.h"
 #include "windows/uAbout.h"
 
 #include <QDir>

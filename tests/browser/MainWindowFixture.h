@@ -6,8 +6,8 @@
 #include "browser/PatternBrowser.h"
 #include "common/uGlobal.h"
 #include "data/uPDB.h"
-#include "shell/KalveroApplication.h"
 #include "shell/uMain.h"
+#include "widgets/KalveroApplication.h"
 #include "windows/uAbout.h"
 
 #include <QSortFilterProxyModel>

@@ -1,6 +1,6 @@
 #include "../common/ReadOnlyPlace.h"
-#include "browser/HintDecision.h"
 #include "common/IniFile.h"
+#include "widgets/HintDecision.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

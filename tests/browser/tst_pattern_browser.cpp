@@ -1,7 +1,7 @@
 // The filter bar and the pattern list of a real main window on a fixture catalogue.
 #include "MainWindowFixture.h"
-#include "shell/FormWidgets.h"
 #include "shell/MediaCheck.h"
+#include "widgets/FormWidgets.h"
 
 #include <QAccessible>
 #include <QCheckBox>

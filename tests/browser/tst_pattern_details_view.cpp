@@ -2,7 +2,7 @@
 // pattern, on a fixture catalogue with every kind of picture.
 #include "MainWindowFixture.h"
 #include "browser/PatternDetailsView.h"
-#include "shell/GridColumns.h"
+#include "widgets/GridColumns.h"
 
 #include <QCheckBox>
 #include <QHeaderView>

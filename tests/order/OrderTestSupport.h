@@ -11,9 +11,9 @@
 #include "data/uPDB.h"
 #include "order/Basket.h"
 #include "order/uZakaz.h"
-#include "shell/KalveroApplication.h"
 #include "shell/uMain.h"
-#include "shell/uMesageDlg7.h"
+#include "widgets/KalveroApplication.h"
+#include "widgets/uMesageDlg7.h"
 #include "windows/uAbout.h"
 #include "windows/uShadow.h"
 

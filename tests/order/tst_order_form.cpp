@@ -5,7 +5,7 @@
 
 #include "common/Dealer.h"
 #include "order/OrderMail.h"
-#include "shell/GridColumns.h"
+#include "widgets/GridColumns.h"
 
 #include <QClipboard>
 #include <QHeaderView>

@@ -4,10 +4,10 @@
 #include "common/Dealer.h"
 #include "common/uGlobal.h"
 #include "data/uPDB.h"
-#include "shell/FormWidgets.h"
-#include "shell/GridColumns.h"
-#include "shell/KalveroApplication.h"
 #include "shell/uMain.h"
+#include "widgets/FormWidgets.h"
+#include "widgets/GridColumns.h"
+#include "widgets/KalveroApplication.h"
 #include "windows/uAbout.h"
 
 #include <QCheckBox>

@@ -2,9 +2,9 @@
 #include "common/Errors.h"
 #include "common/uGlobal.h"
 #include "data/MessagePresenter.h"
-#include "shell/KalveroApplication.h"
 #include "shell/uMain.h"
-#include "shell/uMesageDlg7.h"
+#include "widgets/KalveroApplication.h"
+#include "widgets/uMesageDlg7.h"
 
 #include <QAbstractButton>
 #include <QDialogButtonBox>

@@ -4,8 +4,8 @@
 #include "common/uGlobal.h"
 #include "data/CatalogSettings.h"
 #include "data/uPDB.h"
-#include "shell/KalveroApplication.h"
 #include "shell/uMain.h"
+#include "widgets/KalveroApplication.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

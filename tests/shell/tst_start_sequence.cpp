@@ -3,12 +3,12 @@
 #include "TestSupport.h"
 #include "common/uGlobal.h"
 #include "data/uPDB.h"
-#include "shell/FormWidgets.h"
-#include "shell/GridColumns.h"
-#include "shell/KalveroApplication.h"
 #include "shell/StartSequence.h"
 #include "shell/uMain.h"
-#include "shell/uMesageDlg7.h"
+#include "widgets/FormWidgets.h"
+#include "widgets/GridColumns.h"
+#include "widgets/KalveroApplication.h"
+#include "widgets/uMesageDlg7.h"
 #include "windows/uAbout.h"
 
 #include <QLabel>
