@@ -9,6 +9,8 @@
 #include "order/OrderHost.h"
 #include "order/OrderMail.h"
 #include "order/SafePasteTextEdit.h"
+#include "widgets/Captions.h"
+#include "widgets/FormPanels.h"
 #include "widgets/FormStyles.h"
 #include "widgets/GridColumns.h"
 #include "widgets/HintController.h"
@@ -61,17 +63,22 @@ QString OrderText;
 namespace {
 
 using namespace KalveroColors;
+using namespace FormPanels;
 
 const QColor kMarkRed(255, 0, 0);
 
-QWidget* MakePanel(QWidget* parent, const char* name, int height = -1) {
-    auto* w = new QWidget(parent);
-    w->setObjectName(QLatin1String(name));
-    SetPanelColor(w, Background);
-    if (height >= 0)
-        w->setFixedHeight(height);
-    return w;
-}
+// The captions that the form shows again, through the round trip, whenever the main window is shown.
+const CaptionTable kCaptions = {
+    {"sLabel1", "Компания/ФИО"},
+    {"sLabel3", "Телефон"},
+    {"sLabel4", "Сообщение"},
+    {"grZakazViewColumn4", "Типоразмер"},
+    {"grZakazViewColumn5", "Параметры протектора"},
+    {"grZakazViewColumn6", "Количество"},
+    {"sButton1", "Отправить"},
+    {"sButton2", "Удалить заказ"},
+    {"sButton3", "Закрыть"},
+};
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const QColor& color,
                   const QPoint& at) {
@@ -121,18 +128,16 @@ TfZakaz::TfZakaz(QWidget* parent) : QDialog(parent) {
     SetPanelColor(this, Background);
     setFixedWidth(kZakazWidth);
 
-    auto* stack = new QVBoxLayout(this);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(0);
+    auto* stack = VBox(this);
 
-    Panel7 = MakePanel(this, "Panel7", 50);
+    Panel7 = MakePanel(this, "Panel7", Background, 50);
 
     // Contact fields.
-    Panel4 = MakePanel(this, "Panel4", 176);
-    sLabel1 = MakeLabel(Panel4, "sLabel1", QStringLiteral("Компания/ФИО"), Qt::white, QPoint(40, 32));
+    Panel4 = MakePanel(this, "Panel4", Background, 176);
+    sLabel1 = MakeLabel(Panel4, "sLabel1", CaptionOf(kCaptions, "sLabel1"), Qt::white, QPoint(40, 32));
     sLabel2 = MakeLabel(Panel4, "sLabel2", QStringLiteral("eMail"), Qt::white, QPoint(40, 56));
-    sLabel3 = MakeLabel(Panel4, "sLabel3", QStringLiteral("Телефон"), Qt::white, QPoint(40, 80));
-    sLabel4 = MakeLabel(Panel4, "sLabel4", QStringLiteral("Сообщение"), Qt::white, QPoint(40, 106));
+    sLabel3 = MakeLabel(Panel4, "sLabel3", CaptionOf(kCaptions, "sLabel3"), Qt::white, QPoint(40, 80));
+    sLabel4 = MakeLabel(Panel4, "sLabel4", CaptionOf(kCaptions, "sLabel4"), Qt::white, QPoint(40, 106));
     Label1 = MakeLabel(Panel4, "Label1", QStringLiteral("*"), kMarkRed, QPoint(446, 32));
     Label2 = MakeLabel(Panel4, "Label2", QStringLiteral("*"), kMarkRed, QPoint(446, 56));
     eFIO = new QLineEdit(Panel4);
@@ -149,14 +154,12 @@ TfZakaz::TfZakaz(QWidget* parent) : QDialog(parent) {
     setTabOrder(sEdit1, sMemo1);
 
     // The basket, and the plain-text order of the fallback view in the same place.
-    Panel2 = MakePanel(this, "Panel2", 231);
-    auto* margins = new QHBoxLayout(Panel2);
-    margins->setContentsMargins(0, 0, 0, 0);
-    margins->setSpacing(0);
-    Panel5 = MakePanel(Panel2, "Panel5");
+    Panel2 = MakePanel(this, "Panel2", Background, 231);
+    auto* margins = HBox(Panel2);
+    Panel5 = MakePanel(Panel2, "Panel5", Background);
     Panel5->setFixedWidth(40);
-    Panel11 = MakePanel(Panel2, "Panel11");
-    Panel1 = MakePanel(Panel2, "Panel1");
+    Panel11 = MakePanel(Panel2, "Panel11", Background);
+    Panel1 = MakePanel(Panel2, "Panel1", Background);
     Panel1->setFixedWidth(40);
     margins->addWidget(Panel5);
     margins->addWidget(Panel11, 1);
@@ -175,26 +178,12 @@ TfZakaz::TfZakaz(QWidget* parent) : QDialog(parent) {
     grZakazDisplay->setObjectName(QStringLiteral("grZakazDisplay"));
     grZakazDisplay->setSourceModel(grZakazView);
     grZakaz->setModel(grZakazDisplay);
-    grZakaz->setFrameShape(QFrame::NoFrame);
-    grZakaz->setShowGrid(false);
-    grZakaz->setWordWrap(true);
-    grZakaz->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grZakaz->setSelectionMode(QAbstractItemView::SingleSelection);
+    SetupGrid(grZakaz);
+    // The customer edits the quantities and may sort the display; unsorted until a header is clicked.
     grZakaz->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
                              QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
-    grZakaz->verticalHeader()->hide();
-    grZakaz->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    grZakaz->horizontalHeader()->setSectionsMovable(false);
-    grZakaz->horizontalHeader()->setHighlightSections(false);
-    grZakaz->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
-    // Unsorted until the customer clicks a header.
     grZakaz->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     grZakaz->setSortingEnabled(true);
-    QPalette gp = grZakaz->palette();
-    gp.setColor(QPalette::Base, Background);
-    gp.setColor(QPalette::Window, Background);
-    gp.setColor(QPalette::Text, ButtonHighlight);
-    grZakaz->setPalette(gp);
     const TcxStyleRepository& styles = TcxStyleRepository::instance();
     grZakaz->setItemDelegate(
         new TGridStyleDelegate(styles.cxStyle3, styles.cxStyle3, styles.cxStyle7, grZakaz));
@@ -205,11 +194,11 @@ TfZakaz::TfZakaz(QWidget* parent) : QDialog(parent) {
     grZakazViewColumn3 =
         new TGridColumn(grZakaz, 2, QStringLiteral("grZakazViewColumn3"), QString(), 64, false);
     grZakazViewColumn4 = new TGridColumn(grZakaz, 3, QStringLiteral("grZakazViewColumn4"),
-                                         QStringLiteral("Типоразмер"), 64, false);
+                                         CaptionOf(kCaptions, "grZakazViewColumn4"), 64, false);
     grZakazViewColumn5 = new TGridColumn(grZakaz, 4, QStringLiteral("grZakazViewColumn5"),
-                                         QStringLiteral("Параметры протектора"), 332, true);
+                                         CaptionOf(kCaptions, "grZakazViewColumn5"), 332, true);
     grZakazViewColumn6 = new TGridColumn(grZakaz, 5, QStringLiteral("grZakazViewColumn6"),
-                                         QStringLiteral("Количество"), 70, true);
+                                         CaptionOf(kCaptions, "grZakazViewColumn6"), 70, true);
     grZakazViewColumn7 = new TGridColumn(grZakaz, 6, QStringLiteral("grZakazViewColumn7"),
                                          QStringLiteral("nid_size"), 64, false);
     grZakazViewColumn8 =
@@ -223,31 +212,29 @@ TfZakaz::TfZakaz(QWidget* parent) : QDialog(parent) {
     place->addWidget(memoAlt, 0, 0);
 
     // The empty-basket text.
-    pnlIFEmpty = MakePanel(this, "pnlIFEmpty", 66);
+    pnlIFEmpty = MakePanel(this, "pnlIFEmpty", Background, 66);
     sLabel5 = MakeLabel(pnlIFEmpty, "sLabel5", EmptyBasketText(), Qt::white, QPoint(40, 4));
 
     // Legend and buttons.
-    Panel3 = MakePanel(this, "Panel3", 41);
-    auto* bar = new QHBoxLayout(Panel3);
-    bar->setContentsMargins(0, 0, 0, 0);
-    bar->setSpacing(0);
+    Panel3 = MakePanel(this, "Panel3", Background, 41);
+    auto* bar = HBox(Panel3);
     Label4 = MakeLabel(Panel3, "Label4", QStringLiteral("*"), kMarkRed, QPoint(40, 14));
     Label5 = MakeLabel(Panel3, "Label5", QStringLiteral("Поле обязательно для заполнения"), Qt::white,
                        QPoint(50, 14));
-    Panel8 = MakePanel(Panel3, "Panel8");
+    Panel8 = MakePanel(Panel3, "Panel8", Background);
     Panel8->setFixedWidth(76);
-    Panel9 = MakePanel(Panel3, "Panel9");
+    Panel9 = MakePanel(Panel3, "Panel9", Background);
     Panel9->setFixedWidth(88);
-    Panel10 = MakePanel(Panel3, "Panel10");
+    Panel10 = MakePanel(Panel3, "Panel10", Background);
     Panel10->setFixedWidth(76);
     bar->addStretch(1);
     bar->addWidget(Panel8);
     bar->addWidget(Panel9);
     bar->addWidget(Panel10);
-    sButton1 = MakeButton(Panel8, "sButton1", QStringLiteral("Отправить"), 75, &TfZakaz::sButton1Click, this);
+    sButton1 = MakeButton(Panel8, "sButton1", CaptionOf(kCaptions, "sButton1"), 75, &TfZakaz::sButton1Click, this);
     sButton2 =
-        MakeButton(Panel9, "sButton2", QStringLiteral("Удалить заказ"), 87, &TfZakaz::sButton2Click, this);
-    sButton3 = MakeButton(Panel10, "sButton3", QStringLiteral("Закрыть"), 75, &TfZakaz::sButton3Click, this);
+        MakeButton(Panel9, "sButton2", CaptionOf(kCaptions, "sButton2"), 87, &TfZakaz::sButton2Click, this);
+    sButton3 = MakeButton(Panel10, "sButton3", CaptionOf(kCaptions, "sButton3"), 75, &TfZakaz::sButton3Click, this);
     // In "Отправить"'s place in the fallback view: the full order onto the clipboard.
     btnCopy = MakeButton(Panel8, "btnCopy", QStringLiteral("Копировать"), 75, &TfZakaz::btnCopyClick, this);
     btnCopy->hide();
@@ -460,17 +447,7 @@ void TfZakaz::sButton3Click() {
 }
 
 void TfZakaz::ApplyCaptions() {
-    auto set = [](auto* control, const QString& text) { control->setText(WideRoundTrip(text)); };
-    auto caption = [](TGridColumn* column, const QString& text) { column->setCaption(WideRoundTrip(text)); };
-    set(sLabel1, QStringLiteral("Компания/ФИО"));
-    set(sLabel3, QStringLiteral("Телефон"));
-    set(sLabel4, QStringLiteral("Сообщение"));
-    caption(grZakazViewColumn4, QStringLiteral("Типоразмер"));
-    caption(grZakazViewColumn5, QStringLiteral("Параметры протектора"));
-    caption(grZakazViewColumn6, QStringLiteral("Количество"));
-    set(sButton1, QStringLiteral("Отправить"));
-    set(sButton2, QStringLiteral("Удалить заказ"));
-    set(sButton3, QStringLiteral("Закрыть"));
+    ApplyCaptionTable(this, kCaptions);
     for (QLabel* label : {sLabel1, sLabel3, sLabel4})
         label->adjustSize();
     ShowHeaderCaptionsWhole(grZakaz);

@@ -3,6 +3,7 @@
 #include "MediaCheck.h"
 #include "browser/PatternBrowser.h"
 #include "browser/PatternDetailsView.h"
+#include "common/Brands.h"
 #include "common/Dealer.h"
 #include "common/Errors.h"
 #include "common/IniFile.h"
@@ -15,7 +16,9 @@
 #include "platform/LauncherHandover.h"
 #include "platform/RuntimeDir.h"
 #include "platform/VolumeMonitor.h"
+#include "widgets/Captions.h"
 #include "widgets/FormArtwork.h"
+#include "widgets/FormPanels.h"
 #include "widgets/FormStyles.h"
 #include "widgets/FormWidgets.h"
 #include "widgets/GridColumns.h"
@@ -44,14 +47,9 @@ TfMain* fMain = nullptr;
 namespace {
 
 using namespace KalveroColors;
-
-QWidget* MakePanel(QWidget* parent, const char* name, const QColor& color = QColor()) {
-    auto* w = new QWidget(parent);
-    w->setObjectName(QLatin1String(name));
-    if (color.isValid())
-        SetPanelColor(w, color);
-    return w;
-}
+using FormPanels::HBox;
+using FormPanels::MakePanel;
+using FormPanels::VBox;
 
 // A panel with a caption centred on it, as the forms' captioned panels show theirs.
 QLabel* MakeCaptionPanel(QWidget* parent, const char* name, const QString& caption, const QColor& color,
@@ -65,19 +63,27 @@ QLabel* MakeCaptionPanel(QWidget* parent, const char* name, const QString& capti
     return l;
 }
 
-QVBoxLayout* VBox(QWidget* w) {
-    auto* l = new QVBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(0);
-    return l;
-}
-
-QHBoxLayout* HBox(QWidget* w) {
-    auto* l = new QHBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(0);
-    return l;
-}
+// The captions that the window shows again, through the round trip, whenever it is shown.
+const CaptionTable kCaptions = {
+    {"sPanel17", "Производители"},
+    {"sPanel18", "Применение"},
+    {"ToolButton1", "Лесные"},
+    {"ToolButton2", "Грузовые"},
+    {"ToolButton3", "Сельхоз"},
+    {"ToolButton4", "Индустр"},
+    {"ToolButton5", "КГШ"},
+    {"ToolButton11", "Заказ"},
+    {"grPictDBTableView1Column2", "Производитель"},
+    {"grPictDBTableView1Column3", "Рисунок протектора"},
+    {"cxGrid1TableView1Column1", "Диаметр диска"},
+    {"cxGrid1TableView1Column2", "Ширина протектора"},
+    {"cxGrid1TableView1Column3", "Типоразмер"},
+    {"cxGrid1TableView1Column4", "Типоразмер"},
+    {"cxGrid1TableView1Column5", "Параметры протектора"},
+    {"cxGrid1TableView1Column6", "Заказать"},
+    {"Panel4", "\"КАЛЬВЕРО\" Каталог продукции 2011"},
+    {"Panel2", "Выберите поизводителей и/или Применение"},
+};
 
 QFrame* MakeShape(QWidget* parent, const char* name, const QRect& geometry) {
     auto* f = new QFrame(parent);
@@ -113,27 +119,14 @@ QIcon MakeIcon(const QPixmap& normal, const QPixmap& hot) {
 void SetupGrid(QTableView* grid, const char* name, const QString& viewName) {
     grid->setObjectName(QLatin1String(name));
     SetGridViewName(grid, viewName);
-    grid->setFrameShape(QFrame::NoFrame);
-    grid->setShowGrid(false);
+    FormPanels::SetupGrid(grid);
+    // The main window's grids are read-only and scroll by pixels.
     grid->setSortingEnabled(false);
-    grid->setWordWrap(true);
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     grid->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    grid->verticalHeader()->hide();
-    grid->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     grid->horizontalHeader()->setSectionsClickable(false);
-    grid->horizontalHeader()->setSectionsMovable(false);
-    grid->horizontalHeader()->setHighlightSections(false);
-    grid->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     grid->horizontalHeader()->setStretchLastSection(false);
-    QPalette p = grid->palette();
-    p.setColor(QPalette::Base, Background);
-    p.setColor(QPalette::Window, Background);
-    p.setColor(QPalette::Text, ButtonHighlight);
-    grid->setPalette(p);
 }
 
 } // namespace
@@ -167,8 +160,7 @@ TfMain::TfMain(QWidget* parent) : QWidget(parent) {
     columns->addWidget(Panel9);
     columns->addWidget(Panel5);
     columns->addWidget(DetailHost, 1);
-    Panel4 = MakeCaptionPanel(this, "Panel4", QStringLiteral("\"КАЛЬВЕРО\" Каталог продукции 2011"),
-                              Qt::black, BannerText);
+    Panel4 = MakeCaptionPanel(this, "Panel4", CaptionOf(kCaptions, "Panel4"), Qt::black, BannerText);
     Panel4->setFixedHeight(21);
     Panel4->setFont(DesignFont(QStringLiteral("Tahoma"), 13, true));
 
@@ -277,7 +269,7 @@ QToolButton* TfMain::FilterButton(QWidget* bar, const char* name, const QString&
 void TfMain::BuildLegacyBar(QWidget* parent) {
     sPanel4 = MakePanel(parent, "sPanel4", Background);
     sPanel4->setFixedHeight(40);
-    sPanel17 = MakeCaptionPanel(sPanel4, "sPanel17", QStringLiteral("Производители"), QColor(), Qt::white);
+    sPanel17 = MakeCaptionPanel(sPanel4, "sPanel17", CaptionOf(kCaptions, "sPanel17"), QColor(), Qt::white);
     sPanel17->setGeometry(0, 0, 90, 40);
     sToolBar3 = MakePanel(sPanel4, "sToolBar3");
     sToolBar3->setGeometry(90, 0, 320, 40);
@@ -285,20 +277,20 @@ void TfMain::BuildLegacyBar(QWidget* parent) {
     ToolButton7 = FilterButton(sToolBar3, "ToolButton7", QStringLiteral("Goodyear"), 3, 1, 1);
     ToolButton8 = FilterButton(sToolBar3, "ToolButton8", QStringLiteral("Michelin"), 4, 2, 2);
     ToolButton9 = FilterButton(sToolBar3, "ToolButton9", QStringLiteral("Belshina"), 5, 3, 3);
-    sPanel18 = MakeCaptionPanel(sPanel4, "sPanel18", QStringLiteral("Применение"), QColor(), Qt::white);
+    sPanel18 = MakeCaptionPanel(sPanel4, "sPanel18", CaptionOf(kCaptions, "sPanel18"), QColor(), Qt::white);
     sPanel18->setGeometry(410, 0, 90, 40);
     sToolBar4 = MakePanel(sPanel4, "sToolBar4");
     sToolBar4->setGeometry(500, 0, 400, 40);
-    ToolButton3 = FilterButton(sToolBar4, "ToolButton3", QStringLiteral("Сельхоз"), 0, 4, 0);
-    ToolButton4 = FilterButton(sToolBar4, "ToolButton4", QStringLiteral("Индустр"), 0, 5, 1);
-    ToolButton2 = FilterButton(sToolBar4, "ToolButton2", QStringLiteral("Грузовые"), 0, 6, 2);
-    ToolButton1 = FilterButton(sToolBar4, "ToolButton1", QStringLiteral("Лесные"), 0, 7, 3);
-    ToolButton5 = FilterButton(sToolBar4, "ToolButton5", QStringLiteral("КГШ"), 0, 8, 4);
+    ToolButton3 = FilterButton(sToolBar4, "ToolButton3", CaptionOf(kCaptions, "ToolButton3"), 0, 4, 0);
+    ToolButton4 = FilterButton(sToolBar4, "ToolButton4", CaptionOf(kCaptions, "ToolButton4"), 0, 5, 1);
+    ToolButton2 = FilterButton(sToolBar4, "ToolButton2", CaptionOf(kCaptions, "ToolButton2"), 0, 6, 2);
+    ToolButton1 = FilterButton(sToolBar4, "ToolButton1", CaptionOf(kCaptions, "ToolButton1"), 0, 7, 3);
+    ToolButton5 = FilterButton(sToolBar4, "ToolButton5", CaptionOf(kCaptions, "ToolButton5"), 0, 8, 4);
     sToolBar1 = MakePanel(sPanel4, "sToolBar1");
     sToolBar1->setGeometry(900, 0, 80, 40);
     ToolButton11 = new QToolButton(sToolBar1);
     ToolButton11->setObjectName(QStringLiteral("ToolButton11"));
-    ToolButton11->setText(QStringLiteral("Заказ"));
+    ToolButton11->setText(CaptionOf(kCaptions, "ToolButton11"));
     ToolButton11->setIcon(QIcon(imglistUpDown.value(0)));
     ToolButton11->setGeometry(0, 0, 80, 40);
     connect(ToolButton11, &QToolButton::clicked, this, [this] { ToolButton11Click(); });
@@ -428,8 +420,7 @@ void TfMain::BuildPatternList(QWidget* parent) {
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setAlignment(Qt::AlignCenter);
     SetTextColor(Label1, Qt::white);
-    Panel2 = MakeCaptionPanel(Panel9, "Panel2", QStringLiteral("Выберите поизводителей и/или Применение"),
-                              Background, Qt::white);
+    Panel2 = MakeCaptionPanel(Panel9, "Panel2", CaptionOf(kCaptions, "Panel2"), Background, Qt::white);
     Panel2->setWordWrap(true);
     stack->addWidget(Label1, 0, 0);
     stack->addWidget(Panel2, 0, 0);
@@ -451,9 +442,9 @@ void TfMain::BuildPatternList(QWidget* parent) {
     grPictDBTableView1Column1 =
         new TGridColumn(grPict, 0, QStringLiteral("grPictDBTableView1Column1"), QString(), 10, false);
     grPictDBTableView1Column2 = new TGridColumn(grPict, 1, QStringLiteral("grPictDBTableView1Column2"),
-                                                QStringLiteral("Производитель"), 110, true);
+                                                CaptionOf(kCaptions, "grPictDBTableView1Column2"), 110, true);
     grPictDBTableView1Column3 = new TGridColumn(grPict, 2, QStringLiteral("grPictDBTableView1Column3"),
-                                                QStringLiteral("Рисунок протектора"), 154, true);
+                                                CaptionOf(kCaptions, "grPictDBTableView1Column3"), 154, true);
     inside->addWidget(Panel18);
     inside->addWidget(grPict, 1);
 }
@@ -505,24 +496,15 @@ void TfMain::BuildDetailArea(QWidget* parent) {
     pnlPictName->setFont(DesignFont(QStringLiteral("MS Sans Serif"), 11, true));
     pnlPictName->setTextFormat(Qt::PlainText);
     SetTextColor(pnlPictName, Qt::black);
-    struct Logo {
-        QLabel** control;
-        const char* name;
-        int brand;
-    };
-    const Logo logos[] = {
-        {&imgFulda, "imgFulda", 2},   {&imgSAVA, "imgSAVA", 3},     {&imgMasterSolid, "imgMasterSolid", 4},
-        {&imgRota, "imgRota", 5},     {&imgElite, "imgElite", 7},   {&imgOrca, "imgOrca", 8},
-        {&imgDunlop, "imgDunlop", 9}, {&imgMaximo, "imgMaximo", 10}};
-    for (const Logo& logo : logos) {
+    for (const Brand& brand : kBrands) {
         auto* l = new QLabel(sPanel21);
-        l->setObjectName(QLatin1String(logo.name));
-        const QPixmap pm = FormArtwork::BrandLogo(logo.brand);
+        l->setObjectName(QLatin1String(brand.logoControl));
+        const QPixmap pm = FormArtwork::BrandLogo(brand.code);
         l->setPixmap(pm);
         l->setGeometry(QRect(QPoint(9, 26), pm.size()));
-        l->setAccessibleName(FormArtwork::BrandName(logo.brand));
+        l->setAccessibleName(FormArtwork::BrandName(brand.code));
         l->hide();
-        *logo.control = l;
+        m_brandLogos << l;
     }
 
     cxGrid1 = new QTableView(Panel20);
@@ -536,17 +518,17 @@ void TfMain::BuildDetailArea(QWidget* parent) {
     cxGrid1->setItemDelegate(
         new TGridStyleDelegate(styles.cxStyle3, styles.cxStyle2, styles.cxStyle7, cxGrid1));
     cxGrid1TableView1Column1 = new TGridColumn(cxGrid1, 0, QStringLiteral("cxGrid1TableView1Column1"),
-                                               QStringLiteral("Диаметр диска"), 70, true);
+                                               CaptionOf(kCaptions, "cxGrid1TableView1Column1"), 70, true);
     cxGrid1TableView1Column2 = new TGridColumn(cxGrid1, 1, QStringLiteral("cxGrid1TableView1Column2"),
-                                               QStringLiteral("Ширина протектора"), 90, false);
+                                               CaptionOf(kCaptions, "cxGrid1TableView1Column2"), 90, false);
     cxGrid1TableView1Column3 = new TGridColumn(cxGrid1, 2, QStringLiteral("cxGrid1TableView1Column3"),
-                                               QStringLiteral("Типоразмер"), 151, true);
+                                               CaptionOf(kCaptions, "cxGrid1TableView1Column3"), 151, true);
     cxGrid1TableView1Column4 = new TGridColumn(cxGrid1, 3, QStringLiteral("cxGrid1TableView1Column4"),
-                                               QStringLiteral("Типоразмер"), 200, false);
+                                               CaptionOf(kCaptions, "cxGrid1TableView1Column4"), 200, false);
     cxGrid1TableView1Column5 = new TGridColumn(cxGrid1, 4, QStringLiteral("cxGrid1TableView1Column5"),
-                                               QStringLiteral("Параметры протектора"), 189, true);
+                                               CaptionOf(kCaptions, "cxGrid1TableView1Column5"), 189, true);
     cxGrid1TableView1Column6 = new TGridColumn(cxGrid1, 5, QStringLiteral("cxGrid1TableView1Column6"),
-                                               QStringLiteral("Заказать"), 60, true);
+                                               CaptionOf(kCaptions, "cxGrid1TableView1Column6"), 60, true);
     cxGrid1TableView1Column7 = new TGridColumn(cxGrid1, 6, QStringLiteral("cxGrid1TableView1Column7"),
                                                QStringLiteral("nid_size"), 64, false);
     cxGrid1TableView1Column8 =
@@ -633,7 +615,7 @@ TPatternListView TfMain::PatternListView() {
 TPatternDetailsControls TfMain::PatternDetailsControls() {
     TPatternDetailsControls v;
     v.window = this;
-    v.brandLogos = {imgFulda, imgSAVA, imgMasterSolid, imgRota, imgElite, imgOrca, imgDunlop, imgMaximo};
+    v.brandLogos = m_brandLogos;
     v.archiveNote = pnlMessArhive;
     v.sizesGrid = cxGrid1;
     v.sizes = cxGrid1TableView1;
@@ -652,29 +634,6 @@ TPatternDetailsControls TfMain::PatternDetailsControls() {
         cxGridTableView1GetCellHeight(column, text, height);
     };
     return v;
-}
-
-QLabel* TfMain::BrandLogoControl(int brandCode) const {
-    switch (brandCode) {
-    case 2:
-        return imgFulda;
-    case 3:
-        return imgSAVA;
-    case 4:
-        return imgMasterSolid;
-    case 5:
-        return imgRota;
-    case 7:
-        return imgElite;
-    case 8:
-        return imgOrca;
-    case 9:
-        return imgDunlop;
-    case 10:
-        return imgMaximo;
-    default:
-        return nullptr;
-    }
 }
 
 QVector<QToolButton*> TfMain::FilterButtons() const {
@@ -718,31 +677,9 @@ void TfMain::FormShow() {
     pnTop1->setFocus();
     PutAboutPanelInPlace();
 
-    auto set = [](auto* control, const char* text) {
-        control->setText(WideRoundTrip(QString::fromUtf8(text)));
-    };
     setWindowTitle(WideRoundTrip(MainCaption()));
-    set(sPanel17, "Производители");
-    set(sPanel18, "Применение");
-    set(ToolButton1, "Лесные");
-    set(ToolButton2, "Грузовые");
-    set(ToolButton3, "Сельхоз");
-    set(ToolButton4, "Индустр");
-    set(ToolButton5, "КГШ");
-    set(ToolButton11, "Заказ");
-    auto caption = [](TGridColumn* column, const char* text) {
-        column->setCaption(WideRoundTrip(QString::fromUtf8(text)));
-    };
-    caption(grPictDBTableView1Column2, "Производитель");
-    caption(grPictDBTableView1Column3, "Рисунок протектора");
-    caption(cxGrid1TableView1Column1, "Диаметр диска");
-    caption(cxGrid1TableView1Column2, "Ширина протектора");
-    caption(cxGrid1TableView1Column3, "Типоразмер");
-    caption(cxGrid1TableView1Column4, "Типоразмер");
-    caption(cxGrid1TableView1Column5, "Параметры протектора");
-    caption(cxGrid1TableView1Column6, "Заказать");
+    ApplyCaptionTable(this, kCaptions);
     ShowHeaderCaptionsWhole(cxGrid1);
-    set(Panel4, "\"КАЛЬВЕРО\" Каталог продукции 2011");
     for (CloseUpComboBox* box : {sComboBox1, sComboBox2}) {
         // The edit text: the entry "Все" when the list holds it, else the empty list's placeholder.
         const QString all = WideRoundTrip(QStringLiteral("Все"));
@@ -758,7 +695,6 @@ void TfMain::FormShow() {
         fAbout->Label8->setText(WideRoundTrip(Dealer::Statement(2)));
         fAbout->Label9->setText(WideRoundTrip(Dealer::Statement(4)));
     }
-    set(Panel2, "Выберите поизводителей и/или Применение");
     ApplyOrderFormCaptions();
 
     TerminateLauncher();

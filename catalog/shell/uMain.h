@@ -152,7 +152,6 @@ public:
     QWidget* sPanel21;
     QLabel* imgPict;
     QLabel* pnlPictName;
-    QLabel *imgFulda, *imgSAVA, *imgMasterSolid, *imgRota, *imgElite, *imgOrca, *imgDunlop, *imgMaximo;
     QTableView* cxGrid1;
     QStandardItemModel* cxGrid1TableView1;
     TGridColumn *cxGrid1TableView1Column1, *cxGrid1TableView1Column2, *cxGrid1TableView1Column3,
@@ -170,8 +169,8 @@ public:
     // Bottom banner.
     QLabel* Panel4;
 
-    // The brand logo control of a brand code, null for codes without a logo.
-    QLabel* BrandLogoControl(int brandCode) const;
+    // The brand logos in brand table order (imgFulda, imgSAVA, ...), each hidden until its brand is shown.
+    const QVector<QLabel*>& BrandLogos() const { return m_brandLogos; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -194,6 +193,7 @@ private:
     TPatternBrowser* m_browser = nullptr;
     TPatternDetailsView* m_details = nullptr;
     bool m_shownOnce = false;
+    QVector<QLabel*> m_brandLogos;
 };
 
 extern TfMain* fMain;

@@ -95,8 +95,7 @@ QStringList Descriptions() {
 
 QStringList VisibleLogos() {
     QStringList names;
-    for (QLabel* l : {fMain->imgFulda, fMain->imgSAVA, fMain->imgMasterSolid, fMain->imgRota, fMain->imgElite,
-                      fMain->imgOrca, fMain->imgDunlop, fMain->imgMaximo})
+    for (QLabel* l : fMain->BrandLogos())
         if (!l->isHidden())
             names << l->objectName();
     return names;
