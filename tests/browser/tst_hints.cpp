@@ -2,6 +2,8 @@
 // of a window made after it, texts from a real hints.ini beside the program, shown in the hint window.
 #include "../common/ReadOnlyPlace.h"
 #include "TestSupport.h"
+#include "WindowTestMain.h"
+#include "browser/PatternBrowser.h"
 #include "browser/PatternDetailsView.h"
 #include "common/IniFile.h"
 #include "common/uGlobal.h"
@@ -106,6 +108,8 @@ void TestHints::initTestCase() {
     settings.close();
     SetProgramDir(m_program);
     InstallFontSubstitutes();
+    // Every case makes a window whose first refresh grows the list; the growing is not under test here.
+    TPatternBrowser::SetAnimationPauseFunction([](int) {});
     TKalveroApplication::SetErrorBoxHook([this](const QString& message) { m_errors << message; });
 }
 
@@ -552,14 +556,7 @@ void TestHints::sameHintStaysWhereItIs() {
 }
 
 int main(int argc, char** argv) {
-    ReadOnlyPlace::EnterPrivateMountNamespace();
-    TKalveroApplication app(argc, argv);
-    InitGlobals();
-    InitDatabaseModule();
-    TestHints test;
-    const int rc = QTest::qExec(&test, argc, argv);
-    ReleaseDatabaseModule();
-    return rc;
+    return TestSupport::RunWindowTest<TestHints>(argc, argv, ReadOnlyPlace::EnterPrivateMountNamespace);
 }
 
 #include "tst_hints.moc"

@@ -1,5 +1,6 @@
 // The filter bar and the pattern list of a real main window on a fixture catalogue.
 #include "MainWindowFixture.h"
+#include "WindowTestMain.h"
 #include "shell/MediaCheck.h"
 #include "widgets/FormWidgets.h"
 
@@ -319,13 +320,6 @@ private slots:
     }
 };
 
-int main(int argc, char** argv) {
-    TKalveroApplication app(argc, argv);
-    InitGlobals();
-    TestPatternBrowser test;
-    const int rc = QTest::qExec(&test, argc, argv);
-    ReleaseDatabaseModule();
-    return rc;
-}
+KALVERO_WINDOW_TEST_MAIN(TestPatternBrowser)
 
 #include "tst_pattern_browser.moc"

@@ -1,6 +1,7 @@
 // The detail area of a real main window: sizes table, logos, note, pictures and descriptions of the chosen
 // pattern, on a fixture catalogue with every kind of picture.
 #include "MainWindowFixture.h"
+#include "WindowTestMain.h"
 #include "browser/PatternDetailsView.h"
 #include "widgets/GridColumns.h"
 
@@ -357,13 +358,6 @@ private slots:
     }
 };
 
-int main(int argc, char** argv) {
-    TKalveroApplication app(argc, argv);
-    InitGlobals();
-    TestPatternDetailsView test;
-    const int rc = QTest::qExec(&test, argc, argv);
-    ReleaseDatabaseModule();
-    return rc;
-}
+KALVERO_WINDOW_TEST_MAIN(TestPatternDetailsView)
 
 #include "tst_pattern_details_view.moc"

@@ -1,6 +1,7 @@
 // The basket: ticks in the sizes table put sizes into the order form's grid and take them out again, ticks
 // come back from the basket when a pattern is shown again, and sorting the grid changes only its display.
 #include "OrderTestSupport.h"
+#include "WindowTestMain.h"
 
 #include <QHeaderView>
 #include <QSortFilterProxyModel>
@@ -195,14 +196,6 @@ void TestBasket::sortingDisplayKeepsStoredOrder() {
     QVERIFY(lines.first().contains(QLatin1String("710/70R42")));
 }
 
-int main(int argc, char** argv) {
-    TKalveroApplication app(argc, argv);
-    InitGlobals();
-    InitDatabaseModule();
-    TestBasket test;
-    const int rc = QTest::qExec(&test, argc, argv);
-    ReleaseDatabaseModule();
-    return rc;
-}
+KALVERO_WINDOW_TEST_MAIN(TestBasket)
 
 #include "tst_basket.moc"

@@ -2,6 +2,7 @@
 // window was moved and resized), at alpha 150 each time, under the order form, and it goes away however the
 // order form closes.
 #include "OrderTestSupport.h"
+#include "WindowTestMain.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -197,14 +198,6 @@ void TestOrderOverlay::goesAwayOnEveryClose() {
     QCOMPARE(m_mail->Recorded().isEmpty(), way != QLatin1String("send"));
 }
 
-int main(int argc, char** argv) {
-    TKalveroApplication app(argc, argv);
-    InitGlobals();
-    InitDatabaseModule();
-    TestOrderOverlay test;
-    const int rc = QTest::qExec(&test, argc, argv);
-    ReleaseDatabaseModule();
-    return rc;
-}
+KALVERO_WINDOW_TEST_MAIN(TestOrderOverlay)
 
 #include "tst_order_overlay.moc"

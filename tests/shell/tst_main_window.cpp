@@ -1,6 +1,8 @@
 // The main window's frame: the controls the browser, hints and order code find by name, the minimum width,
 // the about panel in the detail area and the captions of the first showing.
 #include "TestSupport.h"
+#include "WindowTestMain.h"
+#include "browser/PatternBrowser.h"
 #include "common/Dealer.h"
 #include "common/uGlobal.h"
 #include "data/uPDB.h"
@@ -50,6 +52,8 @@ void TestMainWindow::initTestCase() {
     QVERIFY(m_dir.isValid());
     m_catalog = TestSupport::BuildFixture(m_dir.path(), TestSupport::SmallCatalogSource());
     SetProgramDir(m_catalog);
+    // Every case makes a window whose first refresh grows the list; the growing is not under test here.
+    TPatternBrowser::SetAnimationPauseFunction([](int) {});
     TKalveroApplication::SetErrorBoxHook([this](const QString& message) { m_errors << message; });
 }
 
@@ -283,14 +287,6 @@ void TestMainWindow::logoLabelCoversLogo() {
     QCOMPARE(fMain->Panel4->geometry().bottom(), fMain->rect().bottom());
 }
 
-int main(int argc, char** argv) {
-    TKalveroApplication app(argc, argv);
-    InitGlobals();
-    InitDatabaseModule();
-    TestMainWindow test;
-    const int rc = QTest::qExec(&test, argc, argv);
-    ReleaseDatabaseModule();
-    return rc;
-}
+KALVERO_WINDOW_TEST_MAIN(TestMainWindow)
 
 #include "tst_main_window.moc"

@@ -1,6 +1,7 @@
 // The start sequence in this process: window order, AppStarted around creation and the loop, the pause, the
 // first showing, and a catalogue that cannot be opened.
 #include "TestSupport.h"
+#include "WindowTestMain.h"
 #include "common/uGlobal.h"
 #include "data/uPDB.h"
 #include "shell/StartSequence.h"
@@ -126,14 +127,6 @@ void TestStartSequence::missingDatabaseShowsErrorThenEmptyWindow() {
     QCOMPARE(m_errors.size(), 1);
 }
 
-int main(int argc, char** argv) {
-    TKalveroApplication app(argc, argv);
-    InitGlobals();
-    InitDatabaseModule();
-    TestStartSequence test;
-    const int rc = QTest::qExec(&test, argc, argv);
-    ReleaseDatabaseModule();
-    return rc;
-}
+KALVERO_WINDOW_TEST_MAIN(TestStartSequence)
 
 #include "tst_start_sequence.moc"
