@@ -34,10 +34,8 @@
 
 namespace {
 
-QByteArray ReadBytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using TestSupport::ReadBytes;
+using TestSupport::WriteBytes;
 
 // Sends the tool-tip event that Qt sends when the mouse rests on w (at its centre unless told otherwise).
 QPoint Hover(QWidget* w, QPoint local = QPoint(-1, -1)) {

@@ -3,7 +3,7 @@
 // The ordering windows on a fixture catalogue, as the start sequence makes them (main window, message dialog,
 // order form, overlay), with error boxes collected instead of shown; helpers to tick sizes like a customer,
 // to run the modal order form without blocking, and a private XDG world with a recording mail program.
-#include "../browser/MainWindowFixture.h"
+#include "MainWindowFixture.h"
 #include "TestSupport.h"
 #include "browser/PatternBrowser.h"
 #include "browser/PatternDetailsView.h"
@@ -42,37 +42,10 @@ inline QMap<QString, QByteArray> Source() {
     return f;
 }
 
-class Windows {
+// The ordering windows with the main window.
+class Windows final : public MainWindowFixture {
 public:
-    explicit Windows(const QString& catalog) {
-        SetProgramDir(catalog);
-        TPatternBrowser::SetAnimationPauseFunction([](int) {});
-        TKalveroApplication::SetErrorBoxHook([this](const QString& m) { errors << m; });
-        ReleaseDatabaseModule();
-        InitDatabaseModule();
-        AppStarted = false;
-        fMain = new TfMain;
-        CreateMesageDlg();
-        fZakaz = new TfZakaz;
-        fAbout = new TfAbout;
-        fShadow = new TfShadow;
-        AppStarted = true;
-        fMain->resize(1400, 900);
-    }
-    ~Windows() {
-        TfMesageDlg::SetShownHook({});
-        delete fMain;
-        DestroyMesageDlg();
-        delete fZakaz;
-        delete fAbout;
-        delete fShadow;
-        TKalveroApplication::SetErrorBoxHook({});
-        AppStarted = false;
-    }
-    Windows(const Windows&) = delete;
-    Windows& operator=(const Windows&) = delete;
-
-    QStringList errors;
+    explicit Windows(const QString& catalog) : MainWindowFixture(catalog, true, WindowSet::WithOrdering) {}
 };
 
 inline QStandardItemModel* Sizes() {
