@@ -25,6 +25,79 @@ class TDataSource;
 class TPatternBrowser;
 class TPatternDetailsView;
 
+// The main window's controls, each under its design name as objectName (hints.ini and the tests find them by
+// it). The window owns them; only the window itself works on them.
+struct TfMainControls {
+    // Title bar.
+    QWidget* pnTop;
+    QWidget* pnTop1;
+    QWidget* Panel27;
+    QLabel* Image5;
+    QLabel* Image4;
+    QLabel* sLabel1;
+    // Legacy bar (never shown).
+    QWidget* sPanel4;
+    QLabel* sPanel17;
+    QLabel* sPanel18;
+    QWidget* sToolBar3;
+    QWidget* sToolBar4;
+    QWidget* sToolBar1;
+    QToolButton *ToolButton1, *ToolButton2, *ToolButton3, *ToolButton4, *ToolButton5;
+    QToolButton *ToolButton6, *ToolButton7, *ToolButton8, *ToolButton9, *ToolButton11;
+    // Filter area.
+    QWidget* Panel11;
+    QWidget* Panel16;
+    QWidget* Panel15;
+    QFrame *Shape1, *Shape2, *Shape3, *Shape4;
+    QLabel* Image6;
+    CloseUpComboBox* sComboBox1;
+    CloseUpComboBox* sComboBox2;
+    QWidget* sToolBar2;
+    QToolButton *ToolButton10, *ToolButton12, *ToolButton13, *ToolButton14, *ToolButton15;
+    QWidget* sToolBar5;
+    QToolButton *ToolButton16, *ToolButton17, *ToolButton18, *ToolButton19, *ToolButton20;
+    QLabel *lblOn10, *lblOn12, *lblOn13, *lblOn14, *lblOn15, *lblOn16, *lblOn17, *lblOn18, *lblOn19, *lblOn20;
+    QCheckBox* cbDismissed;
+    QLabel* JvPanel1;
+    QWidget* sToolBar6;
+    QToolButton* ToolButton21;
+    QWidget* Panel3;
+    // Pattern list.
+    QWidget* Panel9;
+    QLabel* Panel2;
+    QTableView* grPict;
+    TFieldColumnsModel* grPictDBTableView1;
+    TGridColumn *grPictDBTableView1Column1, *grPictDBTableView1Column2, *grPictDBTableView1Column3;
+    QWidget* Panel18;
+    QLabel* Label1;
+    QWidget* Panel5;
+    // Detail area: Panel10, or the about panel in its place, inside DetailHost.
+    QWidget* DetailHost;
+    QWidget* Panel10;
+    QWidget* Panel6;
+    QWidget* Panel19;
+    QWidget* Panel20;
+    QWidget* sPanel21;
+    QLabel* imgPict;
+    QLabel* pnlPictName;
+    QTableView* cxGrid1;
+    QStandardItemModel* cxGrid1TableView1;
+    TGridColumn *cxGrid1TableView1Column1, *cxGrid1TableView1Column2, *cxGrid1TableView1Column3,
+        *cxGrid1TableView1Column4, *cxGrid1TableView1Column5, *cxGrid1TableView1Column6,
+        *cxGrid1TableView1Column7, *cxGrid1TableView1Column8;
+    QWidget* pnlMessArhive;
+    QLabel* Label6;
+    QLabel* Panel28;
+    QTableView* cxGrid2;
+    QStandardItemModel* cxGridTableView1;
+    TGridColumn *cxGridTableView1Column1, *cxGridTableView1Column2;
+    QWidget* Panel26;
+    QWidget* Panel8;
+    QLabel* Image2;
+    // Bottom banner.
+    QLabel* Panel4;
+};
+
 // The catalogue's main window: it builds its regions, owns their controls (each under its design name as
 // objectName) and routes their events to the handlers below; the browsing and ordering behaviour lives in the
 // browser and order classes that those handlers call.
@@ -100,74 +173,9 @@ public:
     QVector<QPixmap> ImageList_On, ImageList_Off;   // 80 × 80, nine pictures (legacy bars)
     QVector<QPixmap> imglistUpDown;                 // 80 × 80, the order picture
 
-    // Title bar.
-    QWidget* pnTop;
-    QWidget* pnTop1;
-    QWidget* Panel27;
-    QLabel* Image5;
-    QLabel* Image4;
-    QLabel* sLabel1;
-    // Legacy bar (never shown).
-    QWidget* sPanel4;
-    QLabel* sPanel17;
-    QLabel* sPanel18;
-    QWidget* sToolBar3;
-    QWidget* sToolBar4;
-    QWidget* sToolBar1;
-    QToolButton *ToolButton1, *ToolButton2, *ToolButton3, *ToolButton4, *ToolButton5;
-    QToolButton *ToolButton6, *ToolButton7, *ToolButton8, *ToolButton9, *ToolButton11;
-    // Filter area.
-    QWidget* Panel11;
-    QWidget* Panel16;
-    QWidget* Panel15;
-    QFrame *Shape1, *Shape2, *Shape3, *Shape4;
-    QLabel* Image6;
-    CloseUpComboBox* sComboBox1;
-    CloseUpComboBox* sComboBox2;
-    QWidget* sToolBar2;
-    QToolButton *ToolButton10, *ToolButton12, *ToolButton13, *ToolButton14, *ToolButton15;
-    QWidget* sToolBar5;
-    QToolButton *ToolButton16, *ToolButton17, *ToolButton18, *ToolButton19, *ToolButton20;
-    QLabel *lblOn10, *lblOn12, *lblOn13, *lblOn14, *lblOn15, *lblOn16, *lblOn17, *lblOn18, *lblOn19, *lblOn20;
-    QCheckBox* cbDismissed;
-    QLabel* JvPanel1;
-    QWidget* sToolBar6;
-    QToolButton* ToolButton21;
-    QWidget* Panel3;
-    // Pattern list.
-    QWidget* Panel9;
-    QLabel* Panel2;
-    QTableView* grPict;
-    TFieldColumnsModel* grPictDBTableView1;
-    TGridColumn *grPictDBTableView1Column1, *grPictDBTableView1Column2, *grPictDBTableView1Column3;
-    QWidget* Panel18;
-    QLabel* Label1;
-    QWidget* Panel5;
-    // Detail area: Panel10, or the about panel in its place, inside DetailHost.
-    QWidget* DetailHost;
-    QWidget* Panel10;
-    QWidget* Panel6;
-    QWidget* Panel19;
-    QWidget* Panel20;
-    QWidget* sPanel21;
-    QLabel* imgPict;
-    QLabel* pnlPictName;
-    QTableView* cxGrid1;
-    QStandardItemModel* cxGrid1TableView1;
-    TGridColumn *cxGrid1TableView1Column1, *cxGrid1TableView1Column2, *cxGrid1TableView1Column3,
-        *cxGrid1TableView1Column4, *cxGrid1TableView1Column5, *cxGrid1TableView1Column6,
-        *cxGrid1TableView1Column7, *cxGrid1TableView1Column8;
-    QWidget* pnlMessArhive;
-    QLabel* Label6;
-    QLabel* Panel28;
-    QTableView* cxGrid2;
-    QStandardItemModel* cxGridTableView1;
-    TGridColumn *cxGridTableView1Column1, *cxGridTableView1Column2;
-    QWidget* Panel26;
-    QWidget* Panel8;
-    QLabel* Image2;
-    // Bottom banner.
-    QLabel* Panel4;
+    // The window's controls, for tests; the browser, the detail view and the order form get views of the few
+    // they drive.
+    const TfMainControls& Controls() const { return *m_ui; }
 
     // The brand logos in brand table order (imgFulda, imgSAVA, ...), each hidden until its brand is shown.
     const QVector<QLabel*>& BrandLogos() const { return m_brandLogos; }
@@ -190,6 +198,7 @@ private:
     TPatternListView PatternListView();
     TPatternDetailsControls PatternDetailsControls();
 
+    std::unique_ptr<TfMainControls> m_ui;
     TPatternBrowser* m_browser = nullptr;
     TPatternDetailsView* m_details = nullptr;
     bool m_shownOnce = false;

@@ -70,8 +70,8 @@ int main(int argc, char** argv) {
     const double diameters = MedianMs(runs, [] { LoadDiameterEntries(*pDB); });
     const double fill = MedianMs(runs, [] { fMain->FillSizeLists(); });
     const double details = MedianMs(runs, [] {
-        fMain->grPict->setCurrentIndex(QModelIndex());
-        fMain->grPict->setCurrentIndex(fMain->grPict->model()->index(1, 2));
+        fMain->Controls().grPict->setCurrentIndex(QModelIndex());
+        fMain->Controls().grPict->setCurrentIndex(fMain->Controls().grPict->model()->index(1, 2));
     });
 
     std::printf("patterns %d, sizes %d, median of %d runs\n", patterns, patterns * sizes, runs);

@@ -49,8 +49,8 @@ private slots:
                  QStringLiteral(" and p_makers.nid_site in (0,2,3,4,6,5)"));
         QVERIFY(fMain->Browser()->Filter().WidthFilterSql.isEmpty() &&
                 fMain->Browser()->Filter().DiameterFilterSql.isEmpty());
-        QVERIFY(!fMain->Panel2->isHidden());
-        QVERIFY(fMain->Panel19->isHidden());
+        QVERIFY(!fMain->Controls().Panel2->isHidden());
+        QVERIFY(fMain->Controls().Panel19->isHidden());
         QVERIFY(!fMain->Browser()->PatternShown());
         // The creation's refresh runs before the start is over: the about panel is left alone.
         QVERIFY(!fMain->AboutPanelShown());
@@ -60,18 +60,18 @@ private slots:
 
     void makerAndApplicationButtons() {
         MainWindowFixture w(m_catalog);
-        Click(fMain->ToolButton14); // Nokian up
+        Click(fMain->Controls().ToolButton14); // Nokian up
         QCOMPARE(fMain->Browser()->Filter().MakerFilterSql,
                  QStringLiteral(" and p_makers.nid_site in (0,2,3,4,5)"));
-        QCOMPARE(fMain->lblOn14->text(), QStringLiteral("показать"));
+        QCOMPARE(fMain->Controls().lblOn14->text(), QStringLiteral("показать"));
         QVERIFY(!w.ListedPatterns().join(',').contains(QLatin1String("Nokian|")));
-        Click(fMain->ToolButton14);
-        QCOMPARE(fMain->lblOn14->text(), QStringLiteral("не показывать"));
+        Click(fMain->Controls().ToolButton14);
+        QCOMPARE(fMain->Controls().lblOn14->text(), QStringLiteral("не показывать"));
         QCOMPARE(w.ListedPatterns().size(), 6);
 
         // Only "Грузовые" down.
-        for (QToolButton* b :
-             {fMain->ToolButton16, fMain->ToolButton17, fMain->ToolButton19, fMain->ToolButton20})
+        for (QToolButton* b : {fMain->Controls().ToolButton16, fMain->Controls().ToolButton17,
+                               fMain->Controls().ToolButton19, fMain->Controls().ToolButton20})
             Click(b);
         QCOMPARE(fMain->Browser()->Filter().CategoryFilterSql,
                  QStringLiteral(" and p_partscat.nid_category in (0,11)"));
@@ -81,44 +81,45 @@ private slots:
 
     void noMakerShowsNothingFound() {
         MainWindowFixture w(m_catalog);
-        for (QToolButton* b : {fMain->ToolButton10, fMain->ToolButton12, fMain->ToolButton13,
-                               fMain->ToolButton14, fMain->ToolButton15})
+        for (QToolButton* b :
+             {fMain->Controls().ToolButton10, fMain->Controls().ToolButton12, fMain->Controls().ToolButton13,
+              fMain->Controls().ToolButton14, fMain->Controls().ToolButton15})
             Click(b);
         QCOMPARE(fMain->Browser()->Filter().MakerFilterSql, QStringLiteral(" and p_makers.nid_site in (0)"));
-        QVERIFY(fMain->Panel2->isHidden());
-        QVERIFY(!fMain->Label1->isHidden());
-        QVERIFY(fMain->Label1->text().startsWith(QStringLiteral("Ничего не найдено.")));
+        QVERIFY(fMain->Controls().Panel2->isHidden());
+        QVERIFY(!fMain->Controls().Label1->isHidden());
+        QVERIFY(fMain->Controls().Label1->text().startsWith(QStringLiteral("Ничего не найдено.")));
         // Even an empty result puts the about panel back once the start is over.
         QVERIFY(fMain->AboutPanelShown());
     }
 
     void archiveBoxListsDiscontinued() {
         MainWindowFixture w(m_catalog);
-        fMain->cbDismissed->click();
+        fMain->Controls().cbDismissed->click();
         QCOMPARE(w.ListedPatterns().last(), QStringLiteral("Michelin|*XM108"));
-        fMain->cbDismissed->click();
+        fMain->Controls().cbDismissed->click();
         QVERIFY(!w.ListedPatterns().join(',').contains(QLatin1String("XM108")));
     }
 
     void sizeListsNarrowTheList() {
         MainWindowFixture w(m_catalog);
-        QCOMPARE(fMain->sComboBox1->itemText(0), QStringLiteral("Все"));
-        QCOMPARE(fMain->sComboBox1->currentIndex(), 0);
+        QCOMPARE(fMain->Controls().sComboBox1->itemText(0), QStringLiteral("Все"));
+        QCOMPARE(fMain->Controls().sComboBox1->currentIndex(), 0);
         // 10.0 and 11.50 are skipped; 12.4 counts through its size's own section link although its pattern
         // is never listed; the entries follow the locale's decimal comma.
         QStringList widths;
-        for (int i = 0; i < fMain->sComboBox1->count(); ++i)
-            widths << fMain->sComboBox1->itemText(i);
+        for (int i = 0; i < fMain->Controls().sComboBox1->count(); ++i)
+            widths << fMain->Controls().sComboBox1->itemText(i);
         QCOMPARE(widths, (QStringList{"Все", "11,5\"", "12,4\"", "16,9\"", "29,5\"", "100 мм", "315 мм",
                                       "405 мм", "600 мм"}));
 
-        ChooseEntry(fMain->sComboBox1, QStringLiteral("16,9\""));
+        ChooseEntry(fMain->Controls().sComboBox1, QStringLiteral("16,9\""));
         QCOMPARE(fMain->Browser()->Filter().WidthFilterSql,
                  QStringLiteral(" and p_size.nprotwidth = 42.930"));
         QCOMPARE(w.ListedPatterns(), QStringList{"Trelleborg|TM900 High Power"});
 
-        ChooseEntry(fMain->sComboBox1, QStringLiteral("Все"));
-        ChooseEntry(fMain->sComboBox2, QStringLiteral("15,3\""));
+        ChooseEntry(fMain->Controls().sComboBox1, QStringLiteral("Все"));
+        ChooseEntry(fMain->Controls().sComboBox2, QStringLiteral("15,3\""));
         QCOMPARE(fMain->Browser()->Filter().DiameterFilterSql,
                  QStringLiteral(" and p_size.nDiskSize = 15.3"));
         QCOMPARE(w.ListedPatterns(), (QStringList{"Michelin|Twin", "Nokian|Twin"}));
@@ -129,15 +130,15 @@ private slots:
     void closingAListRefreshes() {
         MainWindowFixture w(m_catalog);
         fMain->show();
-        QSignalSpy resets(fMain->grPict->model(), &QAbstractItemModel::modelReset);
-        fMain->sComboBox2->showPopup();
-        fMain->sComboBox2->hidePopup();
+        QSignalSpy resets(fMain->Controls().grPict->model(), &QAbstractItemModel::modelReset);
+        fMain->Controls().sComboBox2->showPopup();
+        fMain->Controls().sComboBox2->hidePopup();
         QTRY_COMPARE(resets.count(), 1);
-        fMain->sComboBox1->showPopup();
-        fMain->sComboBox1->hidePopup();
+        fMain->Controls().sComboBox1->showPopup();
+        fMain->Controls().sComboBox1->hidePopup();
         QTRY_COMPARE(resets.count(), 2);
-        fMain->sComboBox1->hidePopup();
-        fMain->sComboBox2->hidePopup();
+        fMain->Controls().sComboBox1->hidePopup();
+        fMain->Controls().sComboBox2->hidePopup();
         QCoreApplication::processEvents();
         QCOMPARE(resets.count(), 2);
     }
@@ -149,12 +150,12 @@ private slots:
         fMain->show();
         QVERIFY(QTest::qWaitForWindowExposed(fMain));
         QVERIFY(w.ChoosePattern(QStringLiteral("Optitrac DT812")));
-        QSignalSpy resets(fMain->grPict->model(), &QAbstractItemModel::modelReset);
-        const QString heading = fMain->pnlPictName->text();
+        QSignalSpy resets(fMain->Controls().grPict->model(), &QAbstractItemModel::modelReset);
+        const QString heading = fMain->Controls().pnlPictName->text();
         auto patternKept = [&] {
             QCoreApplication::processEvents();
             return resets.isEmpty() && fMain->Browser()->PatternShown() && !fMain->AboutPanelShown() &&
-                   fMain->pnlPictName->text() == heading;
+                   fMain->Controls().pnlPictName->text() == heading;
         };
         fMain->showMinimized();
         QVERIFY(patternKept());
@@ -187,7 +188,7 @@ private slots:
         auto* button = fMain->findChild<QAbstractButton*>(control);
         QVERIFY(button);
         const bool before = button->isChecked();
-        QSignalSpy resets(fMain->grPict->model(), &QAbstractItemModel::modelReset);
+        QSignalSpy resets(fMain->Controls().grPict->model(), &QAbstractItemModel::modelReset);
         if (way == QLatin1String("mouse")) {
             QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(button->width() / 2, button->height() / 2));
         } else if (way == QLatin1String("space")) {
@@ -223,7 +224,7 @@ private slots:
         MainWindowFixture w(m_catalog);
         fMain->show();
         fMain->PutAboutPanelInPlace();
-        QTableView* grid = fMain->grPict;
+        QTableView* grid = fMain->Controls().grPict;
         grid->setFocus();
         QCoreApplication::processEvents();
         QVERIFY(!fMain->Browser()->PatternShown());
@@ -245,7 +246,7 @@ private slots:
         QVERIFY(!fMain->AboutPanelShown());
         QCOMPARE(fMain->PatternSource()->currentRow(), row);
         QCOMPARE(grid->currentIndex().row(), row);
-        QVERIFY(fMain->pnlPictName->text().contains(QLatin1String("Optitrac DT812")));
+        QVERIFY(fMain->Controls().pnlPictName->text().contains(QLatin1String("Optitrac DT812")));
         QVERIFY(w.errors.isEmpty());
     }
 
@@ -253,7 +254,7 @@ private slots:
     void chosenRowKeepsTheListsTypeSize() {
         MainWindowFixture w(m_catalog);
         fMain->show();
-        QTableView* grid = fMain->grPict;
+        QTableView* grid = fMain->Controls().grPict;
         grid->setFocus();
         QVERIFY(w.ChoosePattern(QStringLiteral("Optitrac DT812")));
         QTRY_VERIFY(grid->hasFocus());
@@ -277,15 +278,15 @@ private slots:
         QVERIFY(fMain->AboutPanelShown());
         QVERIFY(w.ChoosePattern(QStringLiteral("Optitrac DT812")));
         QVERIFY(fMain->Browser()->PatternShown());
-        QVERIFY(!fMain->Panel10->isHidden());
+        QVERIFY(!fMain->Controls().Panel10->isHidden());
         QVERIFY(!fMain->AboutPanelShown());
-        QVERIFY(!fMain->Panel19->isHidden());
+        QVERIFY(!fMain->Controls().Panel19->isHidden());
         fMain->Image4Click();
         QVERIFY(fMain->AboutPanelShown());
         fMain->Image4Click();
         QVERIFY(!fMain->AboutPanelShown());
         // A refresh goes back to the about panel; the logo waits for the next chosen pattern.
-        Click(fMain->ToolButton10);
+        Click(fMain->Controls().ToolButton10);
         QVERIFY(fMain->AboutPanelShown());
         QVERIFY(!fMain->Browser()->PatternShown());
         fMain->Image4Click();
@@ -297,11 +298,12 @@ private slots:
     // list finally shown matches the latest state of the controls.
     void queuedClickRunsItsOwnRefresh() {
         MainWindowFixture w(m_catalog);
-        QSignalSpy resets(fMain->grPict->model(), &QAbstractItemModel::modelReset);
-        QMetaObject::invokeMethod(fMain->ToolButton10, "click", Qt::QueuedConnection); // Trelleborg up
+        QSignalSpy resets(fMain->Controls().grPict->model(), &QAbstractItemModel::modelReset);
+        QMetaObject::invokeMethod(fMain->Controls().ToolButton10, "click",
+                                  Qt::QueuedConnection); // Trelleborg up
         fMain->RefreshPatternList();
         QCOMPARE(resets.count(), 2);
-        QCOMPARE(fMain->lblOn10->text(), QStringLiteral("показать"));
+        QCOMPARE(fMain->Controls().lblOn10->text(), QStringLiteral("показать"));
         QVERIFY(!w.ListedPatterns().join(',').contains(QLatin1String("Trelleborg|")));
     }
 
@@ -312,7 +314,7 @@ private slots:
         SetMediaMessageHook([&](const QString& m) { messages << m; });
         fMain->show();
         fMain->MediaPresent = false;
-        Click(fMain->ToolButton12);
+        Click(fMain->Controls().ToolButton12);
         QCOMPARE(messages, QStringList{QStringLiteral("Диск не в дисководе. Программа будет закрыта")});
         QVERIFY(!w.ListedPatterns().join(',').contains(QLatin1String("Goodyear|"))); // the refresh ran
         QTRY_VERIFY(!fMain->isVisible());

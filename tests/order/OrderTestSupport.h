@@ -49,7 +49,7 @@ public:
 };
 
 inline QStandardItemModel* Sizes() {
-    return fMain->cxGrid1TableView1;
+    return fMain->Controls().cxGrid1TableView1;
 }
 
 // The sizes row that holds the size id, -1 when the table does not show it.
@@ -66,7 +66,7 @@ inline bool Ticked(int sizesRow) {
 
 // Clicks the check box of a sizes row with the mouse, where the customer sees it.
 inline void ClickTick(int sizesRow) {
-    QTableView* view = fMain->cxGrid1;
+    QTableView* view = fMain->Controls().cxGrid1;
     const QModelIndex index = Sizes()->index(sizesRow, SizesColumn::Tick);
     view->scrollTo(index);
     QStyleOptionViewItem option;

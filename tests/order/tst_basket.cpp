@@ -131,14 +131,14 @@ void TestBasket::toggleActsOnToggledRow() {
     QVERIFY(target > 0);
     // The target row is current in the sizes table; then the customer clicks into the pattern list, and
     // FocusedSizeRow no longer names the row (as after a refill).
-    fMain->cxGrid1->setCurrentIndex(Sizes()->index(target, SizesColumn::Tick));
+    fMain->Controls().cxGrid1->setCurrentIndex(Sizes()->index(target, SizesColumn::Tick));
     QCOMPARE(fMain->Details()->FocusedSizeRow(), target);
-    fMain->grPict->setFocus();
+    fMain->Controls().grPict->setFocus();
     fMain->Details()->SetFocusedSizeRow(0);
 
     if (keyboard) {
-        fMain->cxGrid1->setFocus();
-        QTest::keyClick(fMain->cxGrid1, Qt::Key_Space);
+        fMain->Controls().cxGrid1->setFocus();
+        QTest::keyClick(fMain->Controls().cxGrid1, Qt::Key_Space);
     } else {
         ClickTick(target);
     }

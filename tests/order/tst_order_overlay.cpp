@@ -87,7 +87,8 @@ void TestOrderOverlay::coversMainWindowUnderForm() {
     for (const QRect& place : {before, after}) {
         PlaceMain(place);
         // A point of the pattern list, away from where the form opens; not black while nothing covers it.
-        const QPoint listPoint = fMain->Panel9->mapToGlobal(QPoint(5, fMain->Panel9->height() - 5));
+        const QPoint listPoint =
+            fMain->Controls().Panel9->mapToGlobal(QPoint(5, fMain->Controls().Panel9->height() - 5));
         QTRY_VERIFY(ScreenPixel(listPoint) != QColor(Qt::black));
         QRect covered, main;
         bool formAbove = false, mainDimmed = false, borderless = false;

@@ -114,15 +114,15 @@ void TestStartSequence::missingDatabaseShowsErrorThenEmptyWindow() {
     QVERIFY(!windowExistedAtError); // shown while the window was still being created
     QVERIFY(fMain && fMesageDlg && fAbout);
     // Creation stopped after the connection: the labels were set before it, the rest stays as designed.
-    QCOMPARE(fMain->lblOn20->text(), QStringLiteral("не показывать"));
+    QCOMPARE(fMain->Controls().lblOn20->text(), QStringLiteral("не показывать"));
     QCOMPARE(fMain->windowTitle(), MainCaption());
 
     fMain->showMaximized();
     QVERIFY(QTest::qWaitForWindowExposed(fMain));
-    QCOMPARE(fMain->grPict->model()->rowCount(), 0);
-    QCOMPARE(fMain->sComboBox1->count(), 0);
-    QCOMPARE(fMain->sComboBox2->count(), 0);
-    QCOMPARE(fMain->sComboBox1->placeholderText(), QStringLiteral("Все"));
+    QCOMPARE(fMain->Controls().grPict->model()->rowCount(), 0);
+    QCOMPARE(fMain->Controls().sComboBox1->count(), 0);
+    QCOMPARE(fMain->Controls().sComboBox2->count(), 0);
+    QCOMPARE(fMain->Controls().sComboBox1->placeholderText(), QStringLiteral("Все"));
     QVERIFY(fMain->AboutPanelShown());
     QCOMPARE(m_errors.size(), 1);
 }

@@ -20,10 +20,10 @@
 
 // Makes a row of the pattern list current, as a click on it does, and lets the detail area lay out.
 inline bool ChoosePattern(const QString& shownName) {
-    const QAbstractItemModel* m = fMain->grPict->model();
+    const QAbstractItemModel* m = fMain->Controls().grPict->model();
     for (int r = 0; r < m->rowCount(); ++r)
         if (m->index(r, 2).data().toString() == shownName) {
-            fMain->grPict->setCurrentIndex(m->index(r, 2));
+            fMain->Controls().grPict->setCurrentIndex(m->index(r, 2));
             QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
             return true;
         }
@@ -74,7 +74,7 @@ public:
     // The pattern list as the grid shows it: "maker|shown name" per row.
     static QStringList ListedPatterns() {
         QStringList rows;
-        const QAbstractItemModel* m = fMain->grPict->model();
+        const QAbstractItemModel* m = fMain->Controls().grPict->model();
         for (int r = 0; r < m->rowCount(); ++r)
             rows << m->index(r, 1).data().toString() + QLatin1Char('|') + m->index(r, 2).data().toString();
         return rows;
