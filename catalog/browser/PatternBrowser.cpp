@@ -6,13 +6,12 @@
 #include "common/uGlobal.h"
 #include "data/DataSet.h"
 #include "data/uPDB.h"
-#include "shell/FormWidgets.h"
-#include "shell/GridColumns.h"
-#include "shell/MediaCheck.h"
-#include "shell/uMain.h"
+#include "widgets/FormWidgets.h"
+#include "widgets/GridColumns.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLayout>
@@ -45,28 +44,24 @@ public:
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
-PatternFilterState ReadFilterState(const TfMain& f) {
+PatternFilterState ReadFilterState(const TPatternListView& f) {
     PatternFilterState s;
-    const QToolButton* makers[] = {f.ToolButton10, f.ToolButton12, f.ToolButton13, f.ToolButton14,
-                                   f.ToolButton15};
-    const QToolButton* applications[] = {f.ToolButton16, f.ToolButton17, f.ToolButton18, f.ToolButton19,
-                                         f.ToolButton20};
     for (int i = 0; i < 5; ++i) {
-        s.makerDown[i] = makers[i]->isChecked();
-        s.applicationDown[i] = applications[i]->isChecked();
+        s.makerDown[i] = f.makerButtons[i]->isChecked();
+        s.applicationDown[i] = f.applicationButtons[i]->isChecked();
     }
-    s.widthIndex = f.sComboBox1->currentIndex();
-    s.widthEntry = f.sComboBox1->itemText(s.widthIndex);
-    s.diameterIndex = f.sComboBox2->currentIndex();
-    s.diameterEntry = f.sComboBox2->itemText(s.diameterIndex);
-    s.includeDiscontinued = f.cbDismissed->isChecked();
+    s.widthIndex = f.widths->currentIndex();
+    s.widthEntry = f.widths->itemText(s.widthIndex);
+    s.diameterIndex = f.diameters->currentIndex();
+    s.diameterEntry = f.diameters->itemText(s.diameterIndex);
+    s.includeDiscontinued = f.archive->isChecked();
     return s;
 }
 
 } // namespace
 
-TPatternBrowser::TPatternBrowser(TfMain& form) : QObject(&form), m_form(form) {
-    QItemSelectionModel* selection = m_form.grPict->selectionModel();
+TPatternBrowser::TPatternBrowser(TPatternListView view) : QObject(view.window), m_view(std::move(view)) {
+    QItemSelectionModel* selection = m_view.patternGrid->selectionModel();
     // The list's current row is the data source's current record.
     connect(selection, &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
         if (!m_silentCurrent && current.isValid())
@@ -78,7 +73,7 @@ TPatternBrowser::TPatternBrowser(TfMain& form) : QObject(&form), m_form(form) {
         if (m_silentCurrent || selected.isEmpty())
             return;
         const QModelIndex first = selected.indexes().constFirst();
-        QAbstractItemView* grid = m_form.grPict;
+        QAbstractItemView* grid = m_view.patternGrid;
         if (grid->currentIndex().row() != first.row()) {
             m_silentCurrent = true;
             grid->selectionModel()->setCurrentIndex(first.siblingAtColumn(2), QItemSelectionModel::NoUpdate);
@@ -87,11 +82,11 @@ TPatternBrowser::TPatternBrowser(TfMain& form) : QObject(&form), m_form(form) {
         Choose(first.row());
     });
     // A click on the row the grid made current by itself chooses it too.
-    connect(m_form.grPict, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+    connect(m_view.patternGrid, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
         if (index.isValid())
             Choose(index.row());
     });
-    m_form.grPict->installEventFilter(this);
+    m_view.patternGrid->installEventFilter(this);
 }
 
 // A row that is already shown is not loaded again (one selection can report itself several ways).
@@ -108,8 +103,8 @@ void TPatternBrowser::MakeCurrent(int row) {
 bool TPatternBrowser::eventFilter(QObject* watched, QEvent* event) {
     // A grid that gets the focus makes its first row current; that is no choice of the user's, so the
     // details stay as they are until a row is clicked or moved to.
-    if (watched == m_form.grPict && event->type() == QEvent::FocusIn) {
-        QAbstractItemView* grid = m_form.grPict;
+    if (watched == m_view.patternGrid && event->type() == QEvent::FocusIn) {
+        QAbstractItemView* grid = m_view.patternGrid;
         if (!grid->currentIndex().isValid() && grid->model()->rowCount() > 0) {
             m_silentCurrent = true;
             grid->selectionModel()->setCurrentIndex(grid->model()->index(0, 2),
@@ -121,7 +116,7 @@ bool TPatternBrowser::eventFilter(QObject* watched, QEvent* event) {
 }
 
 TPatternBrowser::~TPatternBrowser() {
-    m_form.grPictDBTableView1->setSourceModel(nullptr);
+    m_view.patternColumns->setSourceModel(nullptr);
 }
 
 void TPatternBrowser::SetAnimationPauseFunction(std::function<void(int)> pause) {
@@ -129,31 +124,29 @@ void TPatternBrowser::SetAnimationPauseFunction(std::function<void(int)> pause) 
 }
 
 void TPatternBrowser::RefreshPatternList() {
-    TfMain& f = m_form;
-    MediaCheck(f);
-    f.PatternShown = false;
+    const TPatternListView& f = m_view;
+    if (f.beforeRefresh)
+        f.beforeRefresh();
+    m_patternShown = false;
     WaitCursor wait; // a filter click queued until now runs a whole refresh of its own here
-    f.Panel19->hide();
+    f.sizesArea->hide();
     const PatternQuery query = BuildPatternQuery(ReadFilterState(f));
-    f.MakerFilterSql = query.MakerFilterSql;
-    f.CategoryFilterSql = query.CategoryFilterSql;
-    f.WidthFilterSql = query.WidthFilterSql;
-    f.DiameterFilterSql = query.DiameterFilterSql;
+    m_filter.Take(query);
 
     std::unique_ptr<TDataSource> source = pDB->OpenDataSource(PatternListSql(query));
-    f.grPictDBTableView1->setSourceModel(source ? source->model() : nullptr);
+    f.patternColumns->setSourceModel(source ? source->model() : nullptr);
     if (source)
         connect(source.get(), &TDataSource::DataChange, this, &TPatternBrowser::PatternListDataChange);
     // The previous result goes once the grid shows the new one.
     m_patternSource = std::move(source);
     m_loadedRow = -1;
 
-    f.Panel2->setVisible(m_patternSource && !m_patternSource->isEmpty());
+    f.patternPanel->setVisible(m_patternSource && !m_patternSource->isEmpty());
     GrowPatternList();
     // The cursor returns with `wait`; the about panel comes back only once the start is over.
     if (AppStarted) {
-        f.pnTop1->setFocus();
-        f.PutAboutPanelInPlace();
+        f.focusHome->setFocus();
+        f.showAboutPanel();
     }
 }
 
@@ -161,8 +154,8 @@ void TPatternBrowser::RefreshPatternList() {
 // A list nobody can see (the window not shown yet, or the list hidden for an empty result) takes its final
 // height at once: the pauses would only delay the start.
 void TPatternBrowser::GrowPatternList() {
-    QTableView* grid = m_form.grPict;
-    QLayout* layout = m_form.Panel2->layout();
+    QTableView* grid = m_view.patternGrid;
+    QLayout* layout = m_view.patternPanel->layout();
     if (!grid->isVisible()) {
         grid->setMaximumHeight(QWIDGETSIZE_MAX);
         layout->setAlignment(grid, Qt::Alignment());
@@ -186,17 +179,17 @@ void TPatternBrowser::GrowPatternList() {
 
 void TPatternBrowser::ToolButton6Click(QToolButton* sender) {
     RefreshPatternList();
-    if (QLabel* label = m_form.ToggleLabelOf(sender))
+    if (QLabel* label = m_view.toggleLabelOf(sender))
         label->setText(ToggleLabelCaption(sender->isChecked()));
 }
 
 void TPatternBrowser::sComboBox1CloseUp() {
-    m_form.pnTop1->setFocus();
+    m_view.focusHome->setFocus();
     RefreshPatternList();
 }
 
 void TPatternBrowser::sComboBox2CloseUp() {
-    m_form.pnTop1->setFocus();
+    m_view.focusHome->setFocus();
     RefreshPatternList();
 }
 
@@ -210,12 +203,12 @@ void TPatternBrowser::PatternListDataChange() {
     // the same and its sizes can be ordered.
     std::exception_ptr fileProblem;
     try {
-        m_form.LoadPatternDetails();
+        m_view.loadDetails();
     } catch (const EPictureFileProblem&) {
         fileProblem = std::current_exception();
     }
-    m_form.Panel5->show();
-    m_form.PatternShown = true;
+    m_view.detailsWanted->show();
+    m_patternShown = true;
     SwitchDetailArea();
     if (fileProblem)
         std::rethrow_exception(fileProblem);
@@ -223,25 +216,25 @@ void TPatternBrowser::PatternListDataChange() {
 
 void TPatternBrowser::SwitchDetailArea() {
     // Panel5's visibility records whether the user wants the details or the about panel.
-    if (m_form.Panel5->isHidden())
-        m_form.PutAboutPanelInPlace();
-    else if (m_form.PatternShown)
-        m_form.TakeAboutPanelOut();
+    if (m_view.detailsWanted->isHidden())
+        m_view.showAboutPanel();
+    else if (m_patternShown)
+        m_view.showDetails();
 }
 
 void TPatternBrowser::Image4Click() {
-    if (m_form.PatternShown)
-        m_form.Panel5->setVisible(m_form.Panel5->isHidden());
+    if (m_patternShown)
+        m_view.detailsWanted->setVisible(m_view.detailsWanted->isHidden());
     SwitchDetailArea();
 }
 
 void TPatternBrowser::FillSizeLists() {
     const QStringList widths = WidthListEntries(*pDB);
-    m_form.sComboBox1->clear();
-    m_form.sComboBox1->addItems(widths);
-    m_form.sComboBox1->setCurrentIndex(0);
+    m_view.widths->clear();
+    m_view.widths->addItems(widths);
+    m_view.widths->setCurrentIndex(0);
     const QStringList diameters = DiameterListEntries(*pDB);
-    m_form.sComboBox2->clear();
-    m_form.sComboBox2->addItems(diameters);
-    m_form.sComboBox2->setCurrentIndex(0);
+    m_view.diameters->clear();
+    m_view.diameters->addItems(diameters);
+    m_view.diameters->setCurrentIndex(0);
 }

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "BrowserView.h"
+
 #include <QObject>
 #include <functional>
 #include <memory>
 
-class TfMain;
 class TDataSource;
 class QToolButton;
 
@@ -14,7 +15,7 @@ class QToolButton;
 class TPatternBrowser final : public QObject {
     Q_OBJECT
 public:
-    explicit TPatternBrowser(TfMain& form);
+    explicit TPatternBrowser(TPatternListView view);
     ~TPatternBrowser() override;
 
     void RefreshPatternList();
@@ -29,6 +30,12 @@ public:
 
     // The pattern list's data source of the last refresh (null before the first one).
     TDataSource* PatternSource() const { return m_patternSource.get(); }
+    // The filter texts of the last refresh; tests may set them.
+    const PatternFilter& Filter() const { return m_filter; }
+    PatternFilter& Filter() { return m_filter; }
+    // A pattern's details are shown (until the next refresh).
+    bool PatternShown() const { return m_patternShown; }
+    void SetPatternShown(bool shown) { m_patternShown = shown; }
 
     // The pauses of the grow animation (20 ms each); tests make them instant.
     static void SetAnimationPauseFunction(std::function<void(int ms)> pause);
@@ -41,7 +48,9 @@ private:
     void Choose(int row);
     void MakeCurrent(int row);
 
-    TfMain& m_form;
+    TPatternListView m_view;
+    PatternFilter m_filter;
+    bool m_patternShown = false;
     std::unique_ptr<TDataSource> m_patternSource;
     int m_loadedRow = -1;         // the row whose details were loaded since the last refresh
     bool m_silentCurrent = false; // a current row set by the grid itself, not chosen by the user

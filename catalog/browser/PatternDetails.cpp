@@ -1,5 +1,6 @@
 #include "PatternDetails.h"
 
+#include "common/Brands.h"
 #include "common/Errors.h"
 #include "data/uPDB.h"
 
@@ -135,32 +136,15 @@ QVector<DescriptionGroupRow> GroupDescriptions(const QVector<DescriptionRow>& ro
 }
 
 QString BrandLogoName(const QVariant& nidBrand) {
-    switch (nidBrand.isNull() ? 0 : nidBrand.toInt()) {
-    case 2:
-        return QStringLiteral("imgFulda");
-    case 3:
-        return QStringLiteral("imgSAVA");
-    case 4:
-        return QStringLiteral("imgMasterSolid");
-    case 5:
-        return QStringLiteral("imgRota");
-    case 7:
-        return QStringLiteral("imgElite");
-    case 8:
-        return QStringLiteral("imgOrca");
-    case 9:
-        return QStringLiteral("imgDunlop");
-    case 10:
-        return QStringLiteral("imgMaximo");
-    default:
-        return QString();
-    }
+    const Brand* brand = FindBrand(nidBrand.isNull() ? 0 : nidBrand.toInt());
+    return brand ? QLatin1String(brand->logoControl) : QString();
 }
 
 QStringList BrandLogoNames() {
-    return {QStringLiteral("imgFulda"),  QStringLiteral("imgSAVA"),  QStringLiteral("imgMasterSolid"),
-            QStringLiteral("imgRota"),   QStringLiteral("imgElite"), QStringLiteral("imgOrca"),
-            QStringLiteral("imgDunlop"), QStringLiteral("imgMaximo")};
+    QStringList names;
+    for (const Brand& brand : kBrands)
+        names << QLatin1String(brand.logoControl);
+    return names;
 }
 
 QString PictureFileNameSql(const QString& patternKey) {

@@ -7,9 +7,8 @@
 #include "data/DataSet.h"
 #include "data/uPDB.h"
 #include "order/Basket.h"
-#include "shell/FormStyles.h"
-#include "shell/GridColumns.h"
-#include "shell/uMain.h"
+#include "widgets/FormStyles.h"
+#include "widgets/GridColumns.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -39,19 +38,20 @@ QStandardItem* ReadOnlyItem(const QString& text) {
 
 } // namespace
 
-TPatternDetailsView::TPatternDetailsView(TfMain& form)
-    : QObject(&form), m_form(form), m_random(quint32(QDateTime::currentMSecsSinceEpoch())) {
-    if (auto* delegate = qobject_cast<TGridStyleDelegate*>(form.cxGrid2->itemDelegate()))
+TPatternDetailsView::TPatternDetailsView(TPatternDetailsControls controls)
+    : QObject(controls.window), m_view(std::move(controls)),
+      m_random(quint32(QDateTime::currentMSecsSinceEpoch())) {
+    if (auto* delegate = qobject_cast<TGridStyleDelegate*>(m_view.descriptionsGrid->itemDelegate()))
         delegate->SetCellHeightHook([this](const QModelIndex& index, int height) {
-            m_form.cxGridTableView1GetCellHeight(index.column(), index.data().toString(), height);
+            m_view.cellHeight(index.column(), index.data().toString(), height);
         });
 }
 
 TPatternDetailsView::~TPatternDetailsView() = default;
 
 void TPatternDetailsView::LoadPatternDetails() {
-    TfMain& f = m_form;
-    const TDataSource* pattern = f.PatternSource();
+    const TPatternDetailsControls& f = m_view;
+    const TDataSource* pattern = f.patternSource();
     if (!pattern || !pattern->hasDataSet())
         return;
     m_sizesSource.reset();
@@ -68,16 +68,15 @@ void TPatternDetailsView::LoadPatternDetails() {
     const bool discontinued = IsDiscontinuedName(displayName);
 
     const QString logo = BrandLogoName(pattern->fieldByName(QStringLiteral("nid_brand")));
-    for (QLabel* l : {f.imgFulda, f.imgSAVA, f.imgMasterSolid, f.imgRota, f.imgElite, f.imgOrca, f.imgDunlop,
-                      f.imgMaximo})
+    for (QLabel* l : f.brandLogos)
         l->setVisible(l->objectName() == logo);
 
-    f.pnlMessArhive->setVisible(discontinued);
+    f.archiveNote->setVisible(discontinued);
 
-    m_sizesSource =
-        pDB->OpenDataSource(PatternSizesSql(key, f.WidthFilterSql, f.DiameterFilterSql, archiveSql));
-    f.cxGrid1TableView1->removeRows(0, f.cxGrid1TableView1->rowCount());
-    f.FocusedSizeRow = 0;
+    m_sizesSource = pDB->OpenDataSource(
+        PatternSizesSql(key, f.filter().WidthFilterSql, f.filter().DiameterFilterSql, archiveSql));
+    f.sizes->removeRows(0, f.sizes->rowCount());
+    m_focusedSizeRow = 0;
     if (m_sizesSource && m_sizesSource->hasDataSet()) {
         QSqlQueryModel* sizes = m_sizesSource->model();
         while (sizes->canFetchMore())
@@ -86,20 +85,19 @@ void TPatternDetailsView::LoadPatternDetails() {
             FillSizeRow(*m_sizesSource, row, maker, protector, discontinued);
     }
     // The columns shown may have changed with the pattern.
-    ShowHeaderCaptionsWhole(f.cxGrid1);
+    ShowHeaderCaptionsWhole(f.sizesGrid);
 
     // A heading wider than its strip ends in "…" rather than losing both ends; the full one stays readable
     // to screen readers.
     const QString heading = PatternHeading(maker, protector);
-    f.pnlPictName->setText(
-        f.pnlPictName->fontMetrics().elidedText(heading, Qt::ElideRight, f.pnlPictName->width() - 4));
-    f.pnlPictName->setAccessibleName(heading);
+    f.heading->setText(f.heading->fontMetrics().elidedText(heading, Qt::ElideRight, f.heading->width() - 4));
+    f.heading->setAccessibleName(heading);
 
     ShowPatternPicture(key, makerId);
 
     auto descriptions = pDB->OpenQuery(DescriptionsSql(key, archiveSql));
-    f.cxGridTableView1->removeRows(0, f.cxGridTableView1->rowCount());
-    f.cxGrid2->setVisible(descriptions && descriptions->recordCount() > 0);
+    f.descriptions->removeRows(0, f.descriptions->rowCount());
+    f.descriptionsGrid->setVisible(descriptions && descriptions->recordCount() > 0);
     QVector<DescriptionRow> rows;
     if (descriptions)
         for (descriptions->first(); !descriptions->eof(); descriptions->next())
@@ -121,12 +119,12 @@ void TPatternDetailsView::LoadPatternDetails() {
         text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
         auto* description = ReadOnlyItem(text);
         description->setData(int(Qt::AlignLeft | Qt::AlignVCenter), Qt::TextAlignmentRole);
-        f.cxGridTableView1->appendRow({icon, description});
+        f.descriptions->appendRow({icon, description});
     }
-    f.cxGrid2->resizeRowsToContents();
+    f.descriptionsGrid->resizeRowsToContents();
 
-    f.Panel19->show();
-    f.repaint();
+    f.sizesArea->show();
+    f.window->repaint();
     ShowSidePicture();
     ReportFileProblems();
 }
@@ -141,17 +139,17 @@ void TPatternDetailsView::ReportFileProblems() {
 
 void TPatternDetailsView::FillSizeRow(const TDataSource& sizes, int row, const QString& maker,
                                       const QString& protector, bool discontinued) {
-    TfMain& f = m_form;
+    const TPatternDetailsControls& f = m_view;
     auto field = [&](const char* name) { return sizes.fieldByName(row, QLatin1String(name)); };
     const QString prop = field("prop").toString();
     const QString sizeId = field("nid_size").toString();
     const QString orderText = SizeOrderText(maker, protector, field("cnm_size").toString(), prop);
 
     // Set while filling, so a result without rows leaves the columns as the previous pattern had them.
-    f.cxGrid1TableView1Column3->setVisible(!discontinued);
-    f.cxGrid1TableView1Column5->setVisible(!discontinued);
-    f.cxGrid1TableView1Column6->setVisible(!discontinued);
-    f.cxGrid1TableView1Column4->setVisible(discontinued);
+    f.sizeColumns[0]->setVisible(!discontinued);
+    f.sizeColumns[2]->setVisible(!discontinued);
+    f.sizeColumns[3]->setVisible(!discontinued);
+    f.sizeColumns[1]->setVisible(discontinued);
 
     const QVariant width = field("cNM_ProtWidth");
     auto* tick = new QStandardItem;
@@ -168,7 +166,7 @@ void TPatternDetailsView::FillSizeRow(const TDataSource& sizes, int row, const Q
         ReadOnlyItem(orderText),
     };
     items[0]->setData(int(Qt::AlignCenter), Qt::TextAlignmentRole);
-    f.cxGrid1TableView1->appendRow(items);
+    f.sizes->appendRow(items);
 }
 
 void TPatternDetailsView::ShowPatternPicture(const QString& patternKey, int makerId) {
@@ -176,12 +174,12 @@ void TPatternDetailsView::ShowPatternPicture(const QString& patternKey, int make
     const QString placeholder = ProgramDir + PlaceholderFile(makerId);
     switch (picture.kind) {
     case PatternPicture::Kind::Placeholder:
-        m_form.imgPict->setPixmap(LoadPictureFile(ProgramDir + picture.placeholderFile,
+        m_view.picture->setPixmap(LoadPictureFile(ProgramDir + picture.placeholderFile,
                                                   QStringLiteral("Рисунок-заменитель"), m_fileProblems));
         break;
     case PatternPicture::Kind::Stored:
         try {
-            m_form.imgPict->setPixmap(
+            m_view.picture->setPixmap(
                 QPixmap::fromImage(DecodePatternPicture(picture.bytes, picture.format, picture.name)));
         } catch (const ECatalogError&) {
             // A damaged or mislabelled picture: the maker's placeholder, never the previous pattern's
@@ -189,7 +187,7 @@ void TPatternDetailsView::ShowPatternPicture(const QString& patternKey, int make
             m_fileProblems << QStringLiteral("Рисунок протектора \"%1\" повреждён или записан не в своём "
                                              "формате; показан рисунок-заменитель.")
                                   .arg(picture.name);
-            m_form.imgPict->setPixmap(
+            m_view.picture->setPixmap(
                 LoadPictureFile(placeholder, QStringLiteral("Рисунок-заменитель"), m_fileProblems));
         }
         break;
@@ -204,32 +202,31 @@ void TPatternDetailsView::ShowMakerPicture() {
 }
 
 void TPatternDetailsView::ShowSidePicture() {
-    const TDataSource* pattern = m_form.PatternSource();
+    const TDataSource* pattern = m_view.patternSource();
     const QString maker = pattern ? pattern->fieldByName(QStringLiteral("cnm_maker")).toString() : QString();
     // A file that cannot be read leaves the side picture empty rather than the previous maker's.
     m_sidePicture = LoadPictureFile(ChooseSidePicture(ProgramDir, maker, &m_random),
                                     QStringLiteral("Рисунок производителя"), m_fileProblems);
     if (m_sidePicture.isNull())
-        m_form.Image2->clear();
+        m_view.sidePicture->clear();
     else
-        m_form.Image2->setPixmap(m_sidePicture);
+        m_view.sidePicture->setPixmap(m_sidePicture);
     FitMakerPicture();
 }
 
 void TPatternDetailsView::FitMakerPicture() {
-    const QRect place = ::FitMakerPicture(m_sidePicture.size(), m_form.Panel8->size());
+    const QRect place = ::FitMakerPicture(m_sidePicture.size(), m_view.sidePanel->size());
     if (!place.isValid())
         return;
-    m_form.Image2->setGeometry(place);
+    m_view.sidePicture->setGeometry(place);
 }
 
 void TPatternDetailsView::cxGridTableView1GetCellHeight(int column, const QString& text, int height) {
-    TfMain& f = m_form;
-    f.DescrOverflowHeight = 0;
+    m_descrOverflowHeight = 0;
     if (column != 1)
         return;
-    if (height > f.cxGrid2->height()) {
-        f.DescrOverflowHeight = height;
-        f.DescrOverflowText = text;
+    if (height > m_view.descriptionsGrid->height()) {
+        m_descrOverflowHeight = height;
+        m_descrOverflowText = text;
     }
 }

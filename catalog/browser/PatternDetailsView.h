@@ -6,9 +6,9 @@
 #include <QStringList>
 #include <memory>
 
+#include "BrowserView.h"
 #include "common/Errors.h"
 
-class TfMain;
 class TDataSource;
 
 // Picture files that could not be shown while the details loaded anyway (placeholder, no icon, no side
@@ -24,7 +24,7 @@ public:
 class TPatternDetailsView final : public QObject {
     Q_OBJECT
 public:
-    explicit TPatternDetailsView(TfMain& form);
+    explicit TPatternDetailsView(TPatternDetailsControls controls);
     ~TPatternDetailsView() override;
 
     void LoadPatternDetails();
@@ -37,6 +37,16 @@ public:
     // The sizes result of the last load, kept until the next load replaces it.
     TDataSource* SizesSource() const { return m_sizesSource.get(); }
     const QPixmap& SidePicture() const { return m_sidePicture; }
+    // The sizes table's focused row: the row the tick column and the hints work on.
+    int FocusedSizeRow() const { return m_focusedSizeRow; }
+    void SetFocusedSizeRow(int row) { m_focusedSizeRow = row; }
+    // The height and text of the last description cell taller than its grid (0: none); tests may set them.
+    int DescrOverflowHeight() const { return m_descrOverflowHeight; }
+    const QString& DescrOverflowText() const { return m_descrOverflowText; }
+    void SetDescrOverflow(int height, const QString& text) {
+        m_descrOverflowHeight = height;
+        m_descrOverflowText = text;
+    }
 
 private:
     void ShowSidePicture();
@@ -45,7 +55,10 @@ private:
     void FillSizeRow(const TDataSource& sizes, int row, const QString& maker, const QString& protector,
                      bool discontinued);
 
-    TfMain& m_form;
+    TPatternDetailsControls m_view;
+    int m_focusedSizeRow = 0;
+    int m_descrOverflowHeight = 0;
+    QString m_descrOverflowText;
     std::unique_ptr<TDataSource> m_sizesSource;
     QPixmap m_sidePicture;
     QStringList m_fileProblems;

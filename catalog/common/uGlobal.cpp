@@ -69,3 +69,14 @@ QString WideRoundTrip(const QString& text) {
     const qsizetype zero = text.indexOf(QChar(0));
     return zero < 0 ? text : text.left(zero);
 }
+
+int HalfRoundedToEven(int difference) {
+    int half = difference / 2;
+    if (difference % 2 != 0 && half % 2 != 0)
+        half += difference > 0 ? 1 : -1;
+    return half;
+}
+
+QString MainCaption() {
+    return QStringLiteral("Кальверо - Каталог продукции 2011");
+}

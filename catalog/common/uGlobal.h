@@ -5,6 +5,8 @@
 // Folder of the running program, ending with "/". Every data file of the catalogue is found relative to it.
 // Set once at start; tests and the catalogue's own settings may point it elsewhere.
 extern QString ProgramDir;
+// The main window's title, also the title of the catalogue's error boxes.
+QString MainCaption();
 // False until the start sequence has created every window, true from just before the message loop.
 extern bool AppStarted;
 
@@ -19,3 +21,6 @@ bool IsValidEmail(const QString& text);
 // empty; any other text comes back as it was. Characters that Windows-1251 cannot hold are kept, not
 // replaced: inside the program every text is Unicode, and a silent "?" would change what the user reads.
 QString WideRoundTrip(const QString& text);
+
+// Half of a width difference, rounded to the nearest integer with halves to the even neighbour.
+int HalfRoundedToEven(int difference);

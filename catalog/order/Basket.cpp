@@ -1,12 +1,8 @@
 #include "Basket.h"
 
-#include "order/uZakaz.h"
-#include "windows/uShadow.h"
-
 #include <QAbstractItemView>
 #include <QStandardItemModel>
 #include <QTableView>
-#include <QWindow>
 
 namespace {
 
@@ -21,19 +17,39 @@ QString TextAt(const QStandardItemModel& model, int row, int column) {
     return model.data(model.index(row, column)).toString();
 }
 
-// Closes the overlay when the order form has closed, also when the form's handler ended in an error.
-class OverlayCloser {
-public:
-    ~OverlayCloser() {
-        if (fShadow)
-            fShadow->close();
-    }
-};
-
 } // namespace
 
+TBasket::TBasket(QObject* parent) : QStandardItemModel(0, BasketColumn::Count, parent) {}
+
+TBasket::~TBasket() = default;
+
+int TBasket::RowOf(const QString& sizeId) const {
+    return BasketRowOf(*this, sizeId);
+}
+
+void TBasket::Tick(const QStandardItemModel& sizes, int sizesRow, bool ticked) {
+    ApplySizeTick(*this, sizes, sizesRow, ticked);
+}
+
+QVector<OrderBasketRow> TBasket::OrderRows() const {
+    return BasketOrderRows(*this);
+}
+
+void TBasket::SetQuantities(const QVector<OrderBasketRow>& rows) {
+    for (int row = 0; row < rows.size() && row < rowCount(); ++row) {
+        QStandardItem* quantity = item(row, BasketColumn::Quantity);
+        if (quantity && quantity->text() != rows[row].quantity)
+            quantity->setText(rows[row].quantity);
+    }
+}
+
+void TBasket::Clear() {
+    removeRows(0, rowCount());
+}
+
 bool IsSizeInBasket(const QString& sizeId) {
-    return fZakaz && BasketRowOf(*fZakaz->grZakazView, sizeId) >= 0;
+    const TBasket* basket = TBasket::Current();
+    return basket && basket->RowOf(sizeId) >= 0;
 }
 
 int BasketRowOf(const QStandardItemModel& basket, const QString& sizeId) {
@@ -68,8 +84,8 @@ void ApplySizeTick(QStandardItemModel& basket, const QStandardItemModel& sizes, 
 }
 
 void ApplySizeTick(const QStandardItemModel& sizes, int sizesRow, bool ticked) {
-    if (fZakaz)
-        ApplySizeTick(*fZakaz->grZakazView, sizes, sizesRow, ticked);
+    if (TBasket* basket = TBasket::Current())
+        basket->Tick(sizes, sizesRow, ticked);
 }
 
 QVector<OrderBasketRow> BasketOrderRows(const QStandardItemModel& basket) {
@@ -78,38 +94,6 @@ QVector<OrderBasketRow> BasketOrderRows(const QStandardItemModel& basket) {
         rows.append(
             {TextAt(basket, row, BasketColumn::LineText), TextAt(basket, row, BasketColumn::Quantity)});
     return rows;
-}
-
-namespace {
-
-// The overlay belongs to the main window: a utility window transient for it, which window managers keep
-// above it and taskbars and window switchers leave out (Qt's xcb plugin has no skip-taskbar state). The order
-// form, a dialog, is transient already (for the main window's group when it has no parent).
-void KeepWithMainWindow(QWidget* window, QWidget* mainWindow) {
-    if (!window || !mainWindow)
-        return;
-    if (window->windowType() != Qt::Tool && !window->isVisible())
-        window->setWindowFlags((window->windowFlags() & ~Qt::WindowType_Mask) | Qt::Tool);
-    window->winId();
-    mainWindow->window()->winId();
-    window->windowHandle()->setTransientParent(mainWindow->window()->windowHandle());
-}
-
-} // namespace
-
-void OpenOrder(QWidget* mainWindow) {
-    if (!fZakaz)
-        return;
-    OverlayCloser closer;
-    KeepWithMainWindow(fShadow, mainWindow);
-    if (fShadow && mainWindow) {
-        fShadow->SetBorderless();
-        fShadow->setGeometry(mainWindow->frameGeometry());
-        fShadow->SetAlphaBlendValue(kShadowOrderAlpha);
-        fShadow->show();
-        fShadow->raise();
-    }
-    fZakaz->ShowOrder();
 }
 
 TTickColumnDelegate::TTickColumnDelegate(QAbstractItemDelegate* look, QObject* parent)

@@ -3,13 +3,12 @@
 #include "order/OrderMail.h"
 
 #include <QPointer>
+#include <QStandardItemModel>
 #include <QString>
 #include <QStyledItemDelegate>
 #include <QVector>
 
-class QStandardItemModel;
 class QTableView;
-class QWidget;
 
 // Columns of the basket view grZakazView (grZakazViewColumn1 is column 0).
 namespace BasketColumn {
@@ -30,24 +29,43 @@ inline constexpr int SizeId = 6;     // cxGrid1TableView1Column7, nid_size
 inline constexpr int OrderText = 7;  // cxGrid1TableView1Column8
 } // namespace SizesColumn
 
-// True when a row of the order form's basket holds the size id; false while the order form does not exist.
+// The customer's basket: the ticked sizes keyed by nid_size, each with its quantity, in stored order (the
+// order of ticking). Its rows carry the columns of the order form's grid, which shows it through a sorting
+// proxy. The order form owns the one basket of the run; while that form does not exist there is none.
+class TBasket final : public QStandardItemModel {
+    Q_OBJECT
+public:
+    explicit TBasket(QObject* parent = nullptr);
+    ~TBasket() override;
+
+    // The basket of the running catalogue, null while the order form does not exist.
+    static TBasket* Current();
+
+    // The last row whose key equals sizeId exactly, -1 when there is none.
+    int RowOf(const QString& sizeId) const;
+    // The tick change of a sizes row: ticked adds the size at the end with quantity "0" unless its id is
+    // there already; unticked deletes its row. The sizes row is given, not looked up from the focus.
+    void Tick(const QStandardItemModel& sizes, int sizesRow, bool ticked);
+    // The rows as the order mail takes them, in stored order, whatever the display order.
+    QVector<OrderBasketRow> OrderRows() const;
+    // Writes the quantities the order mail was composed with back into the rows that differ.
+    void SetQuantities(const QVector<OrderBasketRow>& rows);
+    void Clear();
+};
+
+// True when the running catalogue's basket holds the size id; false while there is no basket.
 bool IsSizeInBasket(const QString& sizeId);
 
 // The last basket row whose key equals sizeId exactly, -1 when there is none.
 int BasketRowOf(const QStandardItemModel& basket, const QString& sizeId);
 
-// The tick change of a sizes row: ticked adds the size at the end of the basket with quantity "0" unless its
-// id is there already; unticked deletes its row. The sizes row is given, not looked up from the focus.
+// TBasket::Tick on any model laid out as the basket.
 void ApplySizeTick(QStandardItemModel& basket, const QStandardItemModel& sizes, int sizesRow, bool ticked);
-// The same on the order form's basket; nothing while the order form does not exist.
+// The same on the running catalogue's basket; nothing while there is none.
 void ApplySizeTick(const QStandardItemModel& sizes, int sizesRow, bool ticked);
 
 // The rows as the order mail takes them, in stored order (the order of ticking), whatever the display order.
 QVector<OrderBasketRow> BasketOrderRows(const QStandardItemModel& basket);
-
-// Opens the order from the main window's order buttons: the overlay exactly over the window's outer bounds
-// at alpha 150, the order form modally above it, and the overlay closed again however the form closes.
-void OpenOrder(QWidget* mainWindow);
 
 // The tick column's delegate: draws and handles events through the delegate that was in force for the
 // column, and reports a check state that the user changed (mouse or keyboard on the cell). Ticks that the

@@ -1,5 +1,7 @@
 #include "OrderMail.h"
 
+#include "common/Dealer.h"
+
 #include <QByteArray>
 #include <QStringList>
 
@@ -19,7 +21,7 @@ QString encoded(const QString& text, const QByteArray& keep = QByteArray()) {
 } // namespace
 
 QString DealerOrderAddress() {
-    return QStringLiteral("zakaz@kalvero.ru");
+    return Dealer::Email();
 }
 
 QString DefaultOrderSubject() {

@@ -1,19 +1,22 @@
 #include "uZakaz.h"
 
-#include "browser/HintController.h"
+#include "common/Dealer.h"
 #include "common/Errors.h"
 #include "common/uGlobal.h"
 #include "data/MessagePresenter.h"
 #include "order/Basket.h"
 #include "order/MailHandOver.h"
+#include "order/OrderHost.h"
 #include "order/OrderMail.h"
 #include "order/SafePasteTextEdit.h"
-#include "shell/FormStyles.h"
-#include "shell/GridColumns.h"
-#include "shell/KalveroApplication.h"
-#include "shell/uMain.h"
-#include "shell/uMesageDlg7.h"
-#include "windows/uAbout.h"
+#include "widgets/Captions.h"
+#include "widgets/FormPanels.h"
+#include "widgets/FormStyles.h"
+#include "widgets/GridColumns.h"
+#include "widgets/HintController.h"
+#include "widgets/KalveroApplication.h"
+#include "widgets/uMesageDlg7.h"
+#include "windows/uShadow.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -31,8 +34,26 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <QWindow>
 
 TfZakaz* fZakaz = nullptr;
+
+namespace {
+IOrderHost* g_orderHost = nullptr;
+} // namespace
+
+// The order form owns the basket, so the basket's registry is the form's.
+TBasket* TBasket::Current() {
+    return fZakaz ? fZakaz->grZakazView : nullptr;
+}
+
+IOrderHost* OrderHost() {
+    return g_orderHost;
+}
+
+void SetOrderHost(IOrderHost* host) {
+    g_orderHost = host;
+}
 
 QString OrderAddress;
 QString OrderSubject;
@@ -42,17 +63,22 @@ QString OrderText;
 namespace {
 
 using namespace KalveroColors;
+using namespace FormPanels;
 
 const QColor kMarkRed(255, 0, 0);
 
-QWidget* MakePanel(QWidget* parent, const char* name, int height = -1) {
-    auto* w = new QWidget(parent);
-    w->setObjectName(QLatin1String(name));
-    SetPanelColor(w, Background);
-    if (height >= 0)
-        w->setFixedHeight(height);
-    return w;
-}
+// The captions that the form shows again, through the round trip, whenever the main window is shown.
+const CaptionTable kCaptions = {
+    {"sLabel1", "Компания/ФИО"},
+    {"sLabel3", "Телефон"},
+    {"sLabel4", "Сообщение"},
+    {"grZakazViewColumn4", "Типоразмер"},
+    {"grZakazViewColumn5", "Параметры протектора"},
+    {"grZakazViewColumn6", "Количество"},
+    {"sButton1", "Отправить"},
+    {"sButton2", "Удалить заказ"},
+    {"sButton3", "Закрыть"},
+};
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const QColor& color,
                   const QPoint& at) {
@@ -102,18 +128,16 @@ TfZakaz::TfZakaz(QWidget* parent) : QDialog(parent) {
     SetPanelColor(this, Background);
     setFixedWidth(kZakazWidth);
 
-    auto* stack = new QVBoxLayout(this);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(0);
+    auto* stack = VBox(this);
 
-    Panel7 = MakePanel(this, "Panel7", 50);
+    Panel7 = MakePanel(this, "Panel7", Background, 50);
 
     // Contact fields.
-    Panel4 = MakePanel(this, "Panel4", 176);
-    sLabel1 = MakeLabel(Panel4, "sLabel1", QStringLiteral("Компания/ФИО"), Qt::white, QPoint(40, 32));
+    Panel4 = MakePanel(this, "Panel4", Background, 176);
+    sLabel1 = MakeLabel(Panel4, "sLabel1", CaptionOf(kCaptions, "sLabel1"), Qt::white, QPoint(40, 32));
     sLabel2 = MakeLabel(Panel4, "sLabel2", QStringLiteral("eMail"), Qt::white, QPoint(40, 56));
-    sLabel3 = MakeLabel(Panel4, "sLabel3", QStringLiteral("Телефон"), Qt::white, QPoint(40, 80));
-    sLabel4 = MakeLabel(Panel4, "sLabel4", QStringLiteral("Сообщение"), Qt::white, QPoint(40, 106));
+    sLabel3 = MakeLabel(Panel4, "sLabel3", CaptionOf(kCaptions, "sLabel3"), Qt::white, QPoint(40, 80));
+    sLabel4 = MakeLabel(Panel4, "sLabel4", CaptionOf(kCaptions, "sLabel4"), Qt::white, QPoint(40, 106));
     Label1 = MakeLabel(Panel4, "Label1", QStringLiteral("*"), kMarkRed, QPoint(446, 32));
     Label2 = MakeLabel(Panel4, "Label2", QStringLiteral("*"), kMarkRed, QPoint(446, 56));
     eFIO = new QLineEdit(Panel4);
@@ -130,14 +154,12 @@ TfZakaz::TfZakaz(QWidget* parent) : QDialog(parent) {
     setTabOrder(sEdit1, sMemo1);
 
     // The basket, and the plain-text order of the fallback view in the same place.
-    Panel2 = MakePanel(this, "Panel2", 231);
-    auto* margins = new QHBoxLayout(Panel2);
-    margins->setContentsMargins(0, 0, 0, 0);
-    margins->setSpacing(0);
-    Panel5 = MakePanel(Panel2, "Panel5");
+    Panel2 = MakePanel(this, "Panel2", Background, 231);
+    auto* margins = HBox(Panel2);
+    Panel5 = MakePanel(Panel2, "Panel5", Background);
     Panel5->setFixedWidth(40);
-    Panel11 = MakePanel(Panel2, "Panel11");
-    Panel1 = MakePanel(Panel2, "Panel1");
+    Panel11 = MakePanel(Panel2, "Panel11", Background);
+    Panel1 = MakePanel(Panel2, "Panel1", Background);
     Panel1->setFixedWidth(40);
     margins->addWidget(Panel5);
     margins->addWidget(Panel11, 1);
@@ -149,33 +171,19 @@ TfZakaz::TfZakaz(QWidget* parent) : QDialog(parent) {
     grZakaz->setObjectName(QStringLiteral("grZakaz"));
     SetGridViewName(grZakaz, QStringLiteral("grZakazView"));
     grZakaz->setToolTip(QStringLiteral("hint"));
-    grZakazView = new QStandardItemModel(0, BasketColumn::Count, this);
+    grZakazView = new TBasket(this);
     grZakazView->setObjectName(QStringLiteral("grZakazView"));
     // Sorting by a header click reorders only this display model; the basket keeps the order of ticking.
     grZakazDisplay = new QSortFilterProxyModel(this);
     grZakazDisplay->setObjectName(QStringLiteral("grZakazDisplay"));
     grZakazDisplay->setSourceModel(grZakazView);
     grZakaz->setModel(grZakazDisplay);
-    grZakaz->setFrameShape(QFrame::NoFrame);
-    grZakaz->setShowGrid(false);
-    grZakaz->setWordWrap(true);
-    grZakaz->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grZakaz->setSelectionMode(QAbstractItemView::SingleSelection);
+    SetupGrid(grZakaz);
+    // The customer edits the quantities and may sort the display; unsorted until a header is clicked.
     grZakaz->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
                              QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
-    grZakaz->verticalHeader()->hide();
-    grZakaz->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    grZakaz->horizontalHeader()->setSectionsMovable(false);
-    grZakaz->horizontalHeader()->setHighlightSections(false);
-    grZakaz->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
-    // Unsorted until the customer clicks a header.
     grZakaz->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     grZakaz->setSortingEnabled(true);
-    QPalette gp = grZakaz->palette();
-    gp.setColor(QPalette::Base, Background);
-    gp.setColor(QPalette::Window, Background);
-    gp.setColor(QPalette::Text, ButtonHighlight);
-    grZakaz->setPalette(gp);
     const TcxStyleRepository& styles = TcxStyleRepository::instance();
     grZakaz->setItemDelegate(
         new TGridStyleDelegate(styles.cxStyle3, styles.cxStyle3, styles.cxStyle7, grZakaz));
@@ -186,11 +194,11 @@ TfZakaz::TfZakaz(QWidget* parent) : QDialog(parent) {
     grZakazViewColumn3 =
         new TGridColumn(grZakaz, 2, QStringLiteral("grZakazViewColumn3"), QString(), 64, false);
     grZakazViewColumn4 = new TGridColumn(grZakaz, 3, QStringLiteral("grZakazViewColumn4"),
-                                         QStringLiteral("Типоразмер"), 64, false);
+                                         CaptionOf(kCaptions, "grZakazViewColumn4"), 64, false);
     grZakazViewColumn5 = new TGridColumn(grZakaz, 4, QStringLiteral("grZakazViewColumn5"),
-                                         QStringLiteral("Параметры протектора"), 332, true);
+                                         CaptionOf(kCaptions, "grZakazViewColumn5"), 332, true);
     grZakazViewColumn6 = new TGridColumn(grZakaz, 5, QStringLiteral("grZakazViewColumn6"),
-                                         QStringLiteral("Количество"), 70, true);
+                                         CaptionOf(kCaptions, "grZakazViewColumn6"), 70, true);
     grZakazViewColumn7 = new TGridColumn(grZakaz, 6, QStringLiteral("grZakazViewColumn7"),
                                          QStringLiteral("nid_size"), 64, false);
     grZakazViewColumn8 =
@@ -204,31 +212,29 @@ TfZakaz::TfZakaz(QWidget* parent) : QDialog(parent) {
     place->addWidget(memoAlt, 0, 0);
 
     // The empty-basket text.
-    pnlIFEmpty = MakePanel(this, "pnlIFEmpty", 66);
+    pnlIFEmpty = MakePanel(this, "pnlIFEmpty", Background, 66);
     sLabel5 = MakeLabel(pnlIFEmpty, "sLabel5", EmptyBasketText(), Qt::white, QPoint(40, 4));
 
     // Legend and buttons.
-    Panel3 = MakePanel(this, "Panel3", 41);
-    auto* bar = new QHBoxLayout(Panel3);
-    bar->setContentsMargins(0, 0, 0, 0);
-    bar->setSpacing(0);
+    Panel3 = MakePanel(this, "Panel3", Background, 41);
+    auto* bar = HBox(Panel3);
     Label4 = MakeLabel(Panel3, "Label4", QStringLiteral("*"), kMarkRed, QPoint(40, 14));
     Label5 = MakeLabel(Panel3, "Label5", QStringLiteral("Поле обязательно для заполнения"), Qt::white,
                        QPoint(50, 14));
-    Panel8 = MakePanel(Panel3, "Panel8");
+    Panel8 = MakePanel(Panel3, "Panel8", Background);
     Panel8->setFixedWidth(76);
-    Panel9 = MakePanel(Panel3, "Panel9");
+    Panel9 = MakePanel(Panel3, "Panel9", Background);
     Panel9->setFixedWidth(88);
-    Panel10 = MakePanel(Panel3, "Panel10");
+    Panel10 = MakePanel(Panel3, "Panel10", Background);
     Panel10->setFixedWidth(76);
     bar->addStretch(1);
     bar->addWidget(Panel8);
     bar->addWidget(Panel9);
     bar->addWidget(Panel10);
-    sButton1 = MakeButton(Panel8, "sButton1", QStringLiteral("Отправить"), 75, &TfZakaz::sButton1Click, this);
+    sButton1 = MakeButton(Panel8, "sButton1", CaptionOf(kCaptions, "sButton1"), 75, &TfZakaz::sButton1Click, this);
     sButton2 =
-        MakeButton(Panel9, "sButton2", QStringLiteral("Удалить заказ"), 87, &TfZakaz::sButton2Click, this);
-    sButton3 = MakeButton(Panel10, "sButton3", QStringLiteral("Закрыть"), 75, &TfZakaz::sButton3Click, this);
+        MakeButton(Panel9, "sButton2", CaptionOf(kCaptions, "sButton2"), 87, &TfZakaz::sButton2Click, this);
+    sButton3 = MakeButton(Panel10, "sButton3", CaptionOf(kCaptions, "sButton3"), 75, &TfZakaz::sButton3Click, this);
     // In "Отправить"'s place in the fallback view: the full order onto the clipboard.
     btnCopy = MakeButton(Panel8, "btnCopy", QStringLiteral("Копировать"), 75, &TfZakaz::btnCopyClick, this);
     btnCopy->hide();
@@ -287,15 +293,16 @@ void TfZakaz::LayOutNormalView() {
 
 void TfZakaz::PlaceForm() {
     if (!m_placed) {
-        const QScreen* screen = fMain ? fMain->screen() : QGuiApplication::primaryScreen();
+        QWidget* host = OrderHost() ? OrderHost()->OrderHostWindow() : nullptr;
+        const QScreen* screen = host ? host->screen() : QGuiApplication::primaryScreen();
         if (screen) {
             QRect r(QPoint(0, 0), size());
             r.moveCenter(screen->availableGeometry().center());
             move(r.topLeft());
         }
         m_placed = true;
-    } else if (fMain) {
-        move(x(), HalfRoundedToEven(fMain->frameGeometry().height() - height()));
+    } else if (QWidget* host = OrderHost() ? OrderHost()->OrderHostWindow() : nullptr) {
+        move(x(), HalfRoundedToEven(host->frameGeometry().height() - height()));
     }
 }
 
@@ -370,13 +377,9 @@ void TfZakaz::sButton1Click() {
     StyleMessageDlg();
 
     // An empty quantity is sent as "0" and the grid then shows the "0" too.
-    QVector<OrderBasketRow> rows = BasketOrderRows(*grZakazView);
+    QVector<OrderBasketRow> rows = grZakazView->OrderRows();
     FillEmptyQuantities(rows);
-    for (int row = 0; row < rows.size(); ++row) {
-        QStandardItem* quantity = grZakazView->item(row, BasketColumn::Quantity);
-        if (quantity && quantity->text() != rows[row].quantity)
-            quantity->setText(rows[row].quantity);
-    }
+    grZakazView->SetQuantities(rows);
     const OrderContact contact{eFIO->text(), eeMail->text(), sEdit1->text(), MemoText(sMemo1->toPlainText())};
     const OrderCaptions captions{sLabel1->text(), sLabel2->text(), sLabel3->text(), sLabel4->text()};
     const OrderMail mail = ComposeOrderMail(contact, captions, rows, Dealer::Email(), DefaultOrderSubject());
@@ -429,14 +432,9 @@ bool TfZakaz::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TfZakaz::sButton2Click() {
-    grZakazView->removeRows(0, grZakazView->rowCount());
-    // Only the sizes shown now carry ticks; other patterns' sizes are ticked from the basket when shown.
-    if (fMain) {
-        QStandardItemModel* sizes = fMain->cxGrid1TableView1;
-        for (int row = 0; row < sizes->rowCount(); ++row)
-            if (QStandardItem* tick = sizes->item(row, SizesColumn::Tick))
-                tick->setCheckState(Qt::Unchecked);
-    }
+    grZakazView->Clear();
+    if (IOrderHost* host = OrderHost())
+        host->BasketCleared();
     eFIO->clear();
     eeMail->clear();
     sEdit1->clear();
@@ -449,18 +447,49 @@ void TfZakaz::sButton3Click() {
 }
 
 void TfZakaz::ApplyCaptions() {
-    auto set = [](auto* control, const QString& text) { control->setText(WideRoundTrip(text)); };
-    auto caption = [](TGridColumn* column, const QString& text) { column->setCaption(WideRoundTrip(text)); };
-    set(sLabel1, QStringLiteral("Компания/ФИО"));
-    set(sLabel3, QStringLiteral("Телефон"));
-    set(sLabel4, QStringLiteral("Сообщение"));
-    caption(grZakazViewColumn4, QStringLiteral("Типоразмер"));
-    caption(grZakazViewColumn5, QStringLiteral("Параметры протектора"));
-    caption(grZakazViewColumn6, QStringLiteral("Количество"));
-    set(sButton1, QStringLiteral("Отправить"));
-    set(sButton2, QStringLiteral("Удалить заказ"));
-    set(sButton3, QStringLiteral("Закрыть"));
+    ApplyCaptionTable(this, kCaptions);
     for (QLabel* label : {sLabel1, sLabel3, sLabel4})
         label->adjustSize();
     ShowHeaderCaptionsWhole(grZakaz);
+}
+
+namespace {
+
+// The overlay belongs to the main window: a utility window transient for it, which window managers keep
+// above it and taskbars and window switchers leave out (Qt's xcb plugin has no skip-taskbar state). The order
+// form, a dialog, is transient already (for the main window's group when it has no parent).
+void KeepWithMainWindow(QWidget* window, QWidget* mainWindow) {
+    if (!window || !mainWindow)
+        return;
+    if (window->windowType() != Qt::Tool && !window->isVisible())
+        window->setWindowFlags((window->windowFlags() & ~Qt::WindowType_Mask) | Qt::Tool);
+    window->winId();
+    mainWindow->window()->winId();
+    window->windowHandle()->setTransientParent(mainWindow->window()->windowHandle());
+}
+
+// Closes the overlay when the order form has closed, also when the form's handler ended in an error.
+class OverlayCloser {
+public:
+    ~OverlayCloser() {
+        if (fShadow)
+            fShadow->close();
+    }
+};
+
+} // namespace
+
+void OpenOrder(QWidget* mainWindow) {
+    if (!fZakaz)
+        return;
+    OverlayCloser closer;
+    KeepWithMainWindow(fShadow, mainWindow);
+    if (fShadow && mainWindow) {
+        fShadow->SetBorderless();
+        fShadow->setGeometry(mainWindow->frameGeometry());
+        fShadow->SetAlphaBlendValue(kShadowOrderAlpha);
+        fShadow->show();
+        fShadow->raise();
+    }
+    fZakaz->ShowOrder();
 }

@@ -10,6 +10,7 @@ class QPushButton;
 class QSortFilterProxyModel;
 class QStandardItemModel;
 class QTableView;
+class TBasket;
 class TGridColumn;
 class TMailHandOver;
 
@@ -49,7 +50,7 @@ public:
 
     // The basket (the stored rows, in the order of ticking) and the display model of the grid in front of
     // it, which the customer may sort by a header click.
-    QStandardItemModel* grZakazView;
+    TBasket* grZakazView;
     QSortFilterProxyModel* grZakazDisplay;
 
     QWidget* Panel7;
@@ -97,3 +98,7 @@ extern QString OrderMailto;
 extern QString OrderText;
 
 inline constexpr int kZakazWidth = 505;
+
+// Opens the order from the main window's order buttons: the overlay exactly over the window's outer bounds
+// at alpha 150, the order form modally above it, and the overlay closed again however the form closes.
+void OpenOrder(QWidget* mainWindow);

@@ -1,13 +1,13 @@
 #include "StartSequence.h"
 
-#include "FormStyles.h"
-#include "KalveroApplication.h"
 #include "common/uGlobal.h"
 #include "order/uZakaz.h"
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
 #include "uMain.h"
-#include "uMesageDlg7.h"
+#include "widgets/FormStyles.h"
+#include "widgets/KalveroApplication.h"
+#include "widgets/uMesageDlg7.h"
 #include "windows/uAbout.h"
 #include "windows/uShadow.h"
 

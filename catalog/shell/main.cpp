@@ -1,8 +1,8 @@
-#include "KalveroApplication.h"
 #include "StartSequence.h"
 #include "common/uGlobal.h"
 #include "data/EmbeddedEngine.h"
 #include "data/uPDB.h"
+#include "widgets/KalveroApplication.h"
 
 #include <cstdio>
 #include <cstring>

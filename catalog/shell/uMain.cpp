@@ -1,13 +1,10 @@
 #include "uMain.h"
 
-#include "FormArtwork.h"
-#include "FormStyles.h"
-#include "FormWidgets.h"
-#include "GridColumns.h"
-#include "KalveroApplication.h"
-#include "browser/HintController.h"
+#include "MediaCheck.h"
 #include "browser/PatternBrowser.h"
 #include "browser/PatternDetailsView.h"
+#include "common/Brands.h"
+#include "common/Dealer.h"
 #include "common/Errors.h"
 #include "common/IniFile.h"
 #include "common/uGlobal.h"
@@ -19,6 +16,14 @@
 #include "platform/LauncherHandover.h"
 #include "platform/RuntimeDir.h"
 #include "platform/VolumeMonitor.h"
+#include "widgets/Captions.h"
+#include "widgets/FormArtwork.h"
+#include "widgets/FormPanels.h"
+#include "widgets/FormStyles.h"
+#include "widgets/FormWidgets.h"
+#include "widgets/GridColumns.h"
+#include "widgets/HintController.h"
+#include "widgets/KalveroApplication.h"
 #include "windows/uAbout.h"
 
 #include <QCheckBox>
@@ -39,21 +44,12 @@
 
 TfMain* fMain = nullptr;
 
-QString MainCaption() {
-    return QStringLiteral("Кальверо - Каталог продукции 2011");
-}
-
 namespace {
 
 using namespace KalveroColors;
-
-QWidget* MakePanel(QWidget* parent, const char* name, const QColor& color = QColor()) {
-    auto* w = new QWidget(parent);
-    w->setObjectName(QLatin1String(name));
-    if (color.isValid())
-        SetPanelColor(w, color);
-    return w;
-}
+using FormPanels::HBox;
+using FormPanels::MakePanel;
+using FormPanels::VBox;
 
 // A panel with a caption centred on it, as the forms' captioned panels show theirs.
 QLabel* MakeCaptionPanel(QWidget* parent, const char* name, const QString& caption, const QColor& color,
@@ -67,19 +63,27 @@ QLabel* MakeCaptionPanel(QWidget* parent, const char* name, const QString& capti
     return l;
 }
 
-QVBoxLayout* VBox(QWidget* w) {
-    auto* l = new QVBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(0);
-    return l;
-}
-
-QHBoxLayout* HBox(QWidget* w) {
-    auto* l = new QHBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(0);
-    return l;
-}
+// The captions that the window shows again, through the round trip, whenever it is shown.
+const CaptionTable kCaptions = {
+    {"sPanel17", "Производители"},
+    {"sPanel18", "Применение"},
+    {"ToolButton1", "Лесные"},
+    {"ToolButton2", "Грузовые"},
+    {"ToolButton3", "Сельхоз"},
+    {"ToolButton4", "Индустр"},
+    {"ToolButton5", "КГШ"},
+    {"ToolButton11", "Заказ"},
+    {"grPictDBTableView1Column2", "Производитель"},
+    {"grPictDBTableView1Column3", "Рисунок протектора"},
+    {"cxGrid1TableView1Column1", "Диаметр диска"},
+    {"cxGrid1TableView1Column2", "Ширина протектора"},
+    {"cxGrid1TableView1Column3", "Типоразмер"},
+    {"cxGrid1TableView1Column4", "Типоразмер"},
+    {"cxGrid1TableView1Column5", "Параметры протектора"},
+    {"cxGrid1TableView1Column6", "Заказать"},
+    {"Panel4", "\"КАЛЬВЕРО\" Каталог продукции 2011"},
+    {"Panel2", "Выберите поизводителей и/или Применение"},
+};
 
 QFrame* MakeShape(QWidget* parent, const char* name, const QRect& geometry) {
     auto* f = new QFrame(parent);
@@ -115,32 +119,19 @@ QIcon MakeIcon(const QPixmap& normal, const QPixmap& hot) {
 void SetupGrid(QTableView* grid, const char* name, const QString& viewName) {
     grid->setObjectName(QLatin1String(name));
     SetGridViewName(grid, viewName);
-    grid->setFrameShape(QFrame::NoFrame);
-    grid->setShowGrid(false);
+    FormPanels::SetupGrid(grid);
+    // The main window's grids are read-only and scroll by pixels.
     grid->setSortingEnabled(false);
-    grid->setWordWrap(true);
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     grid->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    grid->verticalHeader()->hide();
-    grid->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     grid->horizontalHeader()->setSectionsClickable(false);
-    grid->horizontalHeader()->setSectionsMovable(false);
-    grid->horizontalHeader()->setHighlightSections(false);
-    grid->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     grid->horizontalHeader()->setStretchLastSection(false);
-    QPalette p = grid->palette();
-    p.setColor(QPalette::Base, Background);
-    p.setColor(QPalette::Window, Background);
-    p.setColor(QPalette::Text, ButtonHighlight);
-    grid->setPalette(p);
 }
 
 } // namespace
 
-TfMain::TfMain(QWidget* parent) : QWidget(parent) {
+TfMain::TfMain(QWidget* parent) : QWidget(parent), m_ui(std::make_unique<TfMainControls>()) {
     setObjectName(QStringLiteral("fMain"));
     setWindowTitle(MainCaption());
     setWindowIcon(QIcon(FormArtwork::TitleLogo(64)));
@@ -156,30 +147,29 @@ TfMain::TfMain(QWidget* parent) : QWidget(parent) {
     BuildTitleBar(this);
     BuildLegacyBar(this);
     BuildFilterArea(this);
-    Panel3 = MakePanel(this, "Panel3", Background);
-    Panel3->setFixedHeight(12);
+    m_ui->Panel3 = MakePanel(this, "Panel3", Background);
+    m_ui->Panel3->setFixedHeight(12);
     auto* client = MakePanel(this, "ClientRow");
     QHBoxLayout* columns = HBox(client);
     BuildPatternList(client);
-    Panel5 = MakePanel(client, "Panel5", Background);
-    Panel5->setFixedWidth(1);
-    DetailHost = MakePanel(client, "DetailHost", Background);
-    VBox(DetailHost);
-    BuildDetailArea(DetailHost);
-    columns->addWidget(Panel9);
-    columns->addWidget(Panel5);
-    columns->addWidget(DetailHost, 1);
-    Panel4 = MakeCaptionPanel(this, "Panel4", QStringLiteral("\"КАЛЬВЕРО\" Каталог продукции 2011"),
-                              Qt::black, BannerText);
-    Panel4->setFixedHeight(21);
-    Panel4->setFont(DesignFont(QStringLiteral("Tahoma"), 13, true));
+    m_ui->Panel5 = MakePanel(client, "Panel5", Background);
+    m_ui->Panel5->setFixedWidth(1);
+    m_ui->DetailHost = MakePanel(client, "DetailHost", Background);
+    VBox(m_ui->DetailHost);
+    BuildDetailArea(m_ui->DetailHost);
+    columns->addWidget(m_ui->Panel9);
+    columns->addWidget(m_ui->Panel5);
+    columns->addWidget(m_ui->DetailHost, 1);
+    m_ui->Panel4 = MakeCaptionPanel(this, "Panel4", CaptionOf(kCaptions, "Panel4"), Qt::black, BannerText);
+    m_ui->Panel4->setFixedHeight(21);
+    m_ui->Panel4->setFont(DesignFont(QStringLiteral("Tahoma"), 13, true));
 
-    rows->addWidget(pnTop);
-    rows->addWidget(sPanel4);
-    rows->addWidget(Panel11);
-    rows->addWidget(Panel3);
+    rows->addWidget(m_ui->pnTop);
+    rows->addWidget(m_ui->sPanel4);
+    rows->addWidget(m_ui->Panel11);
+    rows->addWidget(m_ui->Panel3);
     rows->addWidget(client, 1);
-    rows->addWidget(Panel4);
+    rows->addWidget(m_ui->Panel4);
 
     // Designed size, centred on the screen; a narrower window is widened at once.
     resize(1129, 598);
@@ -194,8 +184,9 @@ TfMain::TfMain(QWidget* parent) : QWidget(parent) {
     auto* volumes = new VolumeMonitor(ProgramDir, this);
     connect(volumes, &VolumeMonitor::volumeArrived, this, [this] { MediaPresent = true; });
     connect(volumes, &VolumeMonitor::volumeRemoved, this, [this] { MediaPresent = false; });
-    m_browser = new TPatternBrowser(*this);
-    m_details = new TPatternDetailsView(*this);
+    m_browser = new TPatternBrowser(PatternListView());
+    m_details = new TPatternDetailsView(PatternDetailsControls());
+    SetOrderHost(this);
     TKalveroApplication::RunHandler([this] { FormCreate(); });
 }
 
@@ -204,50 +195,52 @@ TfMain::~TfMain() {
     delete m_details;
     delete m_browser;
     // The about panel is the about window's; it goes back there rather than with this window.
-    if (fAbout && fAbout->sPanel3 && fAbout->sPanel3->parentWidget() == DetailHost)
+    if (fAbout && fAbout->sPanel3 && fAbout->sPanel3->parentWidget() == m_ui->DetailHost)
         fAbout->TakeBackPanel();
+    if (OrderHost() == this)
+        SetOrderHost(nullptr);
     if (fMain == this)
         fMain = nullptr;
 }
 
 void TfMain::BuildTitleBar(QWidget* parent) {
-    pnTop = MakePanel(parent, "pnTop", Qt::black);
-    pnTop->setFixedHeight(73);
-    pnTop1 = MakePanel(pnTop, "pnTop1", Qt::black);
-    pnTop1->setFocusPolicy(Qt::StrongFocus);
-    VBox(pnTop)->addWidget(pnTop1);
-    auto* grid = new QGridLayout(pnTop1);
+    m_ui->pnTop = MakePanel(parent, "pnTop", Qt::black);
+    m_ui->pnTop->setFixedHeight(73);
+    m_ui->pnTop1 = MakePanel(m_ui->pnTop, "pnTop1", Qt::black);
+    m_ui->pnTop1->setFocusPolicy(Qt::StrongFocus);
+    VBox(m_ui->pnTop)->addWidget(m_ui->pnTop1);
+    auto* grid = new QGridLayout(m_ui->pnTop1);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(0);
-    Panel27 = MakePanel(pnTop1, "Panel27", Qt::black);
-    Panel27->setFixedHeight(12);
-    Image5 = new QLabel(pnTop1);
-    Image5->setObjectName(QStringLiteral("Image5"));
-    Image5->setAlignment(Qt::AlignCenter);
-    Image5->setPixmap(FormArtwork::TitlePicture());
-    Image5->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    Image5->setAccessibleName(QStringLiteral("Каталог шин «Кальверо»"));
-    Image4 = new QLabel(pnTop1);
-    Image4->setObjectName(QStringLiteral("Image4"));
-    Image4->setFixedWidth(61);
-    Image4->setAlignment(Qt::AlignCenter);
-    Image4->setPixmap(FormArtwork::TitleLogo(61));
-    Image4->setAccessibleName(QStringLiteral("Логотип «Кальверо»"));
-    sLabel1 = new QLabel(pnTop1);
-    sLabel1->setObjectName(QStringLiteral("sLabel1"));
-    sLabel1->setCursor(Qt::PointingHandCursor);
-    sLabel1->setAccessibleName(QStringLiteral("О компании «Кальверо»"));
-    grid->addWidget(Panel27, 0, 0, 1, 2);
-    grid->addWidget(Image5, 1, 0);
-    grid->addWidget(Image4, 1, 1);
-    grid->addWidget(sLabel1, 1, 1);
-    Image4->installEventFilter(this);
-    sLabel1->installEventFilter(this);
+    m_ui->Panel27 = MakePanel(m_ui->pnTop1, "Panel27", Qt::black);
+    m_ui->Panel27->setFixedHeight(12);
+    m_ui->Image5 = new QLabel(m_ui->pnTop1);
+    m_ui->Image5->setObjectName(QStringLiteral("Image5"));
+    m_ui->Image5->setAlignment(Qt::AlignCenter);
+    m_ui->Image5->setPixmap(FormArtwork::TitlePicture());
+    m_ui->Image5->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    m_ui->Image5->setAccessibleName(QStringLiteral("Каталог шин «Кальверо»"));
+    m_ui->Image4 = new QLabel(m_ui->pnTop1);
+    m_ui->Image4->setObjectName(QStringLiteral("Image4"));
+    m_ui->Image4->setFixedWidth(61);
+    m_ui->Image4->setAlignment(Qt::AlignCenter);
+    m_ui->Image4->setPixmap(FormArtwork::TitleLogo(61));
+    m_ui->Image4->setAccessibleName(QStringLiteral("Логотип «Кальверо»"));
+    m_ui->sLabel1 = new QLabel(m_ui->pnTop1);
+    m_ui->sLabel1->setObjectName(QStringLiteral("sLabel1"));
+    m_ui->sLabel1->setCursor(Qt::PointingHandCursor);
+    m_ui->sLabel1->setAccessibleName(QStringLiteral("О компании «Кальверо»"));
+    grid->addWidget(m_ui->Panel27, 0, 0, 1, 2);
+    grid->addWidget(m_ui->Image5, 1, 0);
+    grid->addWidget(m_ui->Image4, 1, 1);
+    grid->addWidget(m_ui->sLabel1, 1, 1);
+    m_ui->Image4->installEventFilter(this);
+    m_ui->sLabel1->installEventFilter(this);
 }
 
 QToolButton* TfMain::FilterButton(QWidget* bar, const char* name, const QString& caption, int tag,
                                   int imageIndex, int slot) {
-    const bool legacy = bar == sToolBar3 || bar == sToolBar4;
+    const bool legacy = bar == m_ui->sToolBar3 || bar == m_ui->sToolBar4;
     const QSize size = legacy ? QSize(80, 40) : QSize(67, 80);
     auto* b = new QToolButton(bar);
     b->setObjectName(QLatin1String(name));
@@ -274,34 +267,41 @@ QToolButton* TfMain::FilterButton(QWidget* bar, const char* name, const QString&
 }
 
 void TfMain::BuildLegacyBar(QWidget* parent) {
-    sPanel4 = MakePanel(parent, "sPanel4", Background);
-    sPanel4->setFixedHeight(40);
-    sPanel17 = MakeCaptionPanel(sPanel4, "sPanel17", QStringLiteral("Производители"), QColor(), Qt::white);
-    sPanel17->setGeometry(0, 0, 90, 40);
-    sToolBar3 = MakePanel(sPanel4, "sToolBar3");
-    sToolBar3->setGeometry(90, 0, 320, 40);
-    ToolButton6 = FilterButton(sToolBar3, "ToolButton6", QStringLiteral("Trelleborg"), 2, 0, 0);
-    ToolButton7 = FilterButton(sToolBar3, "ToolButton7", QStringLiteral("Goodyear"), 3, 1, 1);
-    ToolButton8 = FilterButton(sToolBar3, "ToolButton8", QStringLiteral("Michelin"), 4, 2, 2);
-    ToolButton9 = FilterButton(sToolBar3, "ToolButton9", QStringLiteral("Belshina"), 5, 3, 3);
-    sPanel18 = MakeCaptionPanel(sPanel4, "sPanel18", QStringLiteral("Применение"), QColor(), Qt::white);
-    sPanel18->setGeometry(410, 0, 90, 40);
-    sToolBar4 = MakePanel(sPanel4, "sToolBar4");
-    sToolBar4->setGeometry(500, 0, 400, 40);
-    ToolButton3 = FilterButton(sToolBar4, "ToolButton3", QStringLiteral("Сельхоз"), 0, 4, 0);
-    ToolButton4 = FilterButton(sToolBar4, "ToolButton4", QStringLiteral("Индустр"), 0, 5, 1);
-    ToolButton2 = FilterButton(sToolBar4, "ToolButton2", QStringLiteral("Грузовые"), 0, 6, 2);
-    ToolButton1 = FilterButton(sToolBar4, "ToolButton1", QStringLiteral("Лесные"), 0, 7, 3);
-    ToolButton5 = FilterButton(sToolBar4, "ToolButton5", QStringLiteral("КГШ"), 0, 8, 4);
-    sToolBar1 = MakePanel(sPanel4, "sToolBar1");
-    sToolBar1->setGeometry(900, 0, 80, 40);
-    ToolButton11 = new QToolButton(sToolBar1);
-    ToolButton11->setObjectName(QStringLiteral("ToolButton11"));
-    ToolButton11->setText(QStringLiteral("Заказ"));
-    ToolButton11->setIcon(QIcon(imglistUpDown.value(0)));
-    ToolButton11->setGeometry(0, 0, 80, 40);
-    connect(ToolButton11, &QToolButton::clicked, this, [this] { ToolButton11Click(); });
-    sPanel4->hide();
+    m_ui->sPanel4 = MakePanel(parent, "sPanel4", Background);
+    m_ui->sPanel4->setFixedHeight(40);
+    m_ui->sPanel17 =
+        MakeCaptionPanel(m_ui->sPanel4, "sPanel17", CaptionOf(kCaptions, "sPanel17"), QColor(), Qt::white);
+    m_ui->sPanel17->setGeometry(0, 0, 90, 40);
+    m_ui->sToolBar3 = MakePanel(m_ui->sPanel4, "sToolBar3");
+    m_ui->sToolBar3->setGeometry(90, 0, 320, 40);
+    m_ui->ToolButton6 = FilterButton(m_ui->sToolBar3, "ToolButton6", QStringLiteral("Trelleborg"), 2, 0, 0);
+    m_ui->ToolButton7 = FilterButton(m_ui->sToolBar3, "ToolButton7", QStringLiteral("Goodyear"), 3, 1, 1);
+    m_ui->ToolButton8 = FilterButton(m_ui->sToolBar3, "ToolButton8", QStringLiteral("Michelin"), 4, 2, 2);
+    m_ui->ToolButton9 = FilterButton(m_ui->sToolBar3, "ToolButton9", QStringLiteral("Belshina"), 5, 3, 3);
+    m_ui->sPanel18 =
+        MakeCaptionPanel(m_ui->sPanel4, "sPanel18", CaptionOf(kCaptions, "sPanel18"), QColor(), Qt::white);
+    m_ui->sPanel18->setGeometry(410, 0, 90, 40);
+    m_ui->sToolBar4 = MakePanel(m_ui->sPanel4, "sToolBar4");
+    m_ui->sToolBar4->setGeometry(500, 0, 400, 40);
+    m_ui->ToolButton3 =
+        FilterButton(m_ui->sToolBar4, "ToolButton3", CaptionOf(kCaptions, "ToolButton3"), 0, 4, 0);
+    m_ui->ToolButton4 =
+        FilterButton(m_ui->sToolBar4, "ToolButton4", CaptionOf(kCaptions, "ToolButton4"), 0, 5, 1);
+    m_ui->ToolButton2 =
+        FilterButton(m_ui->sToolBar4, "ToolButton2", CaptionOf(kCaptions, "ToolButton2"), 0, 6, 2);
+    m_ui->ToolButton1 =
+        FilterButton(m_ui->sToolBar4, "ToolButton1", CaptionOf(kCaptions, "ToolButton1"), 0, 7, 3);
+    m_ui->ToolButton5 =
+        FilterButton(m_ui->sToolBar4, "ToolButton5", CaptionOf(kCaptions, "ToolButton5"), 0, 8, 4);
+    m_ui->sToolBar1 = MakePanel(m_ui->sPanel4, "sToolBar1");
+    m_ui->sToolBar1->setGeometry(900, 0, 80, 40);
+    m_ui->ToolButton11 = new QToolButton(m_ui->sToolBar1);
+    m_ui->ToolButton11->setObjectName(QStringLiteral("ToolButton11"));
+    m_ui->ToolButton11->setText(CaptionOf(kCaptions, "ToolButton11"));
+    m_ui->ToolButton11->setIcon(QIcon(imglistUpDown.value(0)));
+    m_ui->ToolButton11->setGeometry(0, 0, 80, 40);
+    connect(m_ui->ToolButton11, &QToolButton::clicked, this, [this] { ToolButton11Click(); });
+    m_ui->sPanel4->hide();
 }
 
 QLabel* TfMain::ToggleLabel(QWidget* parent, const char* name, const QWidget* button) {
@@ -316,323 +316,350 @@ QLabel* TfMain::ToggleLabel(QWidget* parent, const char* name, const QWidget* bu
 }
 
 void TfMain::BuildFilterArea(QWidget* parent) {
-    Panel11 = MakePanel(parent, "Panel11", Qt::black);
-    Panel11->setFixedHeight(164);
-    QHBoxLayout* row = HBox(Panel11);
-    Panel16 = MakePanel(Panel11, "Panel16", Qt::black);
+    m_ui->Panel11 = MakePanel(parent, "Panel11", Qt::black);
+    m_ui->Panel11->setFixedHeight(164);
+    QHBoxLayout* row = HBox(m_ui->Panel11);
+    m_ui->Panel16 = MakePanel(m_ui->Panel11, "Panel16", Qt::black);
     // 1077 wide by design; the frames fit into the part that the order panel leaves at the minimum width.
-    Panel16->setMaximumWidth(1077);
-    Panel16->setMinimumWidth(kMainMinimumWidth - 110);
-    Panel16->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    Panel15 = MakePanel(Panel11, "Panel15", Qt::black);
-    Panel15->setFixedWidth(110);
-    row->addWidget(Panel16, 1);
+    m_ui->Panel16->setMaximumWidth(1077);
+    m_ui->Panel16->setMinimumWidth(kMainMinimumWidth - 110);
+    m_ui->Panel16->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_ui->Panel15 = MakePanel(m_ui->Panel11, "Panel15", Qt::black);
+    m_ui->Panel15->setFixedWidth(110);
+    row->addWidget(m_ui->Panel16, 1);
     row->addStretch(0);
-    row->addWidget(Panel15);
+    row->addWidget(m_ui->Panel15);
 
     // Sizes: the two lists on the tyre drawing.
-    Shape1 = MakeShape(Panel16, "Shape1", QRect(6, 8, 310, 148));
-    Image6 = new QLabel(Panel16);
-    Image6->setObjectName(QStringLiteral("Image6"));
-    Image6->setPixmap(FormArtwork::SizesPicture());
-    Image6->setGeometry(11, 20, 300, 130);
-    Image6->setAccessibleName(QStringLiteral("Размеры шины: диаметр диска и ширина протектора"));
+    m_ui->Shape1 = MakeShape(m_ui->Panel16, "Shape1", QRect(6, 8, 310, 148));
+    m_ui->Image6 = new QLabel(m_ui->Panel16);
+    m_ui->Image6->setObjectName(QStringLiteral("Image6"));
+    m_ui->Image6->setPixmap(FormArtwork::SizesPicture());
+    m_ui->Image6->setGeometry(11, 20, 300, 130);
+    m_ui->Image6->setAccessibleName(QStringLiteral("Размеры шины: диаметр диска и ширина протектора"));
     const FormArtwork::SizeListPlaces places = FormArtwork::SizeListPositions();
-    sComboBox2 = new CloseUpComboBox(Panel16);
-    sComboBox2->setObjectName(QStringLiteral("sComboBox2"));
-    sComboBox2->setGeometry(QRect(Image6->pos() + places.diameter, QSize(75, 22)));
-    sComboBox2->setAccessibleName(QStringLiteral("Диаметр диска"));
-    sComboBox1 = new CloseUpComboBox(Panel16);
-    sComboBox1->setObjectName(QStringLiteral("sComboBox1"));
-    sComboBox1->setGeometry(QRect(Image6->pos() + places.width, QSize(75, 22)));
-    sComboBox1->setAccessibleName(QStringLiteral("Ширина протектора"));
-    for (CloseUpComboBox* box : {sComboBox1, sComboBox2}) {
+    m_ui->sComboBox2 = new CloseUpComboBox(m_ui->Panel16);
+    m_ui->sComboBox2->setObjectName(QStringLiteral("sComboBox2"));
+    m_ui->sComboBox2->setGeometry(QRect(m_ui->Image6->pos() + places.diameter, QSize(75, 22)));
+    m_ui->sComboBox2->setAccessibleName(QStringLiteral("Диаметр диска"));
+    m_ui->sComboBox1 = new CloseUpComboBox(m_ui->Panel16);
+    m_ui->sComboBox1->setObjectName(QStringLiteral("sComboBox1"));
+    m_ui->sComboBox1->setGeometry(QRect(m_ui->Image6->pos() + places.width, QSize(75, 22)));
+    m_ui->sComboBox1->setAccessibleName(QStringLiteral("Ширина протектора"));
+    for (CloseUpComboBox* box : {m_ui->sComboBox1, m_ui->sComboBox2}) {
         box->setFocusPolicy(Qt::ClickFocus);
         box->setPlaceholderText(QStringLiteral("Все"));
         box->setFont(DesignFont(QStringLiteral("MS Sans Serif"), 11));
     }
-    connect(sComboBox1, &CloseUpComboBox::CloseUp, this, &TfMain::sComboBox1CloseUp);
-    connect(sComboBox2, &CloseUpComboBox::CloseUp, this, &TfMain::sComboBox2CloseUp);
-    MakeHeading(Panel16, Shape1, QStringLiteral("  Размеры  "));
+    connect(m_ui->sComboBox1, &CloseUpComboBox::CloseUp, this, &TfMain::sComboBox1CloseUp);
+    connect(m_ui->sComboBox2, &CloseUpComboBox::CloseUp, this, &TfMain::sComboBox2CloseUp);
+    MakeHeading(m_ui->Panel16, m_ui->Shape1, QStringLiteral("  Размеры  "));
 
     // Makers.
-    Shape2 = MakeShape(Panel16, "Shape2", QRect(322, 8, 351, 148));
-    sToolBar2 = MakePanel(Panel16, "sToolBar2");
-    sToolBar2->setGeometry(330, 20, 5 * 67, 80);
-    ToolButton10 = FilterButton(sToolBar2, "ToolButton10", QStringLiteral("Trelleborg"), 2, 0, 0);
-    ToolButton12 = FilterButton(sToolBar2, "ToolButton12", QStringLiteral("Goodyear"), 3, 1, 1);
-    ToolButton13 = FilterButton(sToolBar2, "ToolButton13", QStringLiteral("Michelin"), 4, 2, 2);
-    ToolButton14 = FilterButton(sToolBar2, "ToolButton14", QStringLiteral("Nokian"), 6, 3, 3);
-    ToolButton15 = FilterButton(sToolBar2, "ToolButton15", QStringLiteral("Belshina"), 5, 4, 4);
-    lblOn10 = ToggleLabel(Panel16, "lblOn10", ToolButton10);
-    lblOn12 = ToggleLabel(Panel16, "lblOn12", ToolButton12);
-    lblOn13 = ToggleLabel(Panel16, "lblOn13", ToolButton13);
-    lblOn14 = ToggleLabel(Panel16, "lblOn14", ToolButton14);
-    lblOn15 = ToggleLabel(Panel16, "lblOn15", ToolButton15);
-    cbDismissed = new QCheckBox(Panel16);
-    cbDismissed->setObjectName(QStringLiteral("cbDismissed"));
-    cbDismissed->setGeometry(338, 126, 18, 18);
-    cbDismissed->setFocusPolicy(Qt::NoFocus);
-    cbDismissed->setAccessibleName(QStringLiteral("включая снятые с производства"));
-    connect(cbDismissed, &QCheckBox::toggled, this, &TfMain::cbDismissedClick);
-    JvPanel1 = new QLabel(QStringLiteral("включая снятые с производства"), Panel16);
-    JvPanel1->setObjectName(QStringLiteral("JvPanel1"));
-    JvPanel1->setGeometry(358, 126, 260, 18);
-    JvPanel1->setFont(DesignFont(QStringLiteral("MS Sans Serif"), 11));
-    SetTextColor(JvPanel1, Silver);
-    MakeHeading(Panel16, Shape2, QStringLiteral("  Производители  "));
+    m_ui->Shape2 = MakeShape(m_ui->Panel16, "Shape2", QRect(322, 8, 351, 148));
+    m_ui->sToolBar2 = MakePanel(m_ui->Panel16, "sToolBar2");
+    m_ui->sToolBar2->setGeometry(330, 20, 5 * 67, 80);
+    m_ui->ToolButton10 = FilterButton(m_ui->sToolBar2, "ToolButton10", QStringLiteral("Trelleborg"), 2, 0, 0);
+    m_ui->ToolButton12 = FilterButton(m_ui->sToolBar2, "ToolButton12", QStringLiteral("Goodyear"), 3, 1, 1);
+    m_ui->ToolButton13 = FilterButton(m_ui->sToolBar2, "ToolButton13", QStringLiteral("Michelin"), 4, 2, 2);
+    m_ui->ToolButton14 = FilterButton(m_ui->sToolBar2, "ToolButton14", QStringLiteral("Nokian"), 6, 3, 3);
+    m_ui->ToolButton15 = FilterButton(m_ui->sToolBar2, "ToolButton15", QStringLiteral("Belshina"), 5, 4, 4);
+    m_ui->lblOn10 = ToggleLabel(m_ui->Panel16, "lblOn10", m_ui->ToolButton10);
+    m_ui->lblOn12 = ToggleLabel(m_ui->Panel16, "lblOn12", m_ui->ToolButton12);
+    m_ui->lblOn13 = ToggleLabel(m_ui->Panel16, "lblOn13", m_ui->ToolButton13);
+    m_ui->lblOn14 = ToggleLabel(m_ui->Panel16, "lblOn14", m_ui->ToolButton14);
+    m_ui->lblOn15 = ToggleLabel(m_ui->Panel16, "lblOn15", m_ui->ToolButton15);
+    m_ui->cbDismissed = new QCheckBox(m_ui->Panel16);
+    m_ui->cbDismissed->setObjectName(QStringLiteral("cbDismissed"));
+    m_ui->cbDismissed->setGeometry(338, 126, 18, 18);
+    m_ui->cbDismissed->setFocusPolicy(Qt::NoFocus);
+    m_ui->cbDismissed->setAccessibleName(QStringLiteral("включая снятые с производства"));
+    connect(m_ui->cbDismissed, &QCheckBox::toggled, this, &TfMain::cbDismissedClick);
+    m_ui->JvPanel1 = new QLabel(QStringLiteral("включая снятые с производства"), m_ui->Panel16);
+    m_ui->JvPanel1->setObjectName(QStringLiteral("JvPanel1"));
+    m_ui->JvPanel1->setGeometry(358, 126, 260, 18);
+    m_ui->JvPanel1->setFont(DesignFont(QStringLiteral("MS Sans Serif"), 11));
+    SetTextColor(m_ui->JvPanel1, Silver);
+    MakeHeading(m_ui->Panel16, m_ui->Shape2, QStringLiteral("  Производители  "));
 
     // Applications.
-    Shape3 = MakeShape(Panel16, "Shape3", QRect(679, 8, 351, 148));
-    sToolBar5 = MakePanel(Panel16, "sToolBar5");
-    sToolBar5->setGeometry(687, 20, 5 * 67, 80);
-    ToolButton16 = FilterButton(sToolBar5, "ToolButton16", QStringLiteral("Сельхоз"), 0, 5, 0);
-    ToolButton17 = FilterButton(sToolBar5, "ToolButton17", QStringLiteral("Пром"), 0, 6, 1);
-    ToolButton18 = FilterButton(sToolBar5, "ToolButton18", QStringLiteral("Грузовые"), 0, 7, 2);
-    ToolButton19 = FilterButton(sToolBar5, "ToolButton19", QStringLiteral("Лесные"), 0, 8, 3);
-    ToolButton20 = FilterButton(sToolBar5, "ToolButton20", QStringLiteral("КГШ"), 0, 9, 4);
-    lblOn16 = ToggleLabel(Panel16, "lblOn16", ToolButton16);
-    lblOn17 = ToggleLabel(Panel16, "lblOn17", ToolButton17);
-    lblOn18 = ToggleLabel(Panel16, "lblOn18", ToolButton18);
-    lblOn19 = ToggleLabel(Panel16, "lblOn19", ToolButton19);
-    lblOn20 = ToggleLabel(Panel16, "lblOn20", ToolButton20);
-    MakeHeading(Panel16, Shape3, QStringLiteral("Применение"));
+    m_ui->Shape3 = MakeShape(m_ui->Panel16, "Shape3", QRect(679, 8, 351, 148));
+    m_ui->sToolBar5 = MakePanel(m_ui->Panel16, "sToolBar5");
+    m_ui->sToolBar5->setGeometry(687, 20, 5 * 67, 80);
+    m_ui->ToolButton16 = FilterButton(m_ui->sToolBar5, "ToolButton16", QStringLiteral("Сельхоз"), 0, 5, 0);
+    m_ui->ToolButton17 = FilterButton(m_ui->sToolBar5, "ToolButton17", QStringLiteral("Пром"), 0, 6, 1);
+    m_ui->ToolButton18 = FilterButton(m_ui->sToolBar5, "ToolButton18", QStringLiteral("Грузовые"), 0, 7, 2);
+    m_ui->ToolButton19 = FilterButton(m_ui->sToolBar5, "ToolButton19", QStringLiteral("Лесные"), 0, 8, 3);
+    m_ui->ToolButton20 = FilterButton(m_ui->sToolBar5, "ToolButton20", QStringLiteral("КГШ"), 0, 9, 4);
+    m_ui->lblOn16 = ToggleLabel(m_ui->Panel16, "lblOn16", m_ui->ToolButton16);
+    m_ui->lblOn17 = ToggleLabel(m_ui->Panel16, "lblOn17", m_ui->ToolButton17);
+    m_ui->lblOn18 = ToggleLabel(m_ui->Panel16, "lblOn18", m_ui->ToolButton18);
+    m_ui->lblOn19 = ToggleLabel(m_ui->Panel16, "lblOn19", m_ui->ToolButton19);
+    m_ui->lblOn20 = ToggleLabel(m_ui->Panel16, "lblOn20", m_ui->ToolButton20);
+    MakeHeading(m_ui->Panel16, m_ui->Shape3, QStringLiteral("Применение"));
 
     // Order.
-    Shape4 = MakeShape(Panel15, "Shape4", QRect(4, 8, 100, 148));
-    sToolBar6 = MakePanel(Panel15, "sToolBar6");
-    sToolBar6->setGeometry(14, 30, 80, 100);
-    ToolButton21 = new QToolButton(sToolBar6);
-    ToolButton21->setObjectName(QStringLiteral("ToolButton21"));
-    ToolButton21->setIcon(QIcon(imglistUpDown.value(0)));
-    ToolButton21->setIconSize(QSize(80, 80));
-    ToolButton21->setAutoRaise(true);
-    ToolButton21->setFocusPolicy(Qt::NoFocus);
-    ToolButton21->setCursor(Qt::PointingHandCursor);
-    ToolButton21->setGeometry(0, 6, 80, 88);
-    ToolButton21->setAccessibleName(QStringLiteral("Заказ"));
-    connect(ToolButton21, &QToolButton::clicked, this, [this] { ToolButton21Click(); });
-    MakeHeading(Panel15, Shape4, QStringLiteral("Заказ"));
+    m_ui->Shape4 = MakeShape(m_ui->Panel15, "Shape4", QRect(4, 8, 100, 148));
+    m_ui->sToolBar6 = MakePanel(m_ui->Panel15, "sToolBar6");
+    m_ui->sToolBar6->setGeometry(14, 30, 80, 100);
+    m_ui->ToolButton21 = new QToolButton(m_ui->sToolBar6);
+    m_ui->ToolButton21->setObjectName(QStringLiteral("ToolButton21"));
+    m_ui->ToolButton21->setIcon(QIcon(imglistUpDown.value(0)));
+    m_ui->ToolButton21->setIconSize(QSize(80, 80));
+    m_ui->ToolButton21->setAutoRaise(true);
+    m_ui->ToolButton21->setFocusPolicy(Qt::NoFocus);
+    m_ui->ToolButton21->setCursor(Qt::PointingHandCursor);
+    m_ui->ToolButton21->setGeometry(0, 6, 80, 88);
+    m_ui->ToolButton21->setAccessibleName(QStringLiteral("Заказ"));
+    connect(m_ui->ToolButton21, &QToolButton::clicked, this, [this] { ToolButton21Click(); });
+    MakeHeading(m_ui->Panel15, m_ui->Shape4, QStringLiteral("Заказ"));
 }
 
 void TfMain::BuildPatternList(QWidget* parent) {
-    Panel9 = MakePanel(parent, "Panel9", Background);
-    Panel9->setFixedWidth(291);
-    SetTextColor(Panel9, Qt::white);
-    auto* stack = new QGridLayout(Panel9);
+    m_ui->Panel9 = MakePanel(parent, "Panel9", Background);
+    m_ui->Panel9->setFixedWidth(291);
+    SetTextColor(m_ui->Panel9, Qt::white);
+    auto* stack = new QGridLayout(m_ui->Panel9);
     stack->setContentsMargins(0, 0, 0, 0);
     // Label1 lies behind Panel2 and shows where Panel2 is hidden.
-    Label1 = new QLabel(
-        QStringLiteral("Ничего не найдено. \nПопробуйте повторить поиск \nс другими параметрами"), Panel9);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setAlignment(Qt::AlignCenter);
-    SetTextColor(Label1, Qt::white);
-    Panel2 = MakeCaptionPanel(Panel9, "Panel2", QStringLiteral("Выберите поизводителей и/или Применение"),
-                              Background, Qt::white);
-    Panel2->setWordWrap(true);
-    stack->addWidget(Label1, 0, 0);
-    stack->addWidget(Panel2, 0, 0);
-    QHBoxLayout* inside = HBox(Panel2);
-    Panel18 = MakePanel(Panel2, "Panel18", Background);
-    Panel18->setFixedWidth(9);
-    grPict = new QTableView(Panel2);
-    SetupGrid(grPict, "grPict", QStringLiteral("grPictDBTableView1"));
-    grPictDBTableView1 = new TFieldColumnsModel(
-        {QString(), QStringLiteral("cnm_maker"), QStringLiteral("cnm_protector0")}, grPict);
-    grPictDBTableView1->setObjectName(QStringLiteral("grPictDBTableView1"));
-    grPict->setModel(grPictDBTableView1);
+    m_ui->Label1 =
+        new QLabel(QStringLiteral("Ничего не найдено. \nПопробуйте повторить поиск \nс другими параметрами"),
+                   m_ui->Panel9);
+    m_ui->Label1->setObjectName(QStringLiteral("Label1"));
+    m_ui->Label1->setAlignment(Qt::AlignCenter);
+    SetTextColor(m_ui->Label1, Qt::white);
+    m_ui->Panel2 =
+        MakeCaptionPanel(m_ui->Panel9, "Panel2", CaptionOf(kCaptions, "Panel2"), Background, Qt::white);
+    m_ui->Panel2->setWordWrap(true);
+    stack->addWidget(m_ui->Label1, 0, 0);
+    stack->addWidget(m_ui->Panel2, 0, 0);
+    QHBoxLayout* inside = HBox(m_ui->Panel2);
+    m_ui->Panel18 = MakePanel(m_ui->Panel2, "Panel18", Background);
+    m_ui->Panel18->setFixedWidth(9);
+    m_ui->grPict = new QTableView(m_ui->Panel2);
+    SetupGrid(m_ui->grPict, "grPict", QStringLiteral("grPictDBTableView1"));
+    m_ui->grPictDBTableView1 = new TFieldColumnsModel(
+        {QString(), QStringLiteral("cnm_maker"), QStringLiteral("cnm_protector0")}, m_ui->grPict);
+    m_ui->grPictDBTableView1->setObjectName(QStringLiteral("grPictDBTableView1"));
+    m_ui->grPict->setModel(m_ui->grPictDBTableView1);
     const TcxStyle& cell = TcxStyleRepository::instance().cxStyle1;
     // The chosen row takes the selection's colours but keeps the list's type size, so the row does not
     // shrink when chosen.
     TcxStyle chosen = TcxStyleRepository::instance().cxStyle3;
     chosen.font = cell.font;
-    grPict->setItemDelegate(new TGridStyleDelegate(cell, cell, chosen, grPict));
-    grPictDBTableView1Column1 =
-        new TGridColumn(grPict, 0, QStringLiteral("grPictDBTableView1Column1"), QString(), 10, false);
-    grPictDBTableView1Column2 = new TGridColumn(grPict, 1, QStringLiteral("grPictDBTableView1Column2"),
-                                                QStringLiteral("Производитель"), 110, true);
-    grPictDBTableView1Column3 = new TGridColumn(grPict, 2, QStringLiteral("grPictDBTableView1Column3"),
-                                                QStringLiteral("Рисунок протектора"), 154, true);
-    inside->addWidget(Panel18);
-    inside->addWidget(grPict, 1);
+    m_ui->grPict->setItemDelegate(new TGridStyleDelegate(cell, cell, chosen, m_ui->grPict));
+    m_ui->grPictDBTableView1Column1 =
+        new TGridColumn(m_ui->grPict, 0, QStringLiteral("grPictDBTableView1Column1"), QString(), 10, false);
+    m_ui->grPictDBTableView1Column2 =
+        new TGridColumn(m_ui->grPict, 1, QStringLiteral("grPictDBTableView1Column2"),
+                        CaptionOf(kCaptions, "grPictDBTableView1Column2"), 110, true);
+    m_ui->grPictDBTableView1Column3 =
+        new TGridColumn(m_ui->grPict, 2, QStringLiteral("grPictDBTableView1Column3"),
+                        CaptionOf(kCaptions, "grPictDBTableView1Column3"), 154, true);
+    inside->addWidget(m_ui->Panel18);
+    inside->addWidget(m_ui->grPict, 1);
 }
 
 void TfMain::BuildDetailArea(QWidget* parent) {
-    Panel10 = MakePanel(parent, "Panel10", Background);
-    parent->layout()->addWidget(Panel10);
-    QHBoxLayout* row = HBox(Panel10);
-    Panel6 = MakePanel(Panel10, "Panel6", Background);
-    Panel6->setFixedWidth(11);
-    Panel19 = MakePanel(Panel10, "Panel19", Background);
-    Panel19->setFixedWidth(713);
-    Panel26 = MakePanel(Panel10, "Panel26", Background);
-    Panel26->setFixedWidth(5);
-    Panel8 = MakePanel(Panel10, "Panel8", Background);
-    Panel8->installEventFilter(this);
-    row->addWidget(Panel6);
-    row->addWidget(Panel19);
-    row->addWidget(Panel26);
-    row->addWidget(Panel8, 1);
-    Image2 = new QLabel(Panel8);
-    Image2->setObjectName(QStringLiteral("Image2"));
-    Image2->setScaledContents(true);
-    Image2->setAccessibleName(QStringLiteral("Шины производителя"));
+    m_ui->Panel10 = MakePanel(parent, "Panel10", Background);
+    parent->layout()->addWidget(m_ui->Panel10);
+    QHBoxLayout* row = HBox(m_ui->Panel10);
+    m_ui->Panel6 = MakePanel(m_ui->Panel10, "Panel6", Background);
+    m_ui->Panel6->setFixedWidth(11);
+    m_ui->Panel19 = MakePanel(m_ui->Panel10, "Panel19", Background);
+    m_ui->Panel19->setFixedWidth(713);
+    m_ui->Panel26 = MakePanel(m_ui->Panel10, "Panel26", Background);
+    m_ui->Panel26->setFixedWidth(5);
+    m_ui->Panel8 = MakePanel(m_ui->Panel10, "Panel8", Background);
+    m_ui->Panel8->installEventFilter(this);
+    row->addWidget(m_ui->Panel6);
+    row->addWidget(m_ui->Panel19);
+    row->addWidget(m_ui->Panel26);
+    row->addWidget(m_ui->Panel8, 1);
+    m_ui->Image2 = new QLabel(m_ui->Panel8);
+    m_ui->Image2->setObjectName(QStringLiteral("Image2"));
+    m_ui->Image2->setScaledContents(true);
+    m_ui->Image2->setAccessibleName(QStringLiteral("Шины производителя"));
 
-    QVBoxLayout* detail = VBox(Panel19);
-    Panel20 = MakePanel(Panel19, "Panel20", Background);
-    Panel20->setFixedHeight(254);
-    QVBoxLayout* top = VBox(Panel20);
+    QVBoxLayout* detail = VBox(m_ui->Panel19);
+    m_ui->Panel20 = MakePanel(m_ui->Panel19, "Panel20", Background);
+    m_ui->Panel20->setFixedHeight(254);
+    QVBoxLayout* top = VBox(m_ui->Panel20);
     auto* pictureRow = new QHBoxLayout;
     pictureRow->setContentsMargins(0, 0, 0, 0);
     pictureRow->setSpacing(10);
 
-    sPanel21 = MakePanel(Panel20, "sPanel21", QColor(236, 236, 236));
-    sPanel21->setFixedWidth(217);
-    QVBoxLayout* frame = VBox(sPanel21);
+    m_ui->sPanel21 = MakePanel(m_ui->Panel20, "sPanel21", QColor(236, 236, 236));
+    m_ui->sPanel21->setFixedWidth(217);
+    QVBoxLayout* frame = VBox(m_ui->sPanel21);
     // The picture is framed by a 26-pixel heading strip, 8-pixel sides and a 13-pixel bottom strip.
     frame->setContentsMargins(8, 26, 8, 13);
-    imgPict = new QLabel(sPanel21);
-    imgPict->setObjectName(QStringLiteral("imgPict"));
-    imgPict->setScaledContents(true);
-    imgPict->setFocusPolicy(Qt::NoFocus);
-    imgPict->setAccessibleName(QStringLiteral("Рисунок протектора"));
-    frame->addWidget(imgPict);
-    pnlPictName = new QLabel(sPanel21);
-    pnlPictName->setObjectName(QStringLiteral("pnlPictName"));
-    pnlPictName->setGeometry(8, 0, 201, 26);
-    pnlPictName->setAlignment(Qt::AlignCenter);
-    pnlPictName->setFont(DesignFont(QStringLiteral("MS Sans Serif"), 11, true));
-    pnlPictName->setTextFormat(Qt::PlainText);
-    SetTextColor(pnlPictName, Qt::black);
-    struct Logo {
-        QLabel** control;
-        const char* name;
-        int brand;
-    };
-    const Logo logos[] = {
-        {&imgFulda, "imgFulda", 2},   {&imgSAVA, "imgSAVA", 3},     {&imgMasterSolid, "imgMasterSolid", 4},
-        {&imgRota, "imgRota", 5},     {&imgElite, "imgElite", 7},   {&imgOrca, "imgOrca", 8},
-        {&imgDunlop, "imgDunlop", 9}, {&imgMaximo, "imgMaximo", 10}};
-    for (const Logo& logo : logos) {
-        auto* l = new QLabel(sPanel21);
-        l->setObjectName(QLatin1String(logo.name));
-        const QPixmap pm = FormArtwork::BrandLogo(logo.brand);
+    m_ui->imgPict = new QLabel(m_ui->sPanel21);
+    m_ui->imgPict->setObjectName(QStringLiteral("imgPict"));
+    m_ui->imgPict->setScaledContents(true);
+    m_ui->imgPict->setFocusPolicy(Qt::NoFocus);
+    m_ui->imgPict->setAccessibleName(QStringLiteral("Рисунок протектора"));
+    frame->addWidget(m_ui->imgPict);
+    m_ui->pnlPictName = new QLabel(m_ui->sPanel21);
+    m_ui->pnlPictName->setObjectName(QStringLiteral("pnlPictName"));
+    m_ui->pnlPictName->setGeometry(8, 0, 201, 26);
+    m_ui->pnlPictName->setAlignment(Qt::AlignCenter);
+    m_ui->pnlPictName->setFont(DesignFont(QStringLiteral("MS Sans Serif"), 11, true));
+    m_ui->pnlPictName->setTextFormat(Qt::PlainText);
+    SetTextColor(m_ui->pnlPictName, Qt::black);
+    for (const Brand& brand : kBrands) {
+        auto* l = new QLabel(m_ui->sPanel21);
+        l->setObjectName(QLatin1String(brand.logoControl));
+        const QPixmap pm = FormArtwork::BrandLogo(brand.code);
         l->setPixmap(pm);
         l->setGeometry(QRect(QPoint(9, 26), pm.size()));
-        l->setAccessibleName(FormArtwork::BrandName(logo.brand));
+        l->setAccessibleName(FormArtwork::BrandName(brand.code));
         l->hide();
-        *logo.control = l;
+        m_brandLogos << l;
     }
 
-    cxGrid1 = new QTableView(Panel20);
-    SetupGrid(cxGrid1, "cxGrid1", QStringLiteral("cxGrid1TableView1"));
-    cxGrid1->setToolTip(QStringLiteral("hint"));
-    cxGrid1TableView1 = new QStandardItemModel(0, 8, cxGrid1);
-    cxGrid1TableView1->setObjectName(QStringLiteral("cxGrid1TableView1"));
-    cxGrid1->setModel(cxGrid1TableView1);
-    cxGrid1->horizontalHeader()->setMinimumSectionSize(5);
+    m_ui->cxGrid1 = new QTableView(m_ui->Panel20);
+    SetupGrid(m_ui->cxGrid1, "cxGrid1", QStringLiteral("cxGrid1TableView1"));
+    m_ui->cxGrid1->setToolTip(QStringLiteral("hint"));
+    m_ui->cxGrid1TableView1 = new QStandardItemModel(0, 8, m_ui->cxGrid1);
+    m_ui->cxGrid1TableView1->setObjectName(QStringLiteral("cxGrid1TableView1"));
+    m_ui->cxGrid1->setModel(m_ui->cxGrid1TableView1);
+    m_ui->cxGrid1->horizontalHeader()->setMinimumSectionSize(5);
     const TcxStyleRepository& styles = TcxStyleRepository::instance();
-    cxGrid1->setItemDelegate(
-        new TGridStyleDelegate(styles.cxStyle3, styles.cxStyle2, styles.cxStyle7, cxGrid1));
-    cxGrid1TableView1Column1 = new TGridColumn(cxGrid1, 0, QStringLiteral("cxGrid1TableView1Column1"),
-                                               QStringLiteral("Диаметр диска"), 70, true);
-    cxGrid1TableView1Column2 = new TGridColumn(cxGrid1, 1, QStringLiteral("cxGrid1TableView1Column2"),
-                                               QStringLiteral("Ширина протектора"), 90, false);
-    cxGrid1TableView1Column3 = new TGridColumn(cxGrid1, 2, QStringLiteral("cxGrid1TableView1Column3"),
-                                               QStringLiteral("Типоразмер"), 151, true);
-    cxGrid1TableView1Column4 = new TGridColumn(cxGrid1, 3, QStringLiteral("cxGrid1TableView1Column4"),
-                                               QStringLiteral("Типоразмер"), 200, false);
-    cxGrid1TableView1Column5 = new TGridColumn(cxGrid1, 4, QStringLiteral("cxGrid1TableView1Column5"),
-                                               QStringLiteral("Параметры протектора"), 189, true);
-    cxGrid1TableView1Column6 = new TGridColumn(cxGrid1, 5, QStringLiteral("cxGrid1TableView1Column6"),
-                                               QStringLiteral("Заказать"), 60, true);
-    cxGrid1TableView1Column7 = new TGridColumn(cxGrid1, 6, QStringLiteral("cxGrid1TableView1Column7"),
-                                               QStringLiteral("nid_size"), 64, false);
-    cxGrid1TableView1Column8 =
-        new TGridColumn(cxGrid1, 7, QStringLiteral("cxGrid1TableView1Column8"), QString(), 64, false);
-    connect(cxGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+    m_ui->cxGrid1->setItemDelegate(
+        new TGridStyleDelegate(styles.cxStyle3, styles.cxStyle2, styles.cxStyle7, m_ui->cxGrid1));
+    m_ui->cxGrid1TableView1Column1 =
+        new TGridColumn(m_ui->cxGrid1, 0, QStringLiteral("cxGrid1TableView1Column1"),
+                        CaptionOf(kCaptions, "cxGrid1TableView1Column1"), 70, true);
+    m_ui->cxGrid1TableView1Column2 =
+        new TGridColumn(m_ui->cxGrid1, 1, QStringLiteral("cxGrid1TableView1Column2"),
+                        CaptionOf(kCaptions, "cxGrid1TableView1Column2"), 90, false);
+    m_ui->cxGrid1TableView1Column3 =
+        new TGridColumn(m_ui->cxGrid1, 2, QStringLiteral("cxGrid1TableView1Column3"),
+                        CaptionOf(kCaptions, "cxGrid1TableView1Column3"), 151, true);
+    m_ui->cxGrid1TableView1Column4 =
+        new TGridColumn(m_ui->cxGrid1, 3, QStringLiteral("cxGrid1TableView1Column4"),
+                        CaptionOf(kCaptions, "cxGrid1TableView1Column4"), 200, false);
+    m_ui->cxGrid1TableView1Column5 =
+        new TGridColumn(m_ui->cxGrid1, 4, QStringLiteral("cxGrid1TableView1Column5"),
+                        CaptionOf(kCaptions, "cxGrid1TableView1Column5"), 189, true);
+    m_ui->cxGrid1TableView1Column6 =
+        new TGridColumn(m_ui->cxGrid1, 5, QStringLiteral("cxGrid1TableView1Column6"),
+                        CaptionOf(kCaptions, "cxGrid1TableView1Column6"), 60, true);
+    m_ui->cxGrid1TableView1Column7 = new TGridColumn(
+        m_ui->cxGrid1, 6, QStringLiteral("cxGrid1TableView1Column7"), QStringLiteral("nid_size"), 64, false);
+    m_ui->cxGrid1TableView1Column8 =
+        new TGridColumn(m_ui->cxGrid1, 7, QStringLiteral("cxGrid1TableView1Column8"), QString(), 64, false);
+    connect(m_ui->cxGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
                 if (current.isValid())
                     cxGrid1TableView1FocusedRecordChanged(current.row());
             });
     // Only the customer's toggles of a tick reach the basket, not ticks that the program sets.
-    connect(InstallTickColumnDelegate(cxGrid1, 5), &TTickColumnDelegate::Toggled, this,
+    connect(InstallTickColumnDelegate(m_ui->cxGrid1, 5), &TTickColumnDelegate::Toggled, this,
             [this](const QModelIndex& tick) {
-                cxGrid1TableView1Column6PropertiesChange(cxGrid1TableView1->itemFromIndex(tick));
+                cxGrid1TableView1Column6PropertiesChange(m_ui->cxGrid1TableView1->itemFromIndex(tick));
             });
 
-    pictureRow->addWidget(sPanel21);
-    pictureRow->addWidget(cxGrid1, 1);
+    pictureRow->addWidget(m_ui->sPanel21);
+    pictureRow->addWidget(m_ui->cxGrid1, 1);
     top->addLayout(pictureRow, 1);
-    pnlMessArhive = MakePanel(Panel20, "pnlMessArhive", Background);
-    pnlMessArhive->setFixedHeight(26);
-    Label6 = new QLabel(QStringLiteral("* В настоящий момент производство данных шин прекращено. Мы можем "
-                                       "предложить Вам\n  более современные шины аналогичного назначения"),
-                        pnlMessArhive);
-    Label6->setObjectName(QStringLiteral("Label6"));
-    Label6->setFont(DesignFont(QStringLiteral("MS Sans Serif"), 11));
-    SetTextColor(Label6, Qt::white);
-    VBox(pnlMessArhive)->addWidget(Label6);
-    pnlMessArhive->hide();
-    Panel28 = MakeCaptionPanel(Panel20, "Panel28",
-                               QStringLiteral("Консультации по подбору шин: (473) 200-41-70, 200-41-71"),
-                               Background, Silver);
-    Panel28->setFixedHeight(19);
-    Panel28->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    top->addWidget(pnlMessArhive);
-    top->addWidget(Panel28);
+    m_ui->pnlMessArhive = MakePanel(m_ui->Panel20, "pnlMessArhive", Background);
+    m_ui->pnlMessArhive->setFixedHeight(26);
+    m_ui->Label6 =
+        new QLabel(QStringLiteral("* В настоящий момент производство данных шин прекращено. Мы можем "
+                                  "предложить Вам\n  более современные шины аналогичного назначения"),
+                   m_ui->pnlMessArhive);
+    m_ui->Label6->setObjectName(QStringLiteral("Label6"));
+    m_ui->Label6->setFont(DesignFont(QStringLiteral("MS Sans Serif"), 11));
+    SetTextColor(m_ui->Label6, Qt::white);
+    VBox(m_ui->pnlMessArhive)->addWidget(m_ui->Label6);
+    m_ui->pnlMessArhive->hide();
+    m_ui->Panel28 = MakeCaptionPanel(
+        m_ui->Panel20, "Panel28", QStringLiteral("Консультации по подбору шин: (473) 200-41-70, 200-41-71"),
+        Background, Silver);
+    m_ui->Panel28->setFixedHeight(19);
+    m_ui->Panel28->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    top->addWidget(m_ui->pnlMessArhive);
+    top->addWidget(m_ui->Panel28);
 
-    cxGrid2 = new QTableView(Panel19);
-    SetupGrid(cxGrid2, "cxGrid2", QStringLiteral("cxGridTableView1"));
-    cxGrid2->setToolTip(QStringLiteral("hint"));
-    cxGrid2->horizontalHeader()->hide();
-    cxGrid2->setSelectionMode(QAbstractItemView::NoSelection);
-    cxGrid2->setFocusPolicy(Qt::NoFocus);
-    cxGridTableView1 = new QStandardItemModel(0, 2, cxGrid2);
-    cxGridTableView1->setObjectName(QStringLiteral("cxGridTableView1"));
-    cxGrid2->setModel(cxGridTableView1);
-    cxGrid2->setItemDelegate(
-        new TGridStyleDelegate(styles.cxStyle3, styles.cxStyle3, styles.cxStyle3, cxGrid2));
-    cxGridTableView1Column1 =
-        new TGridColumn(cxGrid2, 0, QStringLiteral("cxGridTableView1Column1"), QString(), 72, true);
-    cxGridTableView1Column2 =
-        new TGridColumn(cxGrid2, 1, QStringLiteral("cxGridTableView1Column2"), QString(), 200, true);
-    cxGrid2->installEventFilter(this);
+    m_ui->cxGrid2 = new QTableView(m_ui->Panel19);
+    SetupGrid(m_ui->cxGrid2, "cxGrid2", QStringLiteral("cxGridTableView1"));
+    m_ui->cxGrid2->setToolTip(QStringLiteral("hint"));
+    m_ui->cxGrid2->horizontalHeader()->hide();
+    m_ui->cxGrid2->setSelectionMode(QAbstractItemView::NoSelection);
+    m_ui->cxGrid2->setFocusPolicy(Qt::NoFocus);
+    m_ui->cxGridTableView1 = new QStandardItemModel(0, 2, m_ui->cxGrid2);
+    m_ui->cxGridTableView1->setObjectName(QStringLiteral("cxGridTableView1"));
+    m_ui->cxGrid2->setModel(m_ui->cxGridTableView1);
+    m_ui->cxGrid2->setItemDelegate(
+        new TGridStyleDelegate(styles.cxStyle3, styles.cxStyle3, styles.cxStyle3, m_ui->cxGrid2));
+    m_ui->cxGridTableView1Column1 =
+        new TGridColumn(m_ui->cxGrid2, 0, QStringLiteral("cxGridTableView1Column1"), QString(), 72, true);
+    m_ui->cxGridTableView1Column2 =
+        new TGridColumn(m_ui->cxGrid2, 1, QStringLiteral("cxGridTableView1Column2"), QString(), 200, true);
+    m_ui->cxGrid2->installEventFilter(this);
     auto* descriptions = new QVBoxLayout;
     descriptions->setContentsMargins(10, 10, 10, 0);
-    descriptions->addWidget(cxGrid2);
-    detail->addWidget(Panel20);
+    descriptions->addWidget(m_ui->cxGrid2);
+    detail->addWidget(m_ui->Panel20);
     detail->addLayout(descriptions, 1);
     // Nothing is shown in the detail area before the first pattern is loaded.
-    Panel19->hide();
+    m_ui->Panel19->hide();
 }
 
-QLabel* TfMain::BrandLogoControl(int brandCode) const {
-    switch (brandCode) {
-    case 2:
-        return imgFulda;
-    case 3:
-        return imgSAVA;
-    case 4:
-        return imgMasterSolid;
-    case 5:
-        return imgRota;
-    case 7:
-        return imgElite;
-    case 8:
-        return imgOrca;
-    case 9:
-        return imgDunlop;
-    case 10:
-        return imgMaximo;
-    default:
-        return nullptr;
-    }
+TPatternListView TfMain::PatternListView() {
+    TPatternListView v;
+    v.window = this;
+    v.makerButtons = {m_ui->ToolButton10, m_ui->ToolButton12, m_ui->ToolButton13, m_ui->ToolButton14,
+                      m_ui->ToolButton15};
+    v.applicationButtons = {m_ui->ToolButton16, m_ui->ToolButton17, m_ui->ToolButton18, m_ui->ToolButton19,
+                            m_ui->ToolButton20};
+    v.widths = m_ui->sComboBox1;
+    v.diameters = m_ui->sComboBox2;
+    v.archive = m_ui->cbDismissed;
+    v.focusHome = m_ui->pnTop1;
+    v.patternGrid = m_ui->grPict;
+    v.patternColumns = m_ui->grPictDBTableView1;
+    v.patternPanel = m_ui->Panel2;
+    v.sizesArea = m_ui->Panel19;
+    v.detailsWanted = m_ui->Panel5;
+    v.beforeRefresh = [this] { MediaCheck(*this); };
+    v.loadDetails = [this] { LoadPatternDetails(); };
+    v.showAboutPanel = [this] { PutAboutPanelInPlace(); };
+    v.showDetails = [this] { TakeAboutPanelOut(); };
+    v.toggleLabelOf = [this](const QToolButton* button) { return ToggleLabelOf(button); };
+    return v;
+}
+
+TPatternDetailsControls TfMain::PatternDetailsControls() {
+    TPatternDetailsControls v;
+    v.window = this;
+    v.brandLogos = m_brandLogos;
+    v.archiveNote = m_ui->pnlMessArhive;
+    v.sizesGrid = m_ui->cxGrid1;
+    v.sizes = m_ui->cxGrid1TableView1;
+    v.sizeColumns = {m_ui->cxGrid1TableView1Column3, m_ui->cxGrid1TableView1Column4,
+                     m_ui->cxGrid1TableView1Column5, m_ui->cxGrid1TableView1Column6};
+    v.heading = m_ui->pnlPictName;
+    v.picture = m_ui->imgPict;
+    v.descriptionsGrid = m_ui->cxGrid2;
+    v.descriptions = m_ui->cxGridTableView1;
+    v.sizesArea = m_ui->Panel19;
+    v.sidePicture = m_ui->Image2;
+    v.sidePanel = m_ui->Panel8;
+    v.patternSource = [this]() -> const TDataSource* { return PatternSource(); };
+    v.filter = [this]() -> const PatternFilter& { return m_browser->Filter(); };
+    v.cellHeight = [this](int column, const QString& text, int height) {
+        cxGridTableView1GetCellHeight(column, text, height);
+    };
+    return v;
 }
 
 QVector<QToolButton*> TfMain::FilterButtons() const {
-    return {ToolButton10, ToolButton12, ToolButton13, ToolButton14, ToolButton15,
-            ToolButton16, ToolButton17, ToolButton18, ToolButton19, ToolButton20};
+    return {m_ui->ToolButton10, m_ui->ToolButton12, m_ui->ToolButton13, m_ui->ToolButton14,
+            m_ui->ToolButton15, m_ui->ToolButton16, m_ui->ToolButton17, m_ui->ToolButton18,
+            m_ui->ToolButton19, m_ui->ToolButton20};
 }
 
 QLabel* TfMain::ToggleLabelOf(const QToolButton* button) const {
@@ -641,17 +668,18 @@ QLabel* TfMain::ToggleLabelOf(const QToolButton* button) const {
     const QString name = button->objectName();
     if (!name.startsWith(QLatin1String("ToolButton")))
         return nullptr;
-    return Panel16->findChild<QLabel*>(QStringLiteral("lblOn") + name.mid(10), Qt::FindDirectChildrenOnly);
+    return m_ui->Panel16->findChild<QLabel*>(QStringLiteral("lblOn") + name.mid(10),
+                                             Qt::FindDirectChildrenOnly);
 }
 
 // ---- lifecycle -------------------------------------------------------------------------------------------
 
 void TfMain::FormCreate() {
-    for (QLabel* l :
-         {lblOn10, lblOn12, lblOn13, lblOn14, lblOn15, lblOn16, lblOn17, lblOn18, lblOn19, lblOn20})
+    for (QLabel* l : {m_ui->lblOn10, m_ui->lblOn12, m_ui->lblOn13, m_ui->lblOn14, m_ui->lblOn15,
+                      m_ui->lblOn16, m_ui->lblOn17, m_ui->lblOn18, m_ui->lblOn19, m_ui->lblOn20})
         l->setText(QStringLiteral("не показывать"));
     MediaPresent = true;
-    PatternShown = false;
+    m_browser->SetPatternShown(false);
     const CatalogSettings settings = LoadCatalogSettings(ProgramDir);
     pDB->Engine = QStringLiteral("firebird");
     pDB->Database = settings.database;
@@ -668,35 +696,13 @@ void TfMain::FormCreate() {
 }
 
 void TfMain::FormShow() {
-    pnTop1->setFocus();
+    m_ui->pnTop1->setFocus();
     PutAboutPanelInPlace();
 
-    auto set = [](auto* control, const char* text) {
-        control->setText(WideRoundTrip(QString::fromUtf8(text)));
-    };
     setWindowTitle(WideRoundTrip(MainCaption()));
-    set(sPanel17, "Производители");
-    set(sPanel18, "Применение");
-    set(ToolButton1, "Лесные");
-    set(ToolButton2, "Грузовые");
-    set(ToolButton3, "Сельхоз");
-    set(ToolButton4, "Индустр");
-    set(ToolButton5, "КГШ");
-    set(ToolButton11, "Заказ");
-    auto caption = [](TGridColumn* column, const char* text) {
-        column->setCaption(WideRoundTrip(QString::fromUtf8(text)));
-    };
-    caption(grPictDBTableView1Column2, "Производитель");
-    caption(grPictDBTableView1Column3, "Рисунок протектора");
-    caption(cxGrid1TableView1Column1, "Диаметр диска");
-    caption(cxGrid1TableView1Column2, "Ширина протектора");
-    caption(cxGrid1TableView1Column3, "Типоразмер");
-    caption(cxGrid1TableView1Column4, "Типоразмер");
-    caption(cxGrid1TableView1Column5, "Параметры протектора");
-    caption(cxGrid1TableView1Column6, "Заказать");
-    ShowHeaderCaptionsWhole(cxGrid1);
-    set(Panel4, "\"КАЛЬВЕРО\" Каталог продукции 2011");
-    for (CloseUpComboBox* box : {sComboBox1, sComboBox2}) {
+    ApplyCaptionTable(this, kCaptions);
+    ShowHeaderCaptionsWhole(m_ui->cxGrid1);
+    for (CloseUpComboBox* box : {m_ui->sComboBox1, m_ui->sComboBox2}) {
         // The edit text: the entry "Все" when the list holds it, else the empty list's placeholder.
         const QString all = WideRoundTrip(QStringLiteral("Все"));
         const int index = box->findText(all);
@@ -711,7 +717,6 @@ void TfMain::FormShow() {
         fAbout->Label8->setText(WideRoundTrip(Dealer::Statement(2)));
         fAbout->Label9->setText(WideRoundTrip(Dealer::Statement(4)));
     }
-    set(Panel2, "Выберите поизводителей и/или Применение");
     ApplyOrderFormCaptions();
 
     TerminateLauncher();
@@ -723,8 +728,8 @@ void TfMain::FormResize() {
         Abort();
     }
     // The label covers the logo and answers clicks like it (both are routed to Image4Click).
-    sLabel1->setGeometry(Image4->geometry());
-    sLabel1->raise();
+    m_ui->sLabel1->setGeometry(m_ui->Image4->geometry());
+    m_ui->sLabel1->raise();
     if (fAbout)
         fAbout->CenterAboutContent();
 }
@@ -747,16 +752,18 @@ void TfMain::SwitchOnGridHints() {
     // The buttons, lists and the label have hints switched on by design, with an empty hint text (the hidden
     // legacy bar's buttons too); the grids get theirs here, cxGrid1 and cxGrid2 with the placeholder "hint".
     for (QWidget* w : std::initializer_list<QWidget*>{
-             ToolButton10, ToolButton12, ToolButton13, ToolButton14, ToolButton15, ToolButton16,
-             ToolButton17, ToolButton18, ToolButton19, ToolButton20, ToolButton21, sComboBox1,
-             sComboBox2,   sLabel1,      ToolButton1,  ToolButton2,  ToolButton3,  ToolButton4,
-             ToolButton5,  ToolButton6,  ToolButton7,  ToolButton8,  ToolButton9,  ToolButton11})
+             m_ui->ToolButton10, m_ui->ToolButton12, m_ui->ToolButton13, m_ui->ToolButton14,
+             m_ui->ToolButton15, m_ui->ToolButton16, m_ui->ToolButton17, m_ui->ToolButton18,
+             m_ui->ToolButton19, m_ui->ToolButton20, m_ui->ToolButton21, m_ui->sComboBox1,
+             m_ui->sComboBox2,   m_ui->sLabel1,      m_ui->ToolButton1,  m_ui->ToolButton2,
+             m_ui->ToolButton3,  m_ui->ToolButton4,  m_ui->ToolButton5,  m_ui->ToolButton6,
+             m_ui->ToolButton7,  m_ui->ToolButton8,  m_ui->ToolButton9,  m_ui->ToolButton11})
         SetShowHint(w);
-    SetShowHint(grPict);
-    SetShowHint(cxGrid1);
-    cxGrid1->setToolTip(QStringLiteral("hint"));
-    SetShowHint(cxGrid2);
-    cxGrid2->setToolTip(QStringLiteral("hint"));
+    SetShowHint(m_ui->grPict);
+    SetShowHint(m_ui->cxGrid1);
+    m_ui->cxGrid1->setToolTip(QStringLiteral("hint"));
+    SetShowHint(m_ui->cxGrid2);
+    m_ui->cxGrid2->setToolTip(QStringLiteral("hint"));
 }
 
 void TfMain::OpenHintsIni() {
@@ -765,7 +772,8 @@ void TfMain::OpenHintsIni() {
     if (!cxHintStyleController1)
         cxHintStyleController1 = new THintStyleController(
             [this] {
-                return HintSources{DescrOverflowHeight, DescrOverflowText, HintsIni.get()};
+                return HintSources{m_details->DescrOverflowHeight(), m_details->DescrOverflowText(),
+                                   HintsIni.get()};
             },
             this);
 }
@@ -839,48 +847,55 @@ void TfMain::ToolButton11Click() {
     OpenOrder(this);
 }
 
+void TfMain::BasketCleared() {
+    for (int row = 0; row < m_ui->cxGrid1TableView1->rowCount(); ++row)
+        if (QStandardItem* tick = m_ui->cxGrid1TableView1->item(row, SizesColumn::Tick))
+            tick->setCheckState(Qt::Unchecked);
+}
+
 void TfMain::cxGrid1TableView1Column6PropertiesChange(QStandardItem* tick) {
     if (!tick)
         return;
     // The toggled box's row, even when the focus was elsewhere just before.
-    FocusedSizeRow = tick->row();
-    ApplySizeTick(*cxGrid1TableView1, FocusedSizeRow, tick->checkState() == Qt::Checked);
+    m_details->SetFocusedSizeRow(tick->row());
+    ApplySizeTick(*m_ui->cxGrid1TableView1, tick->row(), tick->checkState() == Qt::Checked);
 }
 
 void TfMain::cxGrid1TableView1FocusedRecordChanged(int row) {
-    FocusedSizeRow = row;
+    m_details->SetFocusedSizeRow(row);
 }
 
 void TfMain::cxGrid2Resize() {
-    cxGridTableView1Column2->setWidth(cxGrid2->width() - cxGridTableView1Column1->width() - 20);
+    m_ui->cxGridTableView1Column2->setWidth(m_ui->cxGrid2->width() - m_ui->cxGridTableView1Column1->width() -
+                                            20);
 }
 
 // ---- detail area ------------------------------------------------------------------------------------------
 
 void TfMain::PutAboutPanelInPlace() {
-    Panel10->hide();
+    m_ui->Panel10->hide();
     if (!fAbout || !fAbout->sPanel3)
         return;
     QWidget* panel = fAbout->sPanel3;
-    if (panel->parentWidget() != DetailHost) {
-        panel->setParent(DetailHost);
-        DetailHost->layout()->addWidget(panel);
+    if (panel->parentWidget() != m_ui->DetailHost) {
+        panel->setParent(m_ui->DetailHost);
+        m_ui->DetailHost->layout()->addWidget(panel);
     }
     panel->show();
     fAbout->CenterAboutContent();
 }
 
 void TfMain::TakeAboutPanelOut() {
-    if (fAbout && fAbout->sPanel3 && fAbout->sPanel3->parentWidget() == DetailHost) {
-        DetailHost->layout()->removeWidget(fAbout->sPanel3);
+    if (fAbout && fAbout->sPanel3 && fAbout->sPanel3->parentWidget() == m_ui->DetailHost) {
+        m_ui->DetailHost->layout()->removeWidget(fAbout->sPanel3);
         fAbout->TakeBackPanel();
     }
-    Panel10->show();
+    m_ui->Panel10->show();
 }
 
 bool TfMain::AboutPanelShown() const {
-    return fAbout && fAbout->sPanel3 && fAbout->sPanel3->parentWidget() == DetailHost &&
-           !fAbout->sPanel3->isHidden() && Panel10->isHidden();
+    return fAbout && fAbout->sPanel3 && fAbout->sPanel3->parentWidget() == m_ui->DetailHost &&
+           !fAbout->sPanel3->isHidden() && m_ui->Panel10->isHidden();
 }
 
 // ---- events -----------------------------------------------------------------------------------------------
@@ -903,14 +918,15 @@ void TfMain::closeEvent(QCloseEvent* event) {
 }
 
 bool TfMain::eventFilter(QObject* watched, QEvent* event) {
-    if ((watched == Image4 || watched == sLabel1) && event->type() == QEvent::MouseButtonRelease &&
+    if ((watched == m_ui->Image4 || watched == m_ui->sLabel1) &&
+        event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         Image4Click();
         return true;
     }
-    if (watched == Panel8 && event->type() == QEvent::Resize)
+    if (watched == m_ui->Panel8 && event->type() == QEvent::Resize)
         Panel8Resize();
-    if (watched == cxGrid2 && event->type() == QEvent::Resize)
+    if (watched == m_ui->cxGrid2 && event->type() == QEvent::Resize)
         cxGrid2Resize();
     return QWidget::eventFilter(watched, event);
 }

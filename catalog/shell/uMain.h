@@ -6,6 +6,9 @@
 #include <QWidget>
 #include <memory>
 
+#include "browser/BrowserView.h"
+#include "order/OrderHost.h"
+
 class CloseUpComboBox;
 class IniFile;
 class THintStyleController;
@@ -22,86 +25,9 @@ class TDataSource;
 class TPatternBrowser;
 class TPatternDetailsView;
 
-// The catalogue's main window: it builds its regions, owns their controls (each under its design name as
-// objectName) and routes their events to the handlers below; the browsing and ordering behaviour lives in the
-// browser and order classes that those handlers call.
-class TfMain final : public QWidget {
-    Q_OBJECT
-public:
-    explicit TfMain(QWidget* parent = nullptr);
-    ~TfMain() override;
-
-    // Lifecycle handlers.
-    void FormCreate();
-    void FormShow();
-    void FormResize();
-    void FormClose();
-    void Panel8Resize();
-
-    // Steps of creation and showing that the browser, hints, media and order code fill in.
-    void RefreshPatternList();
-    void SwitchOnGridHints();
-    void OpenHintsIni();
-    void FillSizeLists();
-    void TerminateLauncher();
-    void ApplyOrderFormCaptions();
-    void FitMakerPicture();
-
-    // Event handlers of the filter, logo and order controls.
-    void ToolButton6Click(QToolButton* sender);
-    void sComboBox1CloseUp();
-    void sComboBox2CloseUp();
-    void cbDismissedClick();
-    void Image4Click();
-    // The pattern list and the details of its current pattern.
-    void PatternListDataChange();
-    void SwitchDetailArea();
-    void LoadPatternDetails();
-    void ShowMakerPicture();
-    void cxGridTableView1GetCellHeight(int column, const QString& text, int height);
-    // The pattern list's data source of the last refresh (null before the first one).
-    TDataSource* PatternSource() const;
-    TPatternBrowser* Browser() const { return m_browser; }
-    TPatternDetailsView* Details() const { return m_details; }
-    void ToolButton21Click();
-    void ToolButton11Click();
-    // The sizes table's focused row.
-    void cxGrid1TableView1FocusedRecordChanged(int row);
-    // The customer toggled the "Заказать" tick of a sizes row: the size goes into the basket or out of it.
-    void cxGrid1TableView1Column6PropertiesChange(QStandardItem* tick);
-    // The description text column takes the grid's width less the icon column and 20.
-    void cxGrid2Resize();
-
-    // The detail area: the about panel in Panel10's place ("about shown"), or Panel10 back ("details shown").
-    void PutAboutPanelInPlace();
-    void TakeAboutPanelOut();
-    bool AboutPanelShown() const;
-
-    // The label of a filter button ("lblOn12" for "ToolButton12"); null for the legacy buttons.
-    QLabel* ToggleLabelOf(const QToolButton* button) const;
-    // The ten visible filter buttons, makers first, in bar order.
-    QVector<QToolButton*> FilterButtons() const;
-
-    // Window state kept for the browser, the sizes table and the hints.
-    bool MediaPresent = true;
-    bool MediaWarned = false; // the removed-disc warning was shown; the program is closing
-    bool PatternShown = false;
-    QString MakerFilterSql;
-    QString CategoryFilterSql;
-    QString WidthFilterSql;
-    QString DiameterFilterSql;
-    int FocusedSizeRow = 0;
-    int DescrOverflowHeight = 0;
-    QString DescrOverflowText;
-    // The hints file (ProgramDir + "hints.ini") and the one controller that shows the hints of every window.
-    std::unique_ptr<IniFile> HintsIni;
-    THintStyleController* cxHintStyleController1 = nullptr;
-
-    // Image lists.
-    QVector<QPixmap> ImageList_On1, ImageList_Off1; // 60 × 60, ten pictures
-    QVector<QPixmap> ImageList_On, ImageList_Off;   // 80 × 80, nine pictures (legacy bars)
-    QVector<QPixmap> imglistUpDown;                 // 80 × 80, the order picture
-
+// The main window's controls, each under its design name as objectName (hints.ini and the tests find them by
+// it). The window owns them; only the window itself works on them.
+struct TfMainControls {
     // Title bar.
     QWidget* pnTop;
     QWidget* pnTop1;
@@ -154,7 +80,6 @@ public:
     QWidget* sPanel21;
     QLabel* imgPict;
     QLabel* pnlPictName;
-    QLabel *imgFulda, *imgSAVA, *imgMasterSolid, *imgRota, *imgElite, *imgOrca, *imgDunlop, *imgMaximo;
     QTableView* cxGrid1;
     QStandardItemModel* cxGrid1TableView1;
     TGridColumn *cxGrid1TableView1Column1, *cxGrid1TableView1Column2, *cxGrid1TableView1Column3,
@@ -171,9 +96,89 @@ public:
     QLabel* Image2;
     // Bottom banner.
     QLabel* Panel4;
+};
 
-    // The brand logo control of a brand code, null for codes without a logo.
-    QLabel* BrandLogoControl(int brandCode) const;
+// The catalogue's main window: it builds its regions, owns their controls (each under its design name as
+// objectName) and routes their events to the handlers below; the browsing and ordering behaviour lives in the
+// browser and order classes that those handlers call.
+class TfMain final : public QWidget, public IOrderHost {
+    Q_OBJECT
+public:
+    explicit TfMain(QWidget* parent = nullptr);
+    ~TfMain() override;
+
+    // Lifecycle handlers.
+    void FormCreate();
+    void FormShow();
+    void FormResize();
+    void FormClose();
+    void Panel8Resize();
+
+    // Steps of creation and showing that the browser, hints, media and order code fill in.
+    void RefreshPatternList();
+    void SwitchOnGridHints();
+    void OpenHintsIni();
+    void FillSizeLists();
+    void TerminateLauncher();
+    void ApplyOrderFormCaptions();
+    void FitMakerPicture();
+
+    // Event handlers of the filter, logo and order controls.
+    void ToolButton6Click(QToolButton* sender);
+    void sComboBox1CloseUp();
+    void sComboBox2CloseUp();
+    void cbDismissedClick();
+    void Image4Click();
+    // The pattern list and the details of its current pattern.
+    void PatternListDataChange();
+    void SwitchDetailArea();
+    void LoadPatternDetails();
+    void ShowMakerPicture();
+    void cxGridTableView1GetCellHeight(int column, const QString& text, int height);
+    // The pattern list's data source of the last refresh (null before the first one).
+    TDataSource* PatternSource() const;
+    TPatternBrowser* Browser() const { return m_browser; }
+    TPatternDetailsView* Details() const { return m_details; }
+    void ToolButton21Click();
+    void ToolButton11Click();
+    // The sizes table's focused row.
+    void cxGrid1TableView1FocusedRecordChanged(int row);
+    // The customer toggled the "Заказать" tick of a sizes row: the size goes into the basket or out of it.
+    void cxGrid1TableView1Column6PropertiesChange(QStandardItem* tick);
+    // The order form's host: this window, whose shown sizes lose their ticks when the basket is emptied.
+    QWidget* OrderHostWindow() override { return this; }
+    void BasketCleared() override;
+    // The description text column takes the grid's width less the icon column and 20.
+    void cxGrid2Resize();
+
+    // The detail area: the about panel in Panel10's place ("about shown"), or Panel10 back ("details shown").
+    void PutAboutPanelInPlace();
+    void TakeAboutPanelOut();
+    bool AboutPanelShown() const;
+
+    // The label of a filter button ("lblOn12" for "ToolButton12"); null for the legacy buttons.
+    QLabel* ToggleLabelOf(const QToolButton* button) const;
+    // The ten visible filter buttons, makers first, in bar order.
+    QVector<QToolButton*> FilterButtons() const;
+
+    // Window state kept for the browser, the sizes table and the hints.
+    bool MediaPresent = true;
+    bool MediaWarned = false; // the removed-disc warning was shown; the program is closing
+    // The hints file (ProgramDir + "hints.ini") and the one controller that shows the hints of every window.
+    std::unique_ptr<IniFile> HintsIni;
+    THintStyleController* cxHintStyleController1 = nullptr;
+
+    // Image lists.
+    QVector<QPixmap> ImageList_On1, ImageList_Off1; // 60 × 60, ten pictures
+    QVector<QPixmap> ImageList_On, ImageList_Off;   // 80 × 80, nine pictures (legacy bars)
+    QVector<QPixmap> imglistUpDown;                 // 80 × 80, the order picture
+
+    // The window's controls, for tests; the browser, the detail view and the order form get views of the few
+    // they drive.
+    const TfMainControls& Controls() const { return *m_ui; }
+
+    // The brand logos in brand table order (imgFulda, imgSAVA, ...), each hidden until its brand is shown.
+    const QVector<QLabel*>& BrandLogos() const { return m_brandLogos; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -190,13 +195,16 @@ private:
     QToolButton* FilterButton(QWidget* bar, const char* name, const QString& caption, int tag, int imageIndex,
                               int slot);
     QLabel* ToggleLabel(QWidget* parent, const char* name, const QWidget* button);
+    TPatternListView PatternListView();
+    TPatternDetailsControls PatternDetailsControls();
 
+    std::unique_ptr<TfMainControls> m_ui;
     TPatternBrowser* m_browser = nullptr;
     TPatternDetailsView* m_details = nullptr;
     bool m_shownOnce = false;
+    QVector<QLabel*> m_brandLogos;
 };
 
 extern TfMain* fMain;
 
 inline constexpr int kMainMinimumWidth = 1147;
-QString MainCaption();

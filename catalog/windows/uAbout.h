@@ -7,17 +7,6 @@
 class QFrame;
 class QLabel;
 
-// The dealer behind the catalogue; the order e-mail goes to the same address.
-namespace Dealer {
-QString Name();
-QString Address();
-QString Phones();
-QString Email();
-QString WebAddress();
-// The statement of the dealer's standing with a brand group, in the order of the brand cells.
-QString Statement(int cell);
-} // namespace Dealer
-
 // The about window: never shown itself. Its panel sPanel3 is the catalogue's start page, moved into the main
 // window whenever no pattern's details are shown.
 class TfAbout final : public QWidget {
@@ -65,6 +54,3 @@ protected:
 };
 
 extern TfAbout* fAbout;
-
-// Half of a width difference, rounded to the nearest integer with halves to the even neighbour.
-int HalfRoundedToEven(int difference);

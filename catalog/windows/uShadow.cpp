@@ -1,6 +1,6 @@
 #include "uShadow.h"
 
-#include "shell/FormStyles.h"
+#include "widgets/FormStyles.h"
 
 #include <QtMath>
 

@@ -19,11 +19,11 @@
 #include "data/EmbeddedEngine.h"
 #include "data/uPDB.h"
 #include "platform/RuntimeDir.h"
-#include "shell/FormStyles.h"
-#include "shell/FormWidgets.h"
-#include "shell/KalveroApplication.h"
 #include "shell/StartSequence.h"
 #include "shell/uMain.h"
+#include "widgets/FormStyles.h"
+#include "widgets/FormWidgets.h"
+#include "widgets/KalveroApplication.h"
 #include "windows/uAbout.h"
 
 #include <QCheckBox>
@@ -204,8 +204,8 @@ int main(int argc, char** argv) {
     AppStarted = true;
 
     auto choose = [](int row) {
-        fMain->grPict->setCurrentIndex(QModelIndex());
-        fMain->grPict->setCurrentIndex(fMain->grPict->model()->index(row, 2));
+        fMain->Controls().grPict->setCurrentIndex(QModelIndex());
+        fMain->Controls().grPict->setCurrentIndex(fMain->Controls().grPict->model()->index(row, 2));
     };
     fMain->RefreshPatternList();
     // The program's memory, before any reference statement runs in this process: 20 cycles to warm up, then
@@ -250,15 +250,15 @@ int main(int argc, char** argv) {
         const PatternQuery q = BuildPatternQuery(c.state);
         const double reference = MedianMs(runs, [&] { RunBare(q.Sql); });
         const double form = MedianMs(runs, [&] { RunBare(PatternListSql(q)); });
-        fMain->sComboBox1->setCurrentIndex(c.state.widthIndex);
-        fMain->sComboBox2->setCurrentIndex(c.state.diameterIndex);
-        fMain->cbDismissed->setChecked(c.state.includeDiscontinued);
+        fMain->Controls().sComboBox1->setCurrentIndex(c.state.widthIndex);
+        fMain->Controls().sComboBox2->setCurrentIndex(c.state.diameterIndex);
+        fMain->Controls().cbDismissed->setChecked(c.state.includeDiscontinued);
         const double program = MedianMs(runs, [] { fMain->RefreshPatternList(); });
         row(c.name, reference, form, program);
     }
-    fMain->sComboBox1->setCurrentIndex(0);
-    fMain->sComboBox2->setCurrentIndex(0);
-    fMain->cbDismissed->setChecked(false);
+    fMain->Controls().sComboBox1->setCurrentIndex(0);
+    fMain->Controls().sComboBox2->setCurrentIndex(0);
+    fMain->Controls().cbDismissed->setChecked(false);
     {
         const double reference = MedianMs(runs, [] {
             RunBare(WidthListSql());

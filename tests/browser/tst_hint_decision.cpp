@@ -1,6 +1,7 @@
 #include "../common/ReadOnlyPlace.h"
-#include "browser/HintDecision.h"
+#include "TestSupport.h"
 #include "common/IniFile.h"
+#include "widgets/HintDecision.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -8,15 +9,9 @@
 Q_DECLARE_METATYPE(HintControlKind)
 
 namespace {
-QByteArray readBytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-void writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
+
+using TestSupport::ReadBytes;
+using TestSupport::WriteBytes;
 } // namespace
 
 class TestHintDecision final : public QObject {
@@ -84,7 +79,7 @@ private slots:
         QFETCH(QString, key);
         QFETCH(QByteArray, fileAfter);
         if (!file.isNull())
-            writeBytes(path(), file);
+            WriteBytes(path(), file);
         IniFile ini(path());
         const HintDecision d =
             DecideHint({kind, name}, proposed, overflowHeight, QStringLiteral("Long description"), ini);
@@ -93,12 +88,12 @@ private slots:
         QCOMPARE(d.hintKey, key);
         QCOMPARE(QFile::exists(path()), !file.isNull() || !fileAfter.isNull());
         if (QFile::exists(path()))
-            QCOMPARE(readBytes(path()), fileAfter.isNull() ? file : fileAfter);
+            QCOMPARE(ReadBytes(path()), fileAfter.isNull() ? file : fileAfter);
     }
 
     void readOnlyFileShowsTheKeyEveryTime() {
         const QByteArray content("[main]\r\nsLabel1=Logo\r\n");
-        writeBytes(path(), content);
+        WriteBytes(path(), content);
         if (!ReadOnlyPlace::Make(path()))
             QSKIP("cannot make a read-only file here");
         IniFile ini(path());
@@ -113,7 +108,7 @@ private slots:
                      .text,
                  QStringLiteral("Logo"));
         ReadOnlyPlace::Undo(path());
-        QCOMPARE(readBytes(path()), content);
+        QCOMPARE(ReadBytes(path()), content);
     }
 };
 

@@ -2,17 +2,20 @@
 // of a window made after it, texts from a real hints.ini beside the program, shown in the hint window.
 #include "../common/ReadOnlyPlace.h"
 #include "TestSupport.h"
-#include "browser/HintController.h"
-#include "browser/HintWindow.h"
+#include "WindowTestMain.h"
+#include "browser/PatternBrowser.h"
+#include "browser/PatternDetailsView.h"
 #include "common/IniFile.h"
 #include "common/uGlobal.h"
 #include "data/CatalogSettings.h"
 #include "data/uPDB.h"
-#include "shell/FormStyles.h"
-#include "shell/FormWidgets.h"
-#include "shell/GridColumns.h"
-#include "shell/KalveroApplication.h"
 #include "shell/uMain.h"
+#include "widgets/FormStyles.h"
+#include "widgets/FormWidgets.h"
+#include "widgets/GridColumns.h"
+#include "widgets/HintController.h"
+#include "widgets/HintWindow.h"
+#include "widgets/KalveroApplication.h"
 #include "windows/uAbout.h"
 
 #include <QComboBox>
@@ -31,10 +34,8 @@
 
 namespace {
 
-QByteArray ReadBytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using TestSupport::ReadBytes;
+using TestSupport::WriteBytes;
 
 // Sends the tool-tip event that Qt sends when the mouse rests on w (at its centre unless told otherwise).
 QPoint Hover(QWidget* w, QPoint local = QPoint(-1, -1)) {
@@ -105,6 +106,8 @@ void TestHints::initTestCase() {
     settings.close();
     SetProgramDir(m_program);
     InstallFontSubstitutes();
+    // Every case makes a window whose first refresh grows the list; the growing is not under test here.
+    TPatternBrowser::SetAnimationPauseFunction([](int) {});
     TKalveroApplication::SetErrorBoxHook([this](const QString& message) { m_errors << message; });
 }
 
@@ -124,7 +127,7 @@ void TestHints::init() {
     QVERIFY(QTest::qWaitForWindowExposed(fMain));
     // The details with the sizes table and the description grid, as after choosing a pattern.
     fMain->TakeAboutPanelOut();
-    fMain->Panel19->show();
+    fMain->Controls().Panel19->show();
 }
 
 void TestHints::cleanup() {
@@ -265,13 +268,13 @@ void TestHints::fileDecidesTheHint() {
 void TestHints::ownHintTextIsShownAsItIs() {
     WriteHints({QStringLiteral("ToolButton13=Мишлен")});
     const QByteArray before = ReadBytes(hintsPath());
-    fMain->ToolButton13->setToolTip(QStringLiteral("Свой текст"));
-    Hover(fMain->ToolButton13);
+    fMain->Controls().ToolButton13->setToolTip(QStringLiteral("Свой текст"));
+    Hover(fMain->Controls().ToolButton13);
     QCOMPARE(Shown(), QStringLiteral("Свой текст"));
     // A control inside one that has a text takes the enclosing text (the tread width list's editor).
-    fMain->sComboBox1->setEditable(true);
-    fMain->sComboBox1->setToolTip(QStringLiteral("Ширина"));
-    Hover(fMain->sComboBox1->lineEdit());
+    fMain->Controls().sComboBox1->setEditable(true);
+    fMain->Controls().sComboBox1->setToolTip(QStringLiteral("Ширина"));
+    Hover(fMain->Controls().sComboBox1->lineEdit());
     QCOMPARE(Shown(), QStringLiteral("Ширина"));
     QCOMPARE(ReadBytes(hintsPath()), before);
 }
@@ -304,14 +307,14 @@ void TestHints::descriptionOverflowOverEveryGrid() {
     QWidget* w = Place(place);
     QVERIFY(w);
     // The last measured description cell did not fit: its text, as it is ("=!" is the file's rule only).
-    fMain->DescrOverflowHeight = 42;
-    fMain->DescrOverflowText = QStringLiteral("Рисунок протектора для тяжёлых условий=!и бездорожья");
+    fMain->Details()->SetDescrOverflow(
+        42, QStringLiteral("Рисунок протектора для тяжёлых условий=!и бездорожья"));
     Hover(w);
     QCOMPARE(Shown(), shown);
     QCOMPARE(ReadBytes(hintsPath()), before); // a missing view key is not added either
 
     // Once the cell fits, the file decides again.
-    fMain->DescrOverflowHeight = 0;
+    fMain->Details()->SetDescrOverflow(0, fMain->Details()->DescrOverflowText());
     Hover(w);
     QCOMPARE(Shown(), shownOnceItFits);
 }
@@ -333,13 +336,13 @@ void TestHints::readOnlyHintsShowTheKeyEveryTime() {
         QSKIP("cannot make a read-only place here");
     }
     for (int round = 0; round < 2; ++round) {
-        Hover(fMain->ToolButton12);
+        Hover(fMain->Controls().ToolButton12);
         QCOMPARE(Shown(), QStringLiteral("ToolButton12"));
-        Hover(fMain->cxGrid2->viewport());
+        Hover(fMain->Controls().cxGrid2->viewport());
         QCOMPARE(Shown(), QStringLiteral("cxGridTableView1"));
     }
     if (fileExists) {
-        Hover(fMain->ToolButton21);
+        Hover(fMain->Controls().ToolButton21);
         QCOMPARE(Shown(), QStringLiteral("Заказ\nсейчас"));
     }
     QCOMPARE(ReadBytes(hintsPath()), before);
@@ -395,8 +398,8 @@ void TestHints::hintWindowLook() {
     QVERIFY(hint);
     // The order button in the middle of the screen, away from its edges.
     const QPoint middle = QGuiApplication::primaryScreen()->availableGeometry().center();
-    fMain->move(fMain->pos() + middle - fMain->ToolButton21->mapToGlobal(QPoint(40, 30)));
-    const QPoint mouse = Hover(fMain->ToolButton21, QPoint(40, 30));
+    fMain->move(fMain->pos() + middle - fMain->Controls().ToolButton21->mapToGlobal(QPoint(40, 30)));
+    const QPoint mouse = Hover(fMain->Controls().ToolButton21, QPoint(40, 30));
     QVERIFY(hint->isVisible());
     QVERIFY(hint->isWindow());
     QVERIFY(!hint->isActiveWindow());
@@ -440,7 +443,7 @@ void TestHints::hintWindowLook() {
     QTRY_COMPARE(hint->windowOpacity(), 1.0);
 
     // One line is lower than two.
-    Hover(fMain->ToolButton12);
+    Hover(fMain->Controls().ToolButton12);
     QCOMPARE(hint->text(), QStringLiteral("Goodyear"));
     QVERIFY(hint->textRect().height() < 2 * line);
 }
@@ -503,7 +506,7 @@ void TestHints::hintHidesLikeAToolTip_data() {
 
 void TestHints::hintHidesLikeAToolTip() {
     QFETCH(int, how);
-    QWidget* control = fMain->ToolButton15;
+    QWidget* control = fMain->Controls().ToolButton15;
     Hover(control);
     QCOMPARE(Shown(), QStringLiteral("ToolButton15"));
     switch (how) {
@@ -513,23 +516,23 @@ void TestHints::hintHidesLikeAToolTip() {
         break;
     }
     case QEvent::MouseButtonPress:
-        QTest::mousePress(fMain->Panel16, Qt::LeftButton);
+        QTest::mousePress(fMain->Controls().Panel16, Qt::LeftButton);
         break;
     case QEvent::KeyPress:
         QTest::keyClick(fMain, Qt::Key_A);
         break;
     case QEvent::Wheel: {
-        const QPoint at = fMain->cxGrid2->viewport()->rect().center();
-        QWheelEvent wheel(at, fMain->cxGrid2->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120),
-                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-        QCoreApplication::sendEvent(fMain->cxGrid2->viewport(), &wheel);
+        const QPoint at = fMain->Controls().cxGrid2->viewport()->rect().center();
+        QWheelEvent wheel(at, fMain->Controls().cxGrid2->viewport()->mapToGlobal(at), QPoint(),
+                          QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(fMain->Controls().cxGrid2->viewport(), &wheel);
         break;
     }
     case QEvent::Hide:
         control->hide();
         break;
     case QEvent::ToolTip:
-        Hover(fMain->Panel16);
+        Hover(fMain->Controls().Panel16);
         break;
     }
     QCOMPARE(Shown(), QString());
@@ -541,24 +544,17 @@ void TestHints::hintHidesLikeAToolTip() {
 
 void TestHints::sameHintStaysWhereItIs() {
     THintWindow* hint = Hint();
-    Hover(fMain->ToolButton17, QPoint(10, 10));
+    Hover(fMain->Controls().ToolButton17, QPoint(10, 10));
     const QRect first = hint->geometry();
-    Hover(fMain->ToolButton17, QPoint(30, 40)); // the same text over the same control
+    Hover(fMain->Controls().ToolButton17, QPoint(30, 40)); // the same text over the same control
     QCOMPARE(hint->geometry(), first);
-    const QPoint mouse = Hover(fMain->ToolButton18, QPoint(30, 40));
+    const QPoint mouse = Hover(fMain->Controls().ToolButton18, QPoint(30, 40));
     QCOMPARE(Shown(), QStringLiteral("ToolButton18"));
     QCOMPARE(hint->calloutTip().x(), mouse.x());
 }
 
 int main(int argc, char** argv) {
-    ReadOnlyPlace::EnterPrivateMountNamespace();
-    TKalveroApplication app(argc, argv);
-    InitGlobals();
-    InitDatabaseModule();
-    TestHints test;
-    const int rc = QTest::qExec(&test, argc, argv);
-    ReleaseDatabaseModule();
-    return rc;
+    return TestSupport::RunWindowTest<TestHints>(argc, argv, ReadOnlyPlace::EnterPrivateMountNamespace);
 }
 
 #include "tst_hints.moc"

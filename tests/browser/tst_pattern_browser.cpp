@@ -1,7 +1,8 @@
 // The filter bar and the pattern list of a real main window on a fixture catalogue.
 #include "MainWindowFixture.h"
-#include "shell/FormWidgets.h"
+#include "WindowTestMain.h"
 #include "shell/MediaCheck.h"
+#include "widgets/FormWidgets.h"
 
 #include <QAccessible>
 #include <QCheckBox>
@@ -44,11 +45,13 @@ private slots:
         QCOMPARE(w.ListedPatterns(),
                  (QStringList{"Trelleborg|TM900 High Power", "Goodyear|Optitrac DT812", "Michelin|Twin",
                               "Belshina|Бел-89", "Nokian|Nokian's TRI 2", "Nokian|Twin"}));
-        QCOMPARE(fMain->MakerFilterSql, QStringLiteral(" and p_makers.nid_site in (0,2,3,4,6,5)"));
-        QVERIFY(fMain->WidthFilterSql.isEmpty() && fMain->DiameterFilterSql.isEmpty());
-        QVERIFY(!fMain->Panel2->isHidden());
-        QVERIFY(fMain->Panel19->isHidden());
-        QVERIFY(!fMain->PatternShown);
+        QCOMPARE(fMain->Browser()->Filter().MakerFilterSql,
+                 QStringLiteral(" and p_makers.nid_site in (0,2,3,4,6,5)"));
+        QVERIFY(fMain->Browser()->Filter().WidthFilterSql.isEmpty() &&
+                fMain->Browser()->Filter().DiameterFilterSql.isEmpty());
+        QVERIFY(!fMain->Controls().Panel2->isHidden());
+        QVERIFY(fMain->Controls().Panel19->isHidden());
+        QVERIFY(!fMain->Browser()->PatternShown());
         // The creation's refresh runs before the start is over: the about panel is left alone.
         QVERIFY(!fMain->AboutPanelShown());
         for (QToolButton* b : fMain->FilterButtons())
@@ -65,91 +68,96 @@ private slots:
         fMain = new TfMain; // FormCreate refreshes the list of a window not yet shown
         fMain->resize(1400, 900);
         QCOMPARE(pauses, 0);
-        QCOMPARE(fMain->grPict->maximumHeight(), QWIDGETSIZE_MAX);
+        QCOMPARE(fMain->Controls().grPict->maximumHeight(), QWIDGETSIZE_MAX);
         fMain->show();
         QVERIFY(QTest::qWaitForWindowExposed(fMain));
         int growing = 0;
         TPatternBrowser::SetAnimationPauseFunction([&](int ms) {
             ++pauses;
-            if (ms == 20 && fMain->grPict->maximumHeight() == 20 + 10 * pauses)
+            if (ms == 20 && fMain->Controls().grPict->maximumHeight() == 20 + 10 * pauses)
                 ++growing;
         });
-        Click(fMain->ToolButton14);
+        Click(fMain->Controls().ToolButton14);
         QCOMPARE(pauses, 37);
         QCOMPARE(growing, 37);
-        QCOMPARE(fMain->grPict->maximumHeight(), QWIDGETSIZE_MAX);
+        QCOMPARE(fMain->Controls().grPict->maximumHeight(), QWIDGETSIZE_MAX);
         pauses = 0;
-        for (QToolButton* b :
-             {fMain->ToolButton10, fMain->ToolButton12, fMain->ToolButton13, fMain->ToolButton15})
+        for (QToolButton* b : {fMain->Controls().ToolButton10, fMain->Controls().ToolButton12,
+                               fMain->Controls().ToolButton13, fMain->Controls().ToolButton15})
             b->setChecked(false); // each a refresh of its own; the last finds nothing and hides the list
-        QVERIFY(fMain->Panel2->isHidden());
+        QVERIFY(fMain->Controls().Panel2->isHidden());
         QCOMPARE(pauses, 3 * 37);
         pauses = 0;
         fMain->RefreshPatternList(); // nothing found: the list stays hidden
-        QVERIFY(fMain->Panel2->isHidden());
+        QVERIFY(fMain->Controls().Panel2->isHidden());
         QCOMPARE(pauses, 0);
         TPatternBrowser::SetAnimationPauseFunction([](int) {});
     }
 
     void makerAndApplicationButtons() {
         MainWindowFixture w(m_catalog);
-        Click(fMain->ToolButton14); // Nokian up
-        QCOMPARE(fMain->MakerFilterSql, QStringLiteral(" and p_makers.nid_site in (0,2,3,4,5)"));
-        QCOMPARE(fMain->lblOn14->text(), QStringLiteral("показать"));
+        Click(fMain->Controls().ToolButton14); // Nokian up
+        QCOMPARE(fMain->Browser()->Filter().MakerFilterSql,
+                 QStringLiteral(" and p_makers.nid_site in (0,2,3,4,5)"));
+        QCOMPARE(fMain->Controls().lblOn14->text(), QStringLiteral("показать"));
         QVERIFY(!w.ListedPatterns().join(',').contains(QLatin1String("Nokian|")));
-        Click(fMain->ToolButton14);
-        QCOMPARE(fMain->lblOn14->text(), QStringLiteral("не показывать"));
+        Click(fMain->Controls().ToolButton14);
+        QCOMPARE(fMain->Controls().lblOn14->text(), QStringLiteral("не показывать"));
         QCOMPARE(w.ListedPatterns().size(), 6);
 
         // Only "Грузовые" down.
-        for (QToolButton* b :
-             {fMain->ToolButton16, fMain->ToolButton17, fMain->ToolButton19, fMain->ToolButton20})
+        for (QToolButton* b : {fMain->Controls().ToolButton16, fMain->Controls().ToolButton17,
+                               fMain->Controls().ToolButton19, fMain->Controls().ToolButton20})
             Click(b);
-        QCOMPARE(fMain->CategoryFilterSql, QStringLiteral(" and p_partscat.nid_category in (0,11)"));
+        QCOMPARE(fMain->Browser()->Filter().CategoryFilterSql,
+                 QStringLiteral(" and p_partscat.nid_category in (0,11)"));
         QCOMPARE(w.ListedPatterns(), QStringList{"Nokian|Nokian's TRI 2"});
         QVERIFY(w.errors.isEmpty());
     }
 
     void noMakerShowsNothingFound() {
         MainWindowFixture w(m_catalog);
-        for (QToolButton* b : {fMain->ToolButton10, fMain->ToolButton12, fMain->ToolButton13,
-                               fMain->ToolButton14, fMain->ToolButton15})
+        for (QToolButton* b :
+             {fMain->Controls().ToolButton10, fMain->Controls().ToolButton12, fMain->Controls().ToolButton13,
+              fMain->Controls().ToolButton14, fMain->Controls().ToolButton15})
             Click(b);
-        QCOMPARE(fMain->MakerFilterSql, QStringLiteral(" and p_makers.nid_site in (0)"));
-        QVERIFY(fMain->Panel2->isHidden());
-        QVERIFY(!fMain->Label1->isHidden());
-        QVERIFY(fMain->Label1->text().startsWith(QStringLiteral("Ничего не найдено.")));
+        QCOMPARE(fMain->Browser()->Filter().MakerFilterSql, QStringLiteral(" and p_makers.nid_site in (0)"));
+        QVERIFY(fMain->Controls().Panel2->isHidden());
+        QVERIFY(!fMain->Controls().Label1->isHidden());
+        QVERIFY(fMain->Controls().Label1->text().startsWith(QStringLiteral("Ничего не найдено.")));
         // Even an empty result puts the about panel back once the start is over.
         QVERIFY(fMain->AboutPanelShown());
     }
 
     void archiveBoxListsDiscontinued() {
         MainWindowFixture w(m_catalog);
-        fMain->cbDismissed->click();
+        fMain->Controls().cbDismissed->click();
         QCOMPARE(w.ListedPatterns().last(), QStringLiteral("Michelin|*XM108"));
-        fMain->cbDismissed->click();
+        fMain->Controls().cbDismissed->click();
         QVERIFY(!w.ListedPatterns().join(',').contains(QLatin1String("XM108")));
     }
 
     void sizeListsNarrowTheList() {
         MainWindowFixture w(m_catalog);
-        QCOMPARE(fMain->sComboBox1->itemText(0), QStringLiteral("Все"));
-        QCOMPARE(fMain->sComboBox1->currentIndex(), 0);
+        QCOMPARE(fMain->Controls().sComboBox1->itemText(0), QStringLiteral("Все"));
+        QCOMPARE(fMain->Controls().sComboBox1->currentIndex(), 0);
         // 10.0 and 11.50 are skipped; 12.4 counts through its size's own section link although its pattern
         // is never listed; the entries follow the locale's decimal comma.
         QStringList widths;
-        for (int i = 0; i < fMain->sComboBox1->count(); ++i)
-            widths << fMain->sComboBox1->itemText(i);
+        for (int i = 0; i < fMain->Controls().sComboBox1->count(); ++i)
+            widths << fMain->Controls().sComboBox1->itemText(i);
         QCOMPARE(widths, (QStringList{"Все", "11,5\"", "12,4\"", "16,9\"", "29,5\"", "100 мм", "315 мм",
                                       "405 мм", "600 мм"}));
 
-        ChooseEntry(fMain->sComboBox1, QStringLiteral("16,9\""));
-        QCOMPARE(fMain->WidthFilterSql, QStringLiteral(" and p_size.nprotwidth = 42.930"));
+        ChooseEntry(fMain->Controls().sComboBox1, QStringLiteral("16,9\""));
+        QCOMPARE(fMain->Browser()->Filter().WidthFilterSql,
+                 QStringLiteral(" and p_size.nprotwidth = 42.930"));
         QCOMPARE(w.ListedPatterns(), QStringList{"Trelleborg|TM900 High Power"});
 
-        ChooseEntry(fMain->sComboBox1, QStringLiteral("Все"));
-        ChooseEntry(fMain->sComboBox2, QStringLiteral("15,3\""));
-        QCOMPARE(fMain->DiameterFilterSql, QStringLiteral(" and p_size.nDiskSize = 15.3"));
+        ChooseEntry(fMain->Controls().sComboBox1, QStringLiteral("Все"));
+        ChooseEntry(fMain->Controls().sComboBox2, QStringLiteral("15,3\""));
+        QCOMPARE(fMain->Browser()->Filter().DiameterFilterSql,
+                 QStringLiteral(" and p_size.nDiskSize = 15.3"));
         QCOMPARE(w.ListedPatterns(), (QStringList{"Michelin|Twin", "Nokian|Twin"}));
     }
 
@@ -158,15 +166,15 @@ private slots:
     void closingAListRefreshes() {
         MainWindowFixture w(m_catalog);
         fMain->show();
-        QSignalSpy resets(fMain->grPict->model(), &QAbstractItemModel::modelReset);
-        fMain->sComboBox2->showPopup();
-        fMain->sComboBox2->hidePopup();
+        QSignalSpy resets(fMain->Controls().grPict->model(), &QAbstractItemModel::modelReset);
+        fMain->Controls().sComboBox2->showPopup();
+        fMain->Controls().sComboBox2->hidePopup();
         QTRY_COMPARE(resets.count(), 1);
-        fMain->sComboBox1->showPopup();
-        fMain->sComboBox1->hidePopup();
+        fMain->Controls().sComboBox1->showPopup();
+        fMain->Controls().sComboBox1->hidePopup();
         QTRY_COMPARE(resets.count(), 2);
-        fMain->sComboBox1->hidePopup();
-        fMain->sComboBox2->hidePopup();
+        fMain->Controls().sComboBox1->hidePopup();
+        fMain->Controls().sComboBox2->hidePopup();
         QCoreApplication::processEvents();
         QCOMPARE(resets.count(), 2);
     }
@@ -178,12 +186,12 @@ private slots:
         fMain->show();
         QVERIFY(QTest::qWaitForWindowExposed(fMain));
         QVERIFY(w.ChoosePattern(QStringLiteral("Optitrac DT812")));
-        QSignalSpy resets(fMain->grPict->model(), &QAbstractItemModel::modelReset);
-        const QString heading = fMain->pnlPictName->text();
+        QSignalSpy resets(fMain->Controls().grPict->model(), &QAbstractItemModel::modelReset);
+        const QString heading = fMain->Controls().pnlPictName->text();
         auto patternKept = [&] {
             QCoreApplication::processEvents();
-            return resets.isEmpty() && fMain->PatternShown && !fMain->AboutPanelShown() &&
-                   fMain->pnlPictName->text() == heading;
+            return resets.isEmpty() && fMain->Browser()->PatternShown() && !fMain->AboutPanelShown() &&
+                   fMain->Controls().pnlPictName->text() == heading;
         };
         fMain->showMinimized();
         QVERIFY(patternKept());
@@ -216,7 +224,7 @@ private slots:
         auto* button = fMain->findChild<QAbstractButton*>(control);
         QVERIFY(button);
         const bool before = button->isChecked();
-        QSignalSpy resets(fMain->grPict->model(), &QAbstractItemModel::modelReset);
+        QSignalSpy resets(fMain->Controls().grPict->model(), &QAbstractItemModel::modelReset);
         if (way == QLatin1String("mouse")) {
             QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(button->width() / 2, button->height() / 2));
         } else if (way == QLatin1String("space")) {
@@ -252,10 +260,10 @@ private slots:
         MainWindowFixture w(m_catalog);
         fMain->show();
         fMain->PutAboutPanelInPlace();
-        QTableView* grid = fMain->grPict;
+        QTableView* grid = fMain->Controls().grPict;
         grid->setFocus();
         QCoreApplication::processEvents();
-        QVERIFY(!fMain->PatternShown);
+        QVERIFY(!fMain->Browser()->PatternShown());
         const int row = 1; // Goodyear's Optitrac DT812
         if (way == QLatin1String("selection")) {
             grid->selectionModel()->select(grid->model()->index(row, 2),
@@ -270,11 +278,11 @@ private slots:
             QTest::keyClick(grid, Qt::Key_Down); // from the first row the grid made current by itself
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        QVERIFY(fMain->PatternShown);
+        QVERIFY(fMain->Browser()->PatternShown());
         QVERIFY(!fMain->AboutPanelShown());
         QCOMPARE(fMain->PatternSource()->currentRow(), row);
         QCOMPARE(grid->currentIndex().row(), row);
-        QVERIFY(fMain->pnlPictName->text().contains(QLatin1String("Optitrac DT812")));
+        QVERIFY(fMain->Controls().pnlPictName->text().contains(QLatin1String("Optitrac DT812")));
         QVERIFY(w.errors.isEmpty());
     }
 
@@ -282,7 +290,7 @@ private slots:
     void chosenRowKeepsTheListsTypeSize() {
         MainWindowFixture w(m_catalog);
         fMain->show();
-        QTableView* grid = fMain->grPict;
+        QTableView* grid = fMain->Controls().grPict;
         grid->setFocus();
         QVERIFY(w.ChoosePattern(QStringLiteral("Optitrac DT812")));
         QTRY_VERIFY(grid->hasFocus());
@@ -305,18 +313,18 @@ private slots:
         fMain->Image4Click();
         QVERIFY(fMain->AboutPanelShown());
         QVERIFY(w.ChoosePattern(QStringLiteral("Optitrac DT812")));
-        QVERIFY(fMain->PatternShown);
-        QVERIFY(!fMain->Panel10->isHidden());
+        QVERIFY(fMain->Browser()->PatternShown());
+        QVERIFY(!fMain->Controls().Panel10->isHidden());
         QVERIFY(!fMain->AboutPanelShown());
-        QVERIFY(!fMain->Panel19->isHidden());
+        QVERIFY(!fMain->Controls().Panel19->isHidden());
         fMain->Image4Click();
         QVERIFY(fMain->AboutPanelShown());
         fMain->Image4Click();
         QVERIFY(!fMain->AboutPanelShown());
         // A refresh goes back to the about panel; the logo waits for the next chosen pattern.
-        Click(fMain->ToolButton10);
+        Click(fMain->Controls().ToolButton10);
         QVERIFY(fMain->AboutPanelShown());
-        QVERIFY(!fMain->PatternShown);
+        QVERIFY(!fMain->Browser()->PatternShown());
         fMain->Image4Click();
         QVERIFY(fMain->AboutPanelShown());
         QVERIFY(w.errors.isEmpty());
@@ -326,11 +334,12 @@ private slots:
     // list finally shown matches the latest state of the controls.
     void queuedClickRunsItsOwnRefresh() {
         MainWindowFixture w(m_catalog);
-        QSignalSpy resets(fMain->grPict->model(), &QAbstractItemModel::modelReset);
-        QMetaObject::invokeMethod(fMain->ToolButton10, "click", Qt::QueuedConnection); // Trelleborg up
+        QSignalSpy resets(fMain->Controls().grPict->model(), &QAbstractItemModel::modelReset);
+        QMetaObject::invokeMethod(fMain->Controls().ToolButton10, "click",
+                                  Qt::QueuedConnection); // Trelleborg up
         fMain->RefreshPatternList();
         QCOMPARE(resets.count(), 2);
-        QCOMPARE(fMain->lblOn10->text(), QStringLiteral("показать"));
+        QCOMPARE(fMain->Controls().lblOn10->text(), QStringLiteral("показать"));
         QVERIFY(!w.ListedPatterns().join(',').contains(QLatin1String("Trelleborg|")));
     }
 
@@ -341,7 +350,7 @@ private slots:
         SetMediaMessageHook([&](const QString& m) { messages << m; });
         fMain->show();
         fMain->MediaPresent = false;
-        Click(fMain->ToolButton12);
+        Click(fMain->Controls().ToolButton12);
         QCOMPARE(messages, QStringList{QStringLiteral("Диск не в дисководе. Программа будет закрыта")});
         QVERIFY(!w.ListedPatterns().join(',').contains(QLatin1String("Goodyear|"))); // the refresh ran
         QTRY_VERIFY(!fMain->isVisible());
@@ -349,13 +358,6 @@ private slots:
     }
 };
 
-int main(int argc, char** argv) {
-    TKalveroApplication app(argc, argv);
-    InitGlobals();
-    TestPatternBrowser test;
-    const int rc = QTest::qExec(&test, argc, argv);
-    ReleaseDatabaseModule();
-    return rc;
-}
+KALVERO_WINDOW_TEST_MAIN(TestPatternBrowser)
 
 #include "tst_pattern_browser.moc"

@@ -1,8 +1,9 @@
 // The detail area of a real main window: sizes table, logos, note, pictures and descriptions of the chosen
 // pattern, on a fixture catalogue with every kind of picture.
 #include "MainWindowFixture.h"
+#include "WindowTestMain.h"
 #include "browser/PatternDetailsView.h"
-#include "shell/GridColumns.h"
+#include "widgets/GridColumns.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -66,7 +67,7 @@ QMap<QString, QByteArray> DetailsSource() {
 
 QStringList Column(int column) {
     QStringList values;
-    const QStandardItemModel* m = fMain->cxGrid1TableView1;
+    const QStandardItemModel* m = fMain->Controls().cxGrid1TableView1;
     for (int r = 0; r < m->rowCount(); ++r)
         values << m->item(r, column)->text();
     return values;
@@ -75,9 +76,10 @@ QStringList Column(int column) {
 QStringList VisibleSizeColumns() {
     QStringList names;
     for (TGridColumn* c :
-         {fMain->cxGrid1TableView1Column1, fMain->cxGrid1TableView1Column2, fMain->cxGrid1TableView1Column3,
-          fMain->cxGrid1TableView1Column4, fMain->cxGrid1TableView1Column5, fMain->cxGrid1TableView1Column6,
-          fMain->cxGrid1TableView1Column7, fMain->cxGrid1TableView1Column8})
+         {fMain->Controls().cxGrid1TableView1Column1, fMain->Controls().cxGrid1TableView1Column2,
+          fMain->Controls().cxGrid1TableView1Column3, fMain->Controls().cxGrid1TableView1Column4,
+          fMain->Controls().cxGrid1TableView1Column5, fMain->Controls().cxGrid1TableView1Column6,
+          fMain->Controls().cxGrid1TableView1Column7, fMain->Controls().cxGrid1TableView1Column8})
         if (c->isVisible())
             names << c->objectName().right(7);
     return names;
@@ -85,7 +87,7 @@ QStringList VisibleSizeColumns() {
 
 QStringList Descriptions() {
     QStringList rows;
-    const QStandardItemModel* m = fMain->cxGridTableView1;
+    const QStandardItemModel* m = fMain->Controls().cxGridTableView1;
     for (int r = 0; r < m->rowCount(); ++r) {
         const bool icon = !m->item(r, 0)->data(Qt::DecorationRole).value<QPixmap>().isNull();
         rows << (icon ? QStringLiteral("icon|") : QStringLiteral("none|")) + m->item(r, 1)->text();
@@ -95,8 +97,7 @@ QStringList Descriptions() {
 
 QStringList VisibleLogos() {
     QStringList names;
-    for (QLabel* l : {fMain->imgFulda, fMain->imgSAVA, fMain->imgMasterSolid, fMain->imgRota, fMain->imgElite,
-                      fMain->imgOrca, fMain->imgDunlop, fMain->imgMaximo})
+    for (QLabel* l : fMain->BrandLogos())
         if (!l->isHidden())
             names << l->objectName();
     return names;
@@ -127,10 +128,10 @@ private slots:
         MainWindowFixture w(m_catalog);
         QVERIFY(w.ChoosePattern(QStringLiteral("TM900")));
         QVERIFY2(w.errors.isEmpty(), qPrintable(w.errors.join('\n')));
-        QVERIFY(!fMain->Panel19->isHidden());
-        QCOMPARE(fMain->pnlPictName->text(), QStringLiteral("Trelleborg TM900"));
+        QVERIFY(!fMain->Controls().Panel19->isHidden());
+        QCOMPARE(fMain->Controls().pnlPictName->text(), QStringLiteral("Trelleborg TM900"));
         QCOMPARE(VisibleLogos(), QStringList{"imgFulda"});
-        QVERIFY(fMain->pnlMessArhive->isHidden());
+        QVERIFY(fMain->Controls().pnlMessArhive->isHidden());
         // Ascending rim diameter, shown with one decimal and the locale's comma.
         QCOMPARE(Column(0), (QStringList{"24,0", "28,0", "28,0"}));
         QCOMPARE(Column(2).first(), QStringLiteral("540/65R24"));
@@ -139,19 +140,19 @@ private slots:
         // The order text keeps the markings untrimmed.
         QCOMPARE(Column(7).first(), QStringLiteral("Trelleborg TM900 540/65R24 140D  TL  "));
         QCOMPARE(VisibleSizeColumns(), (QStringList{"Column1", "Column3", "Column5", "Column6"}));
-        QCOMPARE(fMain->cxGrid1TableView1->item(0, 5)->checkState(), Qt::Unchecked);
-        QVERIFY(fMain->cxGrid1TableView1->item(0, 5)->flags() & Qt::ItemIsUserCheckable);
-        QVERIFY(!(fMain->cxGrid1TableView1->item(0, 2)->flags() & Qt::ItemIsEditable));
-        QCOMPARE(fMain->FocusedSizeRow, 0);
+        QCOMPARE(fMain->Controls().cxGrid1TableView1->item(0, 5)->checkState(), Qt::Unchecked);
+        QVERIFY(fMain->Controls().cxGrid1TableView1->item(0, 5)->flags() & Qt::ItemIsUserCheckable);
+        QVERIFY(!(fMain->Controls().cxGrid1TableView1->item(0, 2)->flags() & Qt::ItemIsEditable));
+        QCOMPARE(fMain->Details()->FocusedSizeRow(), 0);
         // Categories 1, 2 (same text), 3 and 5 give an agricultural, a forestry and a second agricultural
         // row.
-        QVERIFY(!fMain->cxGrid2->isHidden());
+        QVERIFY(!fMain->Controls().cxGrid2->isHidden());
         QCOMPARE(Descriptions(),
                  (QStringList{"icon|Тяговая шина", "icon|Для лесных работ", "icon|Для уборки урожая"}));
-        QCOMPARE(Shown(fMain->imgPict).size(), QSize(201, 215));
+        QCOMPARE(Shown(fMain->Controls().imgPict).size(), QSize(201, 215));
         // The side picture is one of the maker's own.
-        QVERIFY(!fMain->Image2->pixmap().isNull());
-        QCOMPARE(fMain->Image2->height(), fMain->Panel8->height());
+        QVERIFY(!fMain->Controls().Image2->pixmap().isNull());
+        QCOMPARE(fMain->Controls().Image2->height(), fMain->Controls().Panel8->height());
     }
 
     void twoTextsOfAGroupShareACell() {
@@ -159,23 +160,23 @@ private slots:
         QVERIFY(w.ChoosePattern(QStringLiteral("DT812")));
         QCOMPARE(Descriptions(), QStringList{"icon|Первый текст\n\nВторой текст"});
         QCOMPARE(VisibleLogos(), QStringList{"imgDunlop"});
-        QCOMPARE(Shown(fMain->imgPict).size(), QSize(201, 215)); // decoded from BMP bytes
+        QCOMPARE(Shown(fMain->Controls().imgPict).size(), QSize(201, 215)); // decoded from BMP bytes
     }
 
     void discontinuedPattern() {
         MainWindowFixture w(m_catalog);
-        fMain->cbDismissed->click();
+        fMain->Controls().cbDismissed->click();
         QVERIFY(w.ChoosePattern(QStringLiteral("*XM47")));
-        QVERIFY(!fMain->pnlMessArhive->isHidden());
+        QVERIFY(!fMain->Controls().pnlMessArhive->isHidden());
         QCOMPARE(VisibleSizeColumns(), (QStringList{"Column1", "Column4"}));
         QCOMPARE(Column(3), QStringList{"10.0-12 old"});
         QVERIFY(w.errors.isEmpty());
 
         // No size matches: the table is empty and keeps the column set the last pattern left.
-        fMain->WidthFilterSql = QStringLiteral(" and p_size.nprotwidth = 1.000");
+        fMain->Browser()->Filter().WidthFilterSql = QStringLiteral(" and p_size.nprotwidth = 1.000");
         QVERIFY(w.ChoosePattern(QStringLiteral("TM900")));
-        QCOMPARE(fMain->cxGrid1TableView1->rowCount(), 0);
-        QVERIFY(fMain->pnlMessArhive->isHidden());
+        QCOMPARE(fMain->Controls().cxGrid1TableView1->rowCount(), 0);
+        QVERIFY(fMain->Controls().pnlMessArhive->isHidden());
         QCOMPARE(VisibleSizeColumns(), (QStringList{"Column1", "Column4"}));
     }
 
@@ -183,31 +184,32 @@ private slots:
         MainWindowFixture w(m_catalog);
         QVERIFY(w.ChoosePattern(QStringLiteral("Nokian's TRI")));
         QVERIFY2(w.errors.isEmpty(), qPrintable(w.errors.join('\n')));
-        QCOMPARE(fMain->pnlPictName->text(), QStringLiteral("Nokian Nokian's TRI"));
+        QCOMPARE(fMain->Controls().pnlPictName->text(), QStringLiteral("Nokian Nokian's TRI"));
         QCOMPARE(Column(2), QStringList{"315/80R22.5"});
         QCOMPARE(Descriptions(), QStringList{"icon|Грузовая"});
-        QCOMPARE(Shown(fMain->imgPict).size(), QSize(201, 215));
+        QCOMPARE(Shown(fMain->Controls().imgPict).size(), QSize(201, 215));
     }
 
     void placeholderKeepAndEmptyPictures() {
         MainWindowFixture w(m_catalog);
         // No picture name: the maker's placeholder, Belshina's "B"; no descriptions hide the grid.
         QVERIFY(w.ChoosePattern(QStringLiteral("Бел-89")));
-        QCOMPARE(Shown(fMain->imgPict),
-                 QImage(m_catalog + "picture/no_pic_B.jpg").convertToFormat(Shown(fMain->imgPict).format()));
-        QVERIFY(fMain->cxGrid2->isHidden());
-        const qint64 before = fMain->imgPict->pixmap().cacheKey();
+        QCOMPARE(Shown(fMain->Controls().imgPict),
+                 QImage(m_catalog + "picture/no_pic_B.jpg")
+                     .convertToFormat(Shown(fMain->Controls().imgPict).format()));
+        QVERIFY(fMain->Controls().cxGrid2->isHidden());
+        const qint64 before = fMain->Controls().imgPict->pixmap().cacheKey();
         // An upper-case ".JPG" keeps the previous picture; "&" in the maker's name is shown as it is; a maker
         // without a side-picture folder shows the fallback.
         QVERIFY(w.ChoosePattern(QStringLiteral("Hauler")));
-        QCOMPARE(fMain->imgPict->pixmap().cacheKey(), before);
-        QCOMPARE(fMain->pnlPictName->text(), QStringLiteral("M&M Tyres Hauler"));
-        QCOMPARE(fMain->Image2->pixmap().toImage(),
+        QCOMPARE(fMain->Controls().imgPict->pixmap().cacheKey(), before);
+        QCOMPARE(fMain->Controls().pnlPictName->text(), QStringLiteral("M&M Tyres Hauler"));
+        QCOMPARE(fMain->Controls().Image2->pixmap().toImage(),
                  QImage(m_catalog + "picture/Goodyear/DT812_02.jpg")
-                     .convertToFormat(fMain->Image2->pixmap().toImage().format()));
+                     .convertToFormat(fMain->Controls().Image2->pixmap().toImage().format()));
         // A GIF stored with an empty value gives an empty picture, no error.
         QVERIFY(w.ChoosePattern(QStringLiteral("Empty GIF")));
-        QVERIFY(fMain->imgPict->pixmap().isNull());
+        QVERIFY(fMain->Controls().imgPict->pixmap().isNull());
         QVERIFY2(w.errors.isEmpty(), qPrintable(w.errors.join('\n')));
     }
 
@@ -243,7 +245,7 @@ private slots:
         fMain->show();
         QVERIFY(w.ChoosePattern(QStringLiteral("TM900")));
         QVERIFY2(w.errors.isEmpty(), qPrintable(w.errors.join('\n')));
-        const QImage firstPicture = Shown(fMain->imgPict);
+        const QImage firstPicture = Shown(fMain->Controls().imgPict);
         // Back to the about panel, then the next pattern, as a click does.
         fMain->Image4Click();
         QVERIFY(fMain->AboutPanelShown());
@@ -255,24 +257,24 @@ private slots:
         QVERIFY2(message.contains(QRegularExpression(QStringLiteral("\\p{Cyrillic}"))), qPrintable(message));
         QVERIFY2(!message.contains(QLatin1String("Cannot")), qPrintable(message));
 
-        QVERIFY(fMain->PatternShown);
+        QVERIFY(fMain->Browser()->PatternShown());
         QVERIFY(!fMain->AboutPanelShown());
-        QVERIFY(!fMain->Panel19->isHidden());
-        QVERIFY(fMain->pnlPictName->text().endsWith(pattern));
-        QVERIFY(Shown(fMain->imgPict) != firstPicture);
+        QVERIFY(!fMain->Controls().Panel19->isHidden());
+        QVERIFY(fMain->Controls().pnlPictName->text().endsWith(pattern));
+        QVERIFY(Shown(fMain->Controls().imgPict) != firstPicture);
         for (const QString& row : Descriptions())
             QVERIFY2(!row.contains(QLatin1String("Тяговая шина")), qPrintable(row));
         QCOMPARE(Column(2).value(0), size);
-        QVERIFY(fMain->cxGrid1TableView1Column6->isVisible());
-        QVERIFY(fMain->cxGrid1TableView1->item(0, 5)->flags() & Qt::ItemIsUserCheckable);
+        QVERIFY(fMain->Controls().cxGrid1TableView1Column6->isVisible());
+        QVERIFY(fMain->Controls().cxGrid1TableView1->item(0, 5)->flags() & Qt::ItemIsUserCheckable);
         if (named == QLatin1String("broken.jpg"))
-            QCOMPARE(
-                Shown(fMain->imgPict),
-                QImage(m_catalog + "picture/no_pic_T.jpg").convertToFormat(Shown(fMain->imgPict).format()));
+            QCOMPARE(Shown(fMain->Controls().imgPict),
+                     QImage(m_catalog + "picture/no_pic_T.jpg")
+                         .convertToFormat(Shown(fMain->Controls().imgPict).format()));
         if (named == QLatin1String("u3-txt.png"))
             QVERIFY(Descriptions().contains(QStringLiteral("none|Грузовая")));
         if (named == QLatin1String("DT812_02.jpg"))
-            QVERIFY(fMain->Image2->pixmap().isNull());
+            QVERIFY(fMain->Controls().Image2->pixmap().isNull());
     }
 
     // Every caption of the sizes table shows whole, for a current and a discontinued pattern.
@@ -285,16 +287,17 @@ private slots:
         QFETCH(QString, pattern);
         MainWindowFixture w(m_catalog);
         fMain->show();
-        fMain->cbDismissed->toggle();
+        fMain->Controls().cbDismissed->toggle();
         QVERIFY(w.ChoosePattern(pattern));
-        QHeaderView* header = fMain->cxGrid1->horizontalHeader();
+        QHeaderView* header = fMain->Controls().cxGrid1->horizontalHeader();
         const QFontMetrics fm(header->font());
         const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
         int checked = 0;
         for (int section = 0; section < header->count(); ++section) {
             if (header->isSectionHidden(section))
                 continue;
-            const QString caption = fMain->cxGrid1TableView1->headerData(section, Qt::Horizontal).toString();
+            const QString caption =
+                fMain->Controls().cxGrid1TableView1->headerData(section, Qt::Horizontal).toString();
             const int room = header->sectionSize(section) - 2 * margin;
             for (const QString& word : caption.split(QLatin1Char(' ')))
                 QVERIFY2(fm.horizontalAdvance(word) <= room, qPrintable(caption));
@@ -312,14 +315,15 @@ private slots:
         MainWindowFixture w(m_catalog);
         fMain->show();
         QVERIFY(w.ChoosePattern(QStringLiteral("TM2000 Extra Wide Flotation Radial Pattern")));
-        const QString shown = fMain->pnlPictName->text();
+        const QString shown = fMain->Controls().pnlPictName->text();
         QVERIFY2(shown.startsWith(QLatin1String("Trelleborg TM2000")), qPrintable(shown));
         QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown));
-        QVERIFY(fMain->pnlPictName->fontMetrics().horizontalAdvance(shown) <= fMain->pnlPictName->width());
-        QCOMPARE(fMain->pnlPictName->accessibleName(),
+        QVERIFY(fMain->Controls().pnlPictName->fontMetrics().horizontalAdvance(shown) <=
+                fMain->Controls().pnlPictName->width());
+        QCOMPARE(fMain->Controls().pnlPictName->accessibleName(),
                  QStringLiteral("Trelleborg TM2000 Extra Wide Flotation Radial Pattern"));
         QVERIFY(w.ChoosePattern(QStringLiteral("TM900")));
-        QCOMPARE(fMain->pnlPictName->text(), QStringLiteral("Trelleborg TM900"));
+        QCOMPARE(fMain->Controls().pnlPictName->text(), QStringLiteral("Trelleborg TM900"));
     }
 
     void sidePictureFitsItsPanel() {
@@ -329,10 +333,11 @@ private slots:
         fMain->resize(1300, 800);
         QCoreApplication::processEvents();
         const QSize picture = fMain->Details()->SidePicture().size();
-        QCOMPARE(fMain->Image2->height(), fMain->Panel8->height());
-        QCOMPARE(fMain->Image2->width(),
-                 qRound(double(picture.width()) * fMain->Panel8->height() / picture.height()));
-        QVERIFY(qAbs(fMain->Image2->x() * 2 + fMain->Image2->width() - fMain->Panel8->width()) <= 1);
+        QCOMPARE(fMain->Controls().Image2->height(), fMain->Controls().Panel8->height());
+        QCOMPARE(fMain->Controls().Image2->width(),
+                 qRound(double(picture.width()) * fMain->Controls().Panel8->height() / picture.height()));
+        QVERIFY(qAbs(fMain->Controls().Image2->x() * 2 + fMain->Controls().Image2->width() -
+                     fMain->Controls().Panel8->width()) <= 1);
     }
 
     // The last measured description cell decides what the hints show over a grid.
@@ -349,22 +354,15 @@ private slots:
         QFETCH(int, height);
         QFETCH(int, overflow);
         MainWindowFixture w(m_catalog);
-        fMain->cxGrid2->resize(300, 100);
-        fMain->DescrOverflowHeight = 77;
+        fMain->Controls().cxGrid2->resize(300, 100);
+        fMain->Details()->SetDescrOverflow(77, QString());
         fMain->cxGridTableView1GetCellHeight(column, QStringLiteral("long text"), height);
-        QCOMPARE(fMain->DescrOverflowHeight, overflow);
+        QCOMPARE(fMain->Details()->DescrOverflowHeight(), overflow);
         if (overflow)
-            QCOMPARE(fMain->DescrOverflowText, QStringLiteral("long text"));
+            QCOMPARE(fMain->Details()->DescrOverflowText(), QStringLiteral("long text"));
     }
 };
 
-int main(int argc, char** argv) {
-    TKalveroApplication app(argc, argv);
-    InitGlobals();
-    TestPatternDetailsView test;
-    const int rc = QTest::qExec(&test, argc, argv);
-    ReleaseDatabaseModule();
-    return rc;
-}
+KALVERO_WINDOW_TEST_MAIN(TestPatternDetailsView)
 
 #include "tst_pattern_details_view.moc"

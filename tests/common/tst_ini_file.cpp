@@ -1,4 +1,5 @@
 #include "ReadOnlyPlace.h"
+#include "TestSupport.h"
 #include "common/Errors.h"
 #include "common/IniFile.h"
 
@@ -8,20 +9,12 @@
 
 namespace {
 
+using TestSupport::ReadBytes;
+using TestSupport::WriteBytes;
+
 QByteArray cp1251(const QString& text) {
     QStringEncoder encoder("windows-1251");
     return encoder(text);
-}
-
-QByteArray readBytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), bytes.size());
 }
 
 } // namespace
@@ -76,7 +69,7 @@ private slots:
         QFETCH(QString, section);
         QFETCH(QString, key);
         QFETCH(QString, value);
-        writeBytes(path(), content);
+        WriteBytes(path(), content);
         QCOMPARE(IniFile(path()).ReadString(section, key, QStringLiteral("default")), value);
     }
 
@@ -117,23 +110,23 @@ private slots:
         QFETCH(QString, value);
         QFETCH(QByteArray, after);
         if (!before.isNull())
-            writeBytes(path(), before);
+            WriteBytes(path(), before);
         IniFile ini(path());
         ini.WriteString(QStringLiteral("main"), key, value);
-        QCOMPARE(readBytes(path()), after);
+        QCOMPARE(ReadBytes(path()), after);
         QCOMPARE(ini.ReadString(QStringLiteral("MAIN"), key), value);
     }
 
     void nothingCached() {
         IniFile ini(path());
         ini.WriteString(QStringLiteral("main"), QStringLiteral("k"), QStringLiteral("1"));
-        writeBytes(path(), "[main]\r\nk=2\r\n");
+        WriteBytes(path(), "[main]\r\nk=2\r\n");
         QCOMPARE(ini.ReadString(QStringLiteral("main"), QStringLiteral("k")), QStringLiteral("2"));
     }
 
     void readOnlyFile() {
         const QByteArray content("[main]\r\nA=1\r\n");
-        writeBytes(path(), content);
+        WriteBytes(path(), content);
         if (!ReadOnlyPlace::Make(path()))
             QSKIP("cannot make a read-only file here");
         IniFile ini(path());
@@ -141,7 +134,7 @@ private slots:
             ECatalogError, ini.WriteString(QStringLiteral("main"), QStringLiteral("B"), QStringLiteral("2")));
         QCOMPARE(ini.ReadString(QStringLiteral("main"), QStringLiteral("A")), QStringLiteral("1"));
         ReadOnlyPlace::Undo(path());
-        QCOMPARE(readBytes(path()), content);
+        QCOMPARE(ReadBytes(path()), content);
     }
 
     void readOnlyFolder() {

@@ -3,16 +3,17 @@
 // The ordering windows on a fixture catalogue, as the start sequence makes them (main window, message dialog,
 // order form, overlay), with error boxes collected instead of shown; helpers to tick sizes like a customer,
 // to run the modal order form without blocking, and a private XDG world with a recording mail program.
-#include "../browser/MainWindowFixture.h"
+#include "MainWindowFixture.h"
 #include "TestSupport.h"
 #include "browser/PatternBrowser.h"
+#include "browser/PatternDetailsView.h"
 #include "common/uGlobal.h"
 #include "data/uPDB.h"
 #include "order/Basket.h"
 #include "order/uZakaz.h"
-#include "shell/KalveroApplication.h"
 #include "shell/uMain.h"
-#include "shell/uMesageDlg7.h"
+#include "widgets/KalveroApplication.h"
+#include "widgets/uMesageDlg7.h"
 #include "windows/uAbout.h"
 #include "windows/uShadow.h"
 
@@ -41,41 +42,14 @@ inline QMap<QString, QByteArray> Source() {
     return f;
 }
 
-class Windows {
+// The ordering windows with the main window.
+class Windows final : public MainWindowFixture {
 public:
-    explicit Windows(const QString& catalog) {
-        SetProgramDir(catalog);
-        TPatternBrowser::SetAnimationPauseFunction([](int) {});
-        TKalveroApplication::SetErrorBoxHook([this](const QString& m) { errors << m; });
-        ReleaseDatabaseModule();
-        InitDatabaseModule();
-        AppStarted = false;
-        fMain = new TfMain;
-        CreateMesageDlg();
-        fZakaz = new TfZakaz;
-        fAbout = new TfAbout;
-        fShadow = new TfShadow;
-        AppStarted = true;
-        fMain->resize(1400, 900);
-    }
-    ~Windows() {
-        TfMesageDlg::SetShownHook({});
-        delete fMain;
-        DestroyMesageDlg();
-        delete fZakaz;
-        delete fAbout;
-        delete fShadow;
-        TKalveroApplication::SetErrorBoxHook({});
-        AppStarted = false;
-    }
-    Windows(const Windows&) = delete;
-    Windows& operator=(const Windows&) = delete;
-
-    QStringList errors;
+    explicit Windows(const QString& catalog) : MainWindowFixture(catalog, true, WindowSet::WithOrdering) {}
 };
 
 inline QStandardItemModel* Sizes() {
-    return fMain->cxGrid1TableView1;
+    return fMain->Controls().cxGrid1TableView1;
 }
 
 // The sizes row that holds the size id, -1 when the table does not show it.
@@ -92,7 +66,7 @@ inline bool Ticked(int sizesRow) {
 
 // Clicks the check box of a sizes row with the mouse, where the customer sees it.
 inline void ClickTick(int sizesRow) {
-    QTableView* view = fMain->cxGrid1;
+    QTableView* view = fMain->Controls().cxGrid1;
     const QModelIndex index = Sizes()->index(sizesRow, SizesColumn::Tick);
     view->scrollTo(index);
     QStyleOptionViewItem option;

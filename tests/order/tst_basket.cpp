@@ -1,6 +1,7 @@
 // The basket: ticks in the sizes table put sizes into the order form's grid and take them out again, ticks
 // come back from the basket when a pattern is shown again, and sorting the grid changes only its display.
 #include "OrderTestSupport.h"
+#include "WindowTestMain.h"
 
 #include <QHeaderView>
 #include <QSortFilterProxyModel>
@@ -130,20 +131,20 @@ void TestBasket::toggleActsOnToggledRow() {
     QVERIFY(target > 0);
     // The target row is current in the sizes table; then the customer clicks into the pattern list, and
     // FocusedSizeRow no longer names the row (as after a refill).
-    fMain->cxGrid1->setCurrentIndex(Sizes()->index(target, SizesColumn::Tick));
-    QCOMPARE(fMain->FocusedSizeRow, target);
-    fMain->grPict->setFocus();
-    fMain->FocusedSizeRow = 0;
+    fMain->Controls().cxGrid1->setCurrentIndex(Sizes()->index(target, SizesColumn::Tick));
+    QCOMPARE(fMain->Details()->FocusedSizeRow(), target);
+    fMain->Controls().grPict->setFocus();
+    fMain->Details()->SetFocusedSizeRow(0);
 
     if (keyboard) {
-        fMain->cxGrid1->setFocus();
-        QTest::keyClick(fMain->cxGrid1, Qt::Key_Space);
+        fMain->Controls().cxGrid1->setFocus();
+        QTest::keyClick(fMain->Controls().cxGrid1, Qt::Key_Space);
     } else {
         ClickTick(target);
     }
     QVERIFY(Ticked(target));
     QCOMPARE(BasketIds(), QStringList{QStringLiteral("12")});
-    QCOMPARE(fMain->FocusedSizeRow, target);
+    QCOMPARE(fMain->Details()->FocusedSizeRow(), target);
 }
 
 void TestBasket::ticksComeBackWhenPatternReturns() {
@@ -195,14 +196,6 @@ void TestBasket::sortingDisplayKeepsStoredOrder() {
     QVERIFY(lines.first().contains(QLatin1String("710/70R42")));
 }
 
-int main(int argc, char** argv) {
-    TKalveroApplication app(argc, argv);
-    InitGlobals();
-    InitDatabaseModule();
-    TestBasket test;
-    const int rc = QTest::qExec(&test, argc, argv);
-    ReleaseDatabaseModule();
-    return rc;
-}
+KALVERO_WINDOW_TEST_MAIN(TestBasket)
 
 #include "tst_basket.moc"

@@ -2,9 +2,11 @@
 // hand-over of the composed order to a registered mail program or the fallback view without one, "Удалить
 // заказ", "Закрыть", and the captions that the main window's first showing sets.
 #include "OrderTestSupport.h"
+#include "WindowTestMain.h"
 
+#include "common/Dealer.h"
 #include "order/OrderMail.h"
-#include "shell/GridColumns.h"
+#include "widgets/GridColumns.h"
 
 #include <QClipboard>
 #include <QHeaderView>
@@ -529,14 +531,6 @@ void TestOrderForm::firstShowingSetsCaptions() {
                           2 * margin + 2));
 }
 
-int main(int argc, char** argv) {
-    TKalveroApplication app(argc, argv);
-    InitGlobals();
-    InitDatabaseModule();
-    TestOrderForm test;
-    const int rc = QTest::qExec(&test, argc, argv);
-    ReleaseDatabaseModule();
-    return rc;
-}
+KALVERO_WINDOW_TEST_MAIN(TestOrderForm)
 
 #include "tst_order_form.moc"

@@ -2,6 +2,7 @@
 // window was moved and resized), at alpha 150 each time, under the order form, and it goes away however the
 // order form closes.
 #include "OrderTestSupport.h"
+#include "WindowTestMain.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -86,7 +87,8 @@ void TestOrderOverlay::coversMainWindowUnderForm() {
     for (const QRect& place : {before, after}) {
         PlaceMain(place);
         // A point of the pattern list, away from where the form opens; not black while nothing covers it.
-        const QPoint listPoint = fMain->Panel9->mapToGlobal(QPoint(5, fMain->Panel9->height() - 5));
+        const QPoint listPoint =
+            fMain->Controls().Panel9->mapToGlobal(QPoint(5, fMain->Controls().Panel9->height() - 5));
         QTRY_VERIFY(ScreenPixel(listPoint) != QColor(Qt::black));
         QRect covered, main;
         bool formAbove = false, mainDimmed = false, borderless = false;
@@ -197,14 +199,6 @@ void TestOrderOverlay::goesAwayOnEveryClose() {
     QCOMPARE(m_mail->Recorded().isEmpty(), way != QLatin1String("send"));
 }
 
-int main(int argc, char** argv) {
-    TKalveroApplication app(argc, argv);
-    InitGlobals();
-    InitDatabaseModule();
-    TestOrderOverlay test;
-    const int rc = QTest::qExec(&test, argc, argv);
-    ReleaseDatabaseModule();
-    return rc;
-}
+KALVERO_WINDOW_TEST_MAIN(TestOrderOverlay)
 
 #include "tst_order_overlay.moc"

@@ -2,7 +2,7 @@
 // owner has exited, and plain text, by Ctrl+V and by a middle click.
 #include "order/SafePasteTextEdit.h"
 #include "order/uZakaz.h"
-#include "shell/KalveroApplication.h"
+#include "widgets/KalveroApplication.h"
 
 #include <QClipboard>
 #include <QPlainTextEdit>

@@ -1,12 +1,15 @@
 // The main window's frame: the controls the browser, hints and order code find by name, the minimum width,
 // the about panel in the detail area and the captions of the first showing.
 #include "TestSupport.h"
+#include "WindowTestMain.h"
+#include "browser/PatternBrowser.h"
+#include "common/Dealer.h"
 #include "common/uGlobal.h"
 #include "data/uPDB.h"
-#include "shell/FormWidgets.h"
-#include "shell/GridColumns.h"
-#include "shell/KalveroApplication.h"
 #include "shell/uMain.h"
+#include "widgets/FormWidgets.h"
+#include "widgets/GridColumns.h"
+#include "widgets/KalveroApplication.h"
 #include "windows/uAbout.h"
 
 #include <QCheckBox>
@@ -49,6 +52,8 @@ void TestMainWindow::initTestCase() {
     QVERIFY(m_dir.isValid());
     m_catalog = TestSupport::BuildFixture(m_dir.path(), TestSupport::SmallCatalogSource());
     SetProgramDir(m_catalog);
+    // Every case makes a window whose first refresh grows the list; the growing is not under test here.
+    TPatternBrowser::SetAnimationPauseFunction([](int) {});
     TKalveroApplication::SetErrorBoxHook([this](const QString& message) { m_errors << message; });
 }
 
@@ -192,21 +197,21 @@ void TestMainWindow::gridColumns() {
 }
 
 void TestMainWindow::gridDataAreasNameTheirViews() {
-    QCOMPARE(GridViewName(fMain->grPict->viewport()), QStringLiteral("grPictDBTableView1"));
-    QCOMPARE(GridViewName(fMain->cxGrid1->viewport()), QStringLiteral("cxGrid1TableView1"));
-    QCOMPARE(GridViewName(fMain->cxGrid2->viewport()), QStringLiteral("cxGridTableView1"));
+    QCOMPARE(GridViewName(fMain->Controls().grPict->viewport()), QStringLiteral("grPictDBTableView1"));
+    QCOMPARE(GridViewName(fMain->Controls().cxGrid1->viewport()), QStringLiteral("cxGrid1TableView1"));
+    QCOMPARE(GridViewName(fMain->Controls().cxGrid2->viewport()), QStringLiteral("cxGridTableView1"));
     // The pattern list shows the query's fields by name, whatever their position in the result.
     auto source = pDB->OpenDataSource(
         QStringLiteral("select 1 as nID_maker, cast('Michelin' as varchar(20)) as CNM_MAKER, "
                        "cast('*XM108' as varchar(20)) as cnm_protector0 from rdb$database"));
-    fMain->grPictDBTableView1->setSourceModel(source->model());
-    QCOMPARE(fMain->grPict->model()->rowCount(), 1);
-    QCOMPARE(fMain->grPict->model()->index(0, 1).data().toString(), QStringLiteral("Michelin"));
-    QCOMPARE(fMain->grPict->model()->index(0, 2).data().toString(), QStringLiteral("*XM108"));
-    QVERIFY(!fMain->grPict->model()->index(0, 0).data().isValid());
-    QCOMPARE(fMain->grPictDBTableView1Column2->caption(), QStringLiteral("Производитель"));
+    fMain->Controls().grPictDBTableView1->setSourceModel(source->model());
+    QCOMPARE(fMain->Controls().grPict->model()->rowCount(), 1);
+    QCOMPARE(fMain->Controls().grPict->model()->index(0, 1).data().toString(), QStringLiteral("Michelin"));
+    QCOMPARE(fMain->Controls().grPict->model()->index(0, 2).data().toString(), QStringLiteral("*XM108"));
+    QVERIFY(!fMain->Controls().grPict->model()->index(0, 0).data().isValid());
+    QCOMPARE(fMain->Controls().grPictDBTableView1Column2->caption(), QStringLiteral("Производитель"));
     source.reset(); // the view forgets a result that is released
-    QCOMPARE(fMain->grPict->model()->rowCount(), 0);
+    QCOMPARE(fMain->Controls().grPict->model()->rowCount(), 0);
 }
 
 void TestMainWindow::restoreGivesMinimumWidth() {
@@ -232,7 +237,7 @@ void TestMainWindow::aboutContentStaysCentredOnResize() {
         fMain->resize(width, 700);
         QTRY_COMPARE(fMain->width(), width);
         const int host = fAbout->sPanel3->width();
-        QCOMPARE(host, fMain->DetailHost->width());
+        QCOMPARE(host, fMain->Controls().DetailHost->width());
         QCOMPARE(fAbout->sPanel1->x(), HalfRoundedToEven(host - 831));
     }
 }
@@ -241,18 +246,18 @@ void TestMainWindow::firstShowingPutsAboutPanelAndCaptions() {
     fMain->show();
     QVERIFY(QTest::qWaitForWindowExposed(fMain));
     QVERIFY(fMain->AboutPanelShown());
-    QVERIFY(fMain->Panel10->isHidden());
+    QVERIFY(fMain->Controls().Panel10->isHidden());
     QVERIFY(!fAbout->isVisible());
     QVERIFY(!fAbout->sPanel3->isWindow());
-    QCOMPARE(fAbout->sPanel3->geometry(), fMain->DetailHost->rect());
+    QCOMPARE(fAbout->sPanel3->geometry(), fMain->Controls().DetailHost->rect());
     QCOMPARE(fMain->windowTitle(), QStringLiteral("Кальверо - Каталог продукции 2011"));
-    QCOMPARE(fMain->Panel4->text(), QStringLiteral("\"КАЛЬВЕРО\" Каталог продукции 2011"));
-    QCOMPARE(fMain->Panel2->text(), QStringLiteral("Выберите поизводителей и/или Применение"));
-    QCOMPARE(fMain->ToolButton4->text(), QStringLiteral("Индустр"));
+    QCOMPARE(fMain->Controls().Panel4->text(), QStringLiteral("\"КАЛЬВЕРО\" Каталог продукции 2011"));
+    QCOMPARE(fMain->Controls().Panel2->text(), QStringLiteral("Выберите поизводителей и/или Применение"));
+    QCOMPARE(fMain->Controls().ToolButton4->text(), QStringLiteral("Индустр"));
     QCOMPARE(fAbout->Label2->text(), Dealer::Address());
-    QCOMPARE(fMain->focusWidget(), fMain->pnTop1);
-    QVERIFY(fMain->Panel19->isHidden());
-    QVERIFY(fMain->sPanel4->isHidden());
+    QCOMPARE(fMain->focusWidget(), fMain->Controls().pnTop1);
+    QVERIFY(fMain->Controls().Panel19->isHidden());
+    QVERIFY(fMain->Controls().sPanel4->isHidden());
 }
 
 void TestMainWindow::detailAreaSwitchesBackAndForth() {
@@ -260,7 +265,7 @@ void TestMainWindow::detailAreaSwitchesBackAndForth() {
     QVERIFY(QTest::qWaitForWindowExposed(fMain));
     fMain->TakeAboutPanelOut();
     QVERIFY(!fMain->AboutPanelShown());
-    QVERIFY(fMain->Panel10->isVisible());
+    QVERIFY(fMain->Controls().Panel10->isVisible());
     QVERIFY(!fAbout->sPanel3->isVisible()); // out of the main window and nowhere displayed
     QVERIFY(!fAbout->sPanel3->isWindow());
     fMain->PutAboutPanelInPlace();
@@ -273,23 +278,15 @@ void TestMainWindow::detailAreaSwitchesBackAndForth() {
 void TestMainWindow::logoLabelCoversLogo() {
     fMain->show();
     QVERIFY(QTest::qWaitForWindowExposed(fMain));
-    QCOMPARE(fMain->sLabel1->geometry(), fMain->Image4->geometry());
-    QCOMPARE(fMain->Image4->width(), 61);
-    QCOMPARE(fMain->pnTop->height(), 73);
-    QCOMPARE(fMain->Panel11->height(), 164);
-    QCOMPARE(fMain->Panel9->width(), 291);
-    QCOMPARE(fMain->Panel4->height(), 21);
-    QCOMPARE(fMain->Panel4->geometry().bottom(), fMain->rect().bottom());
+    QCOMPARE(fMain->Controls().sLabel1->geometry(), fMain->Controls().Image4->geometry());
+    QCOMPARE(fMain->Controls().Image4->width(), 61);
+    QCOMPARE(fMain->Controls().pnTop->height(), 73);
+    QCOMPARE(fMain->Controls().Panel11->height(), 164);
+    QCOMPARE(fMain->Controls().Panel9->width(), 291);
+    QCOMPARE(fMain->Controls().Panel4->height(), 21);
+    QCOMPARE(fMain->Controls().Panel4->geometry().bottom(), fMain->rect().bottom());
 }
 
-int main(int argc, char** argv) {
-    TKalveroApplication app(argc, argv);
-    InitGlobals();
-    InitDatabaseModule();
-    TestMainWindow test;
-    const int rc = QTest::qExec(&test, argc, argv);
-    ReleaseDatabaseModule();
-    return rc;
-}
+KALVERO_WINDOW_TEST_MAIN(TestMainWindow)
 
 #include "tst_main_window.moc"

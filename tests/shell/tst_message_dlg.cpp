@@ -1,9 +1,10 @@
 // The program's message dialog through the program-wide ShowMessageDlg: layout, answers, restyling.
 #include "common/Errors.h"
+#include "common/uGlobal.h"
 #include "data/MessagePresenter.h"
-#include "shell/KalveroApplication.h"
 #include "shell/uMain.h"
-#include "shell/uMesageDlg7.h"
+#include "widgets/KalveroApplication.h"
+#include "widgets/uMesageDlg7.h"
 
 #include <QAbstractButton>
 #include <QDialogButtonBox>

@@ -1,11 +1,12 @@
 // A wrong KalveroCatalog.ini stops the start of the main window with a message that names the file and the
 // key, in the program's standard error box, instead of a silent fall-back to the default database.
 #include "TestSupport.h"
+#include "WindowTestMain.h"
 #include "common/uGlobal.h"
 #include "data/CatalogSettings.h"
 #include "data/uPDB.h"
-#include "shell/KalveroApplication.h"
 #include "shell/uMain.h"
+#include "widgets/KalveroApplication.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -52,14 +53,6 @@ private slots:
     }
 };
 
-int main(int argc, char** argv) {
-    TKalveroApplication app(argc, argv);
-    InitGlobals();
-    InitDatabaseModule();
-    TestSettingsMessage test;
-    const int rc = QTest::qExec(&test, argc, argv);
-    ReleaseDatabaseModule();
-    return rc;
-}
+KALVERO_WINDOW_TEST_MAIN(TestSettingsMessage)
 
 #include "tst_settings_message.moc"

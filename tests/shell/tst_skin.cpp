@@ -1,5 +1,5 @@
 #include "common/uGlobal.h"
-#include "shell/FormStyles.h"
+#include "widgets/FormStyles.h"
 
 #include <QApplication>
 #include <QtTest>

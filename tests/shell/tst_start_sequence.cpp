@@ -1,14 +1,15 @@
 // The start sequence in this process: window order, AppStarted around creation and the loop, the pause, the
 // first showing, and a catalogue that cannot be opened.
 #include "TestSupport.h"
+#include "WindowTestMain.h"
 #include "common/uGlobal.h"
 #include "data/uPDB.h"
-#include "shell/FormWidgets.h"
-#include "shell/GridColumns.h"
-#include "shell/KalveroApplication.h"
 #include "shell/StartSequence.h"
 #include "shell/uMain.h"
-#include "shell/uMesageDlg7.h"
+#include "widgets/FormWidgets.h"
+#include "widgets/GridColumns.h"
+#include "widgets/KalveroApplication.h"
+#include "widgets/uMesageDlg7.h"
 #include "windows/uAbout.h"
 
 #include <QLabel>
@@ -113,27 +114,19 @@ void TestStartSequence::missingDatabaseShowsErrorThenEmptyWindow() {
     QVERIFY(!windowExistedAtError); // shown while the window was still being created
     QVERIFY(fMain && fMesageDlg && fAbout);
     // Creation stopped after the connection: the labels were set before it, the rest stays as designed.
-    QCOMPARE(fMain->lblOn20->text(), QStringLiteral("не показывать"));
+    QCOMPARE(fMain->Controls().lblOn20->text(), QStringLiteral("не показывать"));
     QCOMPARE(fMain->windowTitle(), MainCaption());
 
     fMain->showMaximized();
     QVERIFY(QTest::qWaitForWindowExposed(fMain));
-    QCOMPARE(fMain->grPict->model()->rowCount(), 0);
-    QCOMPARE(fMain->sComboBox1->count(), 0);
-    QCOMPARE(fMain->sComboBox2->count(), 0);
-    QCOMPARE(fMain->sComboBox1->placeholderText(), QStringLiteral("Все"));
+    QCOMPARE(fMain->Controls().grPict->model()->rowCount(), 0);
+    QCOMPARE(fMain->Controls().sComboBox1->count(), 0);
+    QCOMPARE(fMain->Controls().sComboBox2->count(), 0);
+    QCOMPARE(fMain->Controls().sComboBox1->placeholderText(), QStringLiteral("Все"));
     QVERIFY(fMain->AboutPanelShown());
     QCOMPARE(m_errors.size(), 1);
 }
 
-int main(int argc, char** argv) {
-    TKalveroApplication app(argc, argv);
-    InitGlobals();
-    InitDatabaseModule();
-    TestStartSequence test;
-    const int rc = QTest::qExec(&test, argc, argv);
-    ReleaseDatabaseModule();
-    return rc;
-}
+KALVERO_WINDOW_TEST_MAIN(TestStartSequence)
 
 #include "tst_start_sequence.moc"

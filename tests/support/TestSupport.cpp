@@ -6,6 +6,17 @@
 
 namespace TestSupport {
 
+QByteArray ReadBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteBytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
 QByteArray Rows(std::initializer_list<const char*> lines) {
     QByteArray out;
     for (const char* l : lines) {

@@ -12,6 +12,11 @@
 
 namespace TestSupport {
 
+// A file's bytes, empty when it cannot be read.
+QByteArray ReadBytes(const QString& path);
+// Writes bytes as the whole file; fails the running test when it cannot.
+void WriteBytes(const QString& path, const QByteArray& bytes);
+
 // Writes files (name relative to dir -> bytes), creating folders as needed.
 void WriteFiles(const QString& dir, const QMap<QString, QByteArray>& files);
 

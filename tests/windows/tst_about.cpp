@@ -1,4 +1,5 @@
 // The about window's panel: centring of its content and the dealer's links.
+#include "common/Dealer.h"
 #include "windows/uAbout.h"
 
 #include <QDesktopServices>

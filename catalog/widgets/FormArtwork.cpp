@@ -1,6 +1,7 @@
 #include "FormArtwork.h"
 
 #include "FormStyles.h"
+#include "common/Brands.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -403,62 +404,20 @@ QPixmap AboutEmblem(int size) {
 }
 
 QString BrandName(int brandCode) {
-    switch (brandCode) {
-    case 2:
-        return QStringLiteral("Fulda");
-    case 3:
-        return QStringLiteral("SAVA");
-    case 4:
-        return QStringLiteral("MasterSolid");
-    case 5:
-        return QStringLiteral("Rota");
-    case 7:
-        return QStringLiteral("Elite");
-    case 8:
-        return QStringLiteral("Orca");
-    case 9:
-        return QStringLiteral("Dunlop");
-    case 10:
-        return QStringLiteral("Maximo");
-    default:
-        return QString();
-    }
+    const Brand* brand = FindBrand(brandCode);
+    return brand ? QLatin1String(brand->name) : QString();
 }
 
 QPixmap BrandLogo(int brandCode) {
+    const Brand* brand = FindBrand(brandCode);
+    if (!brand)
+        return QPixmap();
     struct Look {
         QSize size;
         QColor background, text, accent;
     };
-    Look look;
-    switch (brandCode) {
-    case 2:
-        look = {QSize(94, 17), QColor(0, 60, 130), Qt::white, QColor(255, 200, 0)};
-        break;
-    case 3:
-        look = {QSize(55, 17), QColor(230, 0, 30), Qt::white, Qt::white};
-        break;
-    case 4:
-        look = {QSize(163, 65), QColor(25, 25, 25), QColor(255, 200, 0), QColor(255, 200, 0)};
-        break;
-    case 5:
-        look = {QSize(163, 65), QColor(240, 240, 240), QColor(200, 20, 30), QColor(40, 40, 40)};
-        break;
-    case 7:
-        look = {QSize(163, 65), QColor(20, 60, 40), Qt::white, QColor(120, 200, 80)};
-        break;
-    case 8:
-        look = {QSize(163, 65), QColor(10, 40, 90), Qt::white, QColor(80, 170, 230)};
-        break;
-    case 9:
-        look = {QSize(94, 17), QColor(250, 210, 0), Qt::black, Qt::black};
-        break;
-    case 10:
-        look = {QSize(94, 17), Qt::black, Qt::white, QColor(255, 128, 0)};
-        break;
-    default:
-        return QPixmap();
-    }
+    const Look look{QSize(brand->logoWidth, brand->logoHeight), QColor(brand->background), QColor(brand->text),
+                    QColor(brand->accent)};
     QPixmap pm(look.size);
     pm.fill(look.background);
     QPainter p(&pm);
@@ -477,13 +436,13 @@ QPixmap BrandLogo(int brandCode) {
         p.drawRect(QRectF(0, r.height() - 2, r.width(), 2));
     }
     QFont f = Font("DejaVu Sans", large ? 24 : 12);
-    f.setItalic(brandCode == 2 || brandCode == 9 || brandCode == 10);
-    if (brandCode == 4)
-        f.setPixelSize(20);
+    f.setItalic(brand->italic);
+    if (brand->fontPixels > 0)
+        f.setPixelSize(brand->fontPixels);
     p.setFont(f);
     p.setPen(look.text);
     p.drawText(large ? r.adjusted(6, 4, -6, -16) : r.adjusted(2, -1, -2, -1), Qt::AlignCenter,
-               BrandName(brandCode).toUpper());
+               QString::fromLatin1(brand->name).toUpper());
     return pm;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "browser/HintDecision.h"
+#include "widgets/HintDecision.h"
 
 #include <QObject>
 #include <QPointer>

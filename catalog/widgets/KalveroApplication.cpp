@@ -1,7 +1,7 @@
 #include "KalveroApplication.h"
 
 #include "common/Errors.h"
-#include "uMain.h"
+#include "common/uGlobal.h"
 
 #include <QAbstractButton>
 #include <QLibraryInfo>

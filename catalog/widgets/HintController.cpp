@@ -2,7 +2,7 @@
 
 #include "HintWindow.h"
 #include "common/IniFile.h"
-#include "shell/GridColumns.h"
+#include "widgets/GridColumns.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>

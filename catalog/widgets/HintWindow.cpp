@@ -1,6 +1,6 @@
 #include "HintWindow.h"
 
-#include "shell/FormStyles.h"
+#include "widgets/FormStyles.h"
 
 #include <QGuiApplication>
 #include <QLinearGradient>

@@ -1,14 +1,18 @@
 #pragma once
 
-// A main window on a fixture catalogue, as the start sequence makes it, with the waits of the list's grow
-// animation made instant and error boxes collected instead of shown.
+// The catalogue's windows on a fixture catalogue, as the start sequence makes them: the main window and the
+// about window, and with the ordering windows also the message dialog, the order form and the overlay. The
+// waits of the list's grow animation are instant and error boxes are collected instead of shown.
 #include "TestSupport.h"
 #include "browser/PatternBrowser.h"
 #include "common/uGlobal.h"
 #include "data/uPDB.h"
-#include "shell/KalveroApplication.h"
+#include "order/uZakaz.h"
 #include "shell/uMain.h"
+#include "widgets/KalveroApplication.h"
+#include "widgets/uMesageDlg7.h"
 #include "windows/uAbout.h"
+#include "windows/uShadow.h"
 
 #include <QSortFilterProxyModel>
 #include <QStringList>
@@ -16,10 +20,10 @@
 
 // Makes a row of the pattern list current, as a click on it does, and lets the detail area lay out.
 inline bool ChoosePattern(const QString& shownName) {
-    const QAbstractItemModel* m = fMain->grPict->model();
+    const QAbstractItemModel* m = fMain->Controls().grPict->model();
     for (int r = 0; r < m->rowCount(); ++r)
         if (m->index(r, 2).data().toString() == shownName) {
-            fMain->grPict->setCurrentIndex(m->index(r, 2));
+            fMain->Controls().grPict->setCurrentIndex(m->index(r, 2));
             QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
             return true;
         }
@@ -28,7 +32,11 @@ inline bool ChoosePattern(const QString& shownName) {
 
 class MainWindowFixture {
 public:
-    explicit MainWindowFixture(const QString& catalog, bool started = true) {
+    enum class WindowSet { Main, WithOrdering };
+
+    explicit MainWindowFixture(const QString& catalog, bool started = true,
+                               WindowSet windows = WindowSet::Main)
+        : m_ordering(windows == WindowSet::WithOrdering) {
         SetProgramDir(catalog);
         TPatternBrowser::SetAnimationPauseFunction([](int) {});
         TKalveroApplication::SetErrorBoxHook([this](const QString& m) { errors << m; });
@@ -36,13 +44,27 @@ public:
         InitDatabaseModule();
         AppStarted = false;
         fMain = new TfMain;
+        if (m_ordering) {
+            CreateMesageDlg();
+            fZakaz = new TfZakaz;
+        }
         fAbout = new TfAbout;
+        if (m_ordering)
+            fShadow = new TfShadow;
         AppStarted = started;
         fMain->resize(1400, 900);
     }
     ~MainWindowFixture() {
+        if (m_ordering)
+            TfMesageDlg::SetShownHook({});
         delete fMain;
+        if (m_ordering) {
+            DestroyMesageDlg();
+            delete fZakaz;
+        }
         delete fAbout;
+        if (m_ordering)
+            delete fShadow;
         TKalveroApplication::SetErrorBoxHook({});
         AppStarted = false;
     }
@@ -52,7 +74,7 @@ public:
     // The pattern list as the grid shows it: "maker|shown name" per row.
     static QStringList ListedPatterns() {
         QStringList rows;
-        const QAbstractItemModel* m = fMain->grPict->model();
+        const QAbstractItemModel* m = fMain->Controls().grPict->model();
         for (int r = 0; r < m->rowCount(); ++r)
             rows << m->index(r, 1).data().toString() + QLatin1Char('|') + m->index(r, 2).data().toString();
         return rows;
@@ -60,4 +82,7 @@ public:
     static bool ChoosePattern(const QString& shownName) { return ::ChoosePattern(shownName); }
 
     QStringList errors;
+
+private:
+    bool m_ordering;
 };

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "PatternQuery.h"
+
+#include <QString>
+#include <QVector>
+#include <array>
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QStandardItemModel;
+class QTableView;
+class QToolButton;
+class QWidget;
+class TDataSource;
+class TFieldColumnsModel;
+class TGridColumn;
+
+// The filter of the pattern list as the browser owns it: the SQL texts that the last refresh made of the
+// filter bar (maker tags, category lists, width, diameter; the archive clause goes into the statement). The
+// sizes of the shown pattern are filtered by the same width and diameter.
+struct PatternFilter {
+    QString MakerFilterSql;
+    QString CategoryFilterSql;
+    QString WidthFilterSql;
+    QString DiameterFilterSql;
+
+    void Take(const PatternQuery& query) {
+        MakerFilterSql = query.MakerFilterSql;
+        CategoryFilterSql = query.CategoryFilterSql;
+        WidthFilterSql = query.WidthFilterSql;
+        DiameterFilterSql = query.DiameterFilterSql;
+    }
+};
+
+// The main window as the pattern browser sees it: the filter bar it reads, the list it fills, and the few
+// window operations it starts. The window fills one in; the browser does not know the window's type.
+struct TPatternListView {
+    QWidget* window = nullptr;
+    std::array<QToolButton*, 5> makerButtons{};       // in kMakerButtons order
+    std::array<QToolButton*, 5> applicationButtons{}; // in kApplicationButtons order
+    QComboBox* widths = nullptr;                      // sComboBox1
+    QComboBox* diameters = nullptr;                   // sComboBox2
+    QCheckBox* archive = nullptr;                     // cbDismissed
+    QWidget* focusHome = nullptr;                     // takes the focus after a filter change
+    QTableView* patternGrid = nullptr;                // grPict
+    TFieldColumnsModel* patternColumns = nullptr;     // grPictDBTableView1
+    QWidget* patternPanel = nullptr;                  // the list's panel, whose layout the list grows in
+    QWidget* sizesArea = nullptr;                     // hidden while a refresh runs
+    QWidget* detailsWanted = nullptr;                 // visible while the user wants the details
+    std::function<void()> beforeRefresh;              // the window's check of the program's disc
+    std::function<void()> loadDetails;
+    std::function<void()> showAboutPanel;
+    std::function<void()> showDetails;
+    std::function<QLabel*(const QToolButton*)> toggleLabelOf;
+};
+
+// The detail area as the detail view fills it.
+struct TPatternDetailsControls {
+    QWidget* window = nullptr;
+    QVector<QLabel*> brandLogos;                // named by BrandLogoName
+    QWidget* archiveNote = nullptr;             // pnlMessArhive
+    QTableView* sizesGrid = nullptr;            // cxGrid1
+    QStandardItemModel* sizes = nullptr;        // cxGrid1TableView1
+    std::array<TGridColumn*, 4> sizeColumns{};  // Column3..Column6 of the sizes table
+    QLabel* heading = nullptr;                  // pnlPictName
+    QLabel* picture = nullptr;                  // imgPict
+    QTableView* descriptionsGrid = nullptr;     // cxGrid2
+    QStandardItemModel* descriptions = nullptr; // cxGridTableView1
+    QWidget* sizesArea = nullptr;               // Panel19
+    QLabel* sidePicture = nullptr;              // Image2
+    QWidget* sidePanel = nullptr;               // Panel8
+    std::function<const TDataSource*()> patternSource;
+    std::function<const PatternFilter&()> filter;
+    // The window's handler of a measured description cell.
+    std::function<void(int column, const QString& text, int height)> cellHeight;
+};
