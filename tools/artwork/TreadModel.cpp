@@ -94,15 +94,6 @@ int familyHint(const QString& patternName) {
 // in the order its list names them (the order is part of the picture: the same name must keep its
 // picture), and lays its lugs out with one of three layouts.
 
-enum class Value { Pitches, Columns, Angle, Bend, Thick, Overlap, Height, Skew, Fill, Gap, Zig, Flag };
-enum class Unit { None, Width, Radius };
-
-struct Draw {
-    Value value;
-    double lo = 0, hi = 0; // Pitches and Columns: integers in [lo, hi); Flag: neither
-    Unit unit = Unit::None;
-};
-
 // The pattern values of one tyre; those a kind does not draw keep the kind's fixed values.
 struct Pattern {
     int pitches = 0;
@@ -118,6 +109,29 @@ struct Pattern {
     double zig = 0;     // a rib edge's zig-zag
     bool flag = false;  // the kind's option: tie bars, a centre rib, drive-axle shoulders
 };
+
+enum class Unit { None, Width, Radius };
+
+// One value a kind draws: a whole number in [lo, hi), a real in [lo, hi) times the unit, or (neither) the
+// flag, set one time in two.
+struct Draw {
+    int Pattern::*whole = nullptr;
+    double Pattern::*real = nullptr;
+    double lo = 0, hi = 0;
+    Unit unit = Unit::None;
+};
+
+Draw whole(int Pattern::*value, int lo, int hi) {
+    return {value, nullptr, double(lo), double(hi), Unit::None};
+}
+
+Draw real(double Pattern::*value, double lo, double hi, Unit unit = Unit::None) {
+    return {nullptr, value, lo, hi, unit};
+}
+
+Draw flag() {
+    return {};
+}
 
 // A pair of mirrored bars inside the shoulder bars, at fixed shares of the width and the pitch.
 struct InnerBar {
@@ -246,12 +260,10 @@ const KindSpec kinds[] = {
      .rimLo = 0.5,
      .rimHi = 0.58,
      .rims = {yellow, silver, red, white},
-     .draws = {{Value::Pitches, 20, 28},
-               {Value::Angle, 0.75, 1.35},
-               {Value::Bend, -0.6, 0.9},
-               {Value::Thick, 0.26, 0.36},
-               {Value::Overlap, 0.0, 0.1, Unit::Width},
-               {Value::Height, 0.07, 0.095, Unit::Radius}},
+     .draws = {whole(&Pattern::pitches, 20, 28), real(&Pattern::angle, 0.75, 1.35),
+               real(&Pattern::bend, -0.6, 0.9), real(&Pattern::thick, 0.26, 0.36),
+               real(&Pattern::overlap, 0.0, 0.1, Unit::Width),
+               real(&Pattern::height, 0.07, 0.095, Unit::Radius)},
      .fixed = {},
      .layout = shoulderBars,
      .shoulder = 1.03,
@@ -264,12 +276,10 @@ const KindSpec kinds[] = {
      .rimLo = 0.5,
      .rimHi = 0.56,
      .rims = {red, graphite, white, yellow},
-     .draws = {{Value::Columns, 3, 6},
-               {Value::Pitches, 20, 30},
-               {Value::Skew, -0.25, 0.25},
-               {Value::Fill, 0.55, 0.72},
-               {Value::Gap, 0.04, 0.07, Unit::Width},
-               {Value::Height, 0.035, 0.05, Unit::Radius}},
+     .draws = {whole(&Pattern::columns, 3, 6), whole(&Pattern::pitches, 20, 30),
+               real(&Pattern::skew, -0.25, 0.25), real(&Pattern::fill, 0.55, 0.72),
+               real(&Pattern::gap, 0.04, 0.07, Unit::Width),
+               real(&Pattern::height, 0.035, 0.05, Unit::Radius)},
      .fixed = {},
      .layout = blockGrid},
     {.kind = TreadKind::Truck,
@@ -280,12 +290,9 @@ const KindSpec kinds[] = {
      .rimLo = 0.56,
      .rimHi = 0.62,
      .rims = {white, silver, silver},
-     .draws = {{Value::Columns, 4, 6},
-               {Value::Pitches, 44, 60},
-               {Value::Zig, 0.01, 0.025, Unit::Width},
-               {Value::Gap, 0.05, 0.07, Unit::Width},
-               {Value::Flag},
-               {Value::Height, 0.02, 0.028, Unit::Radius}},
+     .draws = {whole(&Pattern::columns, 4, 6), whole(&Pattern::pitches, 44, 60),
+               real(&Pattern::zig, 0.01, 0.025, Unit::Width), real(&Pattern::gap, 0.05, 0.07, Unit::Width),
+               flag(), real(&Pattern::height, 0.02, 0.028, Unit::Radius)},
      .fixed = {},
      .layout = zigzagRibs,
      .ribLength = 0.94,
@@ -298,11 +305,8 @@ const KindSpec kinds[] = {
      .rimLo = 0.5,
      .rimHi = 0.56,
      .rims = {graphite, orange},
-     .draws = {{Value::Pitches, 16, 22},
-               {Value::Angle, 0.45, 0.7},
-               {Value::Thick, 0.4, 0.5},
-               {Value::Height, 0.06, 0.08, Unit::Radius},
-               {Value::Flag}},
+     .draws = {whole(&Pattern::pitches, 16, 22), real(&Pattern::angle, 0.45, 0.7),
+               real(&Pattern::thick, 0.4, 0.5), real(&Pattern::height, 0.06, 0.08, Unit::Radius), flag()},
      .fixed = withBend(0.2),
      .layout = shoulderBars,
      .shoulder = 1.03,
@@ -319,11 +323,8 @@ const KindSpec kinds[] = {
      .rimLo = 0.4,
      .rimHi = 0.46,
      .rims = {graphite, yellow, yellow},
-     .draws = {{Value::Pitches, 14, 20},
-               {Value::Angle, 0.05, 0.3},
-               {Value::Thick, 0.46, 0.56},
-               {Value::Height, 0.08, 0.1, Unit::Radius},
-               {Value::Flag}},
+     .draws = {whole(&Pattern::pitches, 14, 20), real(&Pattern::angle, 0.05, 0.3),
+               real(&Pattern::thick, 0.46, 0.56), real(&Pattern::height, 0.08, 0.1, Unit::Radius), flag()},
      .fixed = {},
      .layout = shoulderBars,
      .shoulder = 1.02,
@@ -340,9 +341,8 @@ const KindSpec kinds[] = {
      .rimLo = 0.5,
      .rimHi = 0.56,
      .rims = {yellow, silver},
-     .draws = {{Value::Pitches, 18, 26},
-               {Value::Angle, 0.5, 0.9},
-               {Value::Height, 0.045, 0.06, Unit::Radius}},
+     .draws = {whole(&Pattern::pitches, 18, 26), real(&Pattern::angle, 0.5, 0.9),
+               real(&Pattern::height, 0.045, 0.06, Unit::Radius)},
      .fixed = withThick(0.38),
      .layout = shoulderBars,
      .shoulder = 1.02,
@@ -360,50 +360,17 @@ const KindSpec& specOf(TreadKind kind) {
 Pattern drawPattern(QRandomGenerator& rng, const KindSpec& k, const TyreModel& m) {
     Pattern p = k.fixed;
     for (const Draw& d : k.draws) {
-        if (d.value == Value::Pitches || d.value == Value::Columns) {
-            const int n = rng.bounded(int(d.lo), int(d.hi));
-            (d.value == Value::Pitches ? p.pitches : p.columns) = n;
-            continue;
-        }
-        if (d.value == Value::Flag) {
+        if (d.whole) {
+            p.*d.whole = rng.bounded(int(d.lo), int(d.hi));
+        } else if (d.real) {
+            double v = uniform(rng, d.lo, d.hi);
+            if (d.unit == Unit::Width)
+                v = v * m.width;
+            else if (d.unit == Unit::Radius)
+                v = v * m.radius;
+            p.*d.real = v;
+        } else {
             p.flag = rng.bounded(2) == 0;
-            continue;
-        }
-        double v = uniform(rng, d.lo, d.hi);
-        if (d.unit == Unit::Width)
-            v = v * m.width;
-        else if (d.unit == Unit::Radius)
-            v = v * m.radius;
-        switch (d.value) {
-        case Value::Angle:
-            p.angle = v;
-            break;
-        case Value::Bend:
-            p.bend = v;
-            break;
-        case Value::Thick:
-            p.thick = v;
-            break;
-        case Value::Overlap:
-            p.overlap = v;
-            break;
-        case Value::Height:
-            p.height = v;
-            break;
-        case Value::Skew:
-            p.skew = v;
-            break;
-        case Value::Fill:
-            p.fill = v;
-            break;
-        case Value::Gap:
-            p.gap = v;
-            break;
-        case Value::Zig:
-            p.zig = v;
-            break;
-        default:
-            break;
         }
     }
     return p;
