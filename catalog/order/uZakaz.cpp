@@ -44,7 +44,7 @@ IOrderHost* g_orderHost = nullptr;
 
 // The order form owns the basket, so the basket's registry is the form's.
 TBasket* TBasket::Current() {
-    return fZakaz ? fZakaz->grZakazView : nullptr;
+    return fZakaz ? fZakaz->Controls().grZakazView : nullptr;
 }
 
 IOrderHost* OrderHost() {
@@ -121,7 +121,7 @@ QString EmptyBasketText() {
 
 } // namespace
 
-TfZakaz::TfZakaz(QWidget* parent) : QDialog(parent) {
+TfZakaz::TfZakaz(QWidget* parent) : QDialog(parent), m_ui(std::make_unique<TfZakazControls>()) {
     setObjectName(QStringLiteral("fZakaz"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setFont(DesignFont(QStringLiteral("MS Sans Serif"), 11));
@@ -130,130 +130,137 @@ TfZakaz::TfZakaz(QWidget* parent) : QDialog(parent) {
 
     auto* stack = VBox(this);
 
-    Panel7 = MakePanel(this, "Panel7", Background, 50);
+    m_ui->Panel7 = MakePanel(this, "Panel7", Background, 50);
 
     // Contact fields.
-    Panel4 = MakePanel(this, "Panel4", Background, 176);
-    sLabel1 = MakeLabel(Panel4, "sLabel1", CaptionOf(kCaptions, "sLabel1"), Qt::white, QPoint(40, 32));
-    sLabel2 = MakeLabel(Panel4, "sLabel2", QStringLiteral("eMail"), Qt::white, QPoint(40, 56));
-    sLabel3 = MakeLabel(Panel4, "sLabel3", CaptionOf(kCaptions, "sLabel3"), Qt::white, QPoint(40, 80));
-    sLabel4 = MakeLabel(Panel4, "sLabel4", CaptionOf(kCaptions, "sLabel4"), Qt::white, QPoint(40, 106));
-    Label1 = MakeLabel(Panel4, "Label1", QStringLiteral("*"), kMarkRed, QPoint(446, 32));
-    Label2 = MakeLabel(Panel4, "Label2", QStringLiteral("*"), kMarkRed, QPoint(446, 56));
-    eFIO = new QLineEdit(Panel4);
-    MakeWhiteField(eFIO, "eFIO", QRect(141, 30, 300, 19));
-    eeMail = new QLineEdit(Panel4);
-    MakeWhiteField(eeMail, "eeMail", QRect(141, 54, 300, 19));
-    sEdit1 = new QLineEdit(Panel4);
-    MakeWhiteField(sEdit1, "sEdit1", QRect(141, 78, 300, 19));
-    sMemo1 = new SafePasteTextEdit(Panel4);
-    MakeWhiteField(sMemo1, "sMemo1", QRect(141, 104, 300, 56));
-    sMemo1->setTabChangesFocus(true);
-    setTabOrder(eFIO, eeMail);
-    setTabOrder(eeMail, sEdit1);
-    setTabOrder(sEdit1, sMemo1);
+    m_ui->Panel4 = MakePanel(this, "Panel4", Background, 176);
+    m_ui->sLabel1 =
+        MakeLabel(m_ui->Panel4, "sLabel1", CaptionOf(kCaptions, "sLabel1"), Qt::white, QPoint(40, 32));
+    m_ui->sLabel2 = MakeLabel(m_ui->Panel4, "sLabel2", QStringLiteral("eMail"), Qt::white, QPoint(40, 56));
+    m_ui->sLabel3 =
+        MakeLabel(m_ui->Panel4, "sLabel3", CaptionOf(kCaptions, "sLabel3"), Qt::white, QPoint(40, 80));
+    m_ui->sLabel4 =
+        MakeLabel(m_ui->Panel4, "sLabel4", CaptionOf(kCaptions, "sLabel4"), Qt::white, QPoint(40, 106));
+    m_ui->Label1 = MakeLabel(m_ui->Panel4, "Label1", QStringLiteral("*"), kMarkRed, QPoint(446, 32));
+    m_ui->Label2 = MakeLabel(m_ui->Panel4, "Label2", QStringLiteral("*"), kMarkRed, QPoint(446, 56));
+    m_ui->eFIO = new QLineEdit(m_ui->Panel4);
+    MakeWhiteField(m_ui->eFIO, "eFIO", QRect(141, 30, 300, 19));
+    m_ui->eeMail = new QLineEdit(m_ui->Panel4);
+    MakeWhiteField(m_ui->eeMail, "eeMail", QRect(141, 54, 300, 19));
+    m_ui->sEdit1 = new QLineEdit(m_ui->Panel4);
+    MakeWhiteField(m_ui->sEdit1, "sEdit1", QRect(141, 78, 300, 19));
+    m_ui->sMemo1 = new SafePasteTextEdit(m_ui->Panel4);
+    MakeWhiteField(m_ui->sMemo1, "sMemo1", QRect(141, 104, 300, 56));
+    m_ui->sMemo1->setTabChangesFocus(true);
+    setTabOrder(m_ui->eFIO, m_ui->eeMail);
+    setTabOrder(m_ui->eeMail, m_ui->sEdit1);
+    setTabOrder(m_ui->sEdit1, m_ui->sMemo1);
 
     // The basket, and the plain-text order of the fallback view in the same place.
-    Panel2 = MakePanel(this, "Panel2", Background, 231);
-    auto* margins = HBox(Panel2);
-    Panel5 = MakePanel(Panel2, "Panel5", Background);
-    Panel5->setFixedWidth(40);
-    Panel11 = MakePanel(Panel2, "Panel11", Background);
-    Panel1 = MakePanel(Panel2, "Panel1", Background);
-    Panel1->setFixedWidth(40);
-    margins->addWidget(Panel5);
-    margins->addWidget(Panel11, 1);
-    margins->addWidget(Panel1);
-    auto* place = new QGridLayout(Panel11);
+    m_ui->Panel2 = MakePanel(this, "Panel2", Background, 231);
+    auto* margins = HBox(m_ui->Panel2);
+    m_ui->Panel5 = MakePanel(m_ui->Panel2, "Panel5", Background);
+    m_ui->Panel5->setFixedWidth(40);
+    m_ui->Panel11 = MakePanel(m_ui->Panel2, "Panel11", Background);
+    m_ui->Panel1 = MakePanel(m_ui->Panel2, "Panel1", Background);
+    m_ui->Panel1->setFixedWidth(40);
+    margins->addWidget(m_ui->Panel5);
+    margins->addWidget(m_ui->Panel11, 1);
+    margins->addWidget(m_ui->Panel1);
+    auto* place = new QGridLayout(m_ui->Panel11);
     place->setContentsMargins(0, 0, 0, 0);
 
-    grZakaz = new QTableView(Panel11);
-    grZakaz->setObjectName(QStringLiteral("grZakaz"));
-    SetGridViewName(grZakaz, QStringLiteral("grZakazView"));
-    grZakaz->setToolTip(QStringLiteral("hint"));
-    grZakazView = new TBasket(this);
-    grZakazView->setObjectName(QStringLiteral("grZakazView"));
+    m_ui->grZakaz = new QTableView(m_ui->Panel11);
+    m_ui->grZakaz->setObjectName(QStringLiteral("grZakaz"));
+    SetGridViewName(m_ui->grZakaz, QStringLiteral("grZakazView"));
+    m_ui->grZakaz->setToolTip(QStringLiteral("hint"));
+    m_ui->grZakazView = new TBasket(this);
+    m_ui->grZakazView->setObjectName(QStringLiteral("grZakazView"));
     // Sorting by a header click reorders only this display model; the basket keeps the order of ticking.
-    grZakazDisplay = new QSortFilterProxyModel(this);
-    grZakazDisplay->setObjectName(QStringLiteral("grZakazDisplay"));
-    grZakazDisplay->setSourceModel(grZakazView);
-    grZakaz->setModel(grZakazDisplay);
-    SetupGrid(grZakaz);
+    m_ui->grZakazDisplay = new QSortFilterProxyModel(this);
+    m_ui->grZakazDisplay->setObjectName(QStringLiteral("grZakazDisplay"));
+    m_ui->grZakazDisplay->setSourceModel(m_ui->grZakazView);
+    m_ui->grZakaz->setModel(m_ui->grZakazDisplay);
+    SetupGrid(m_ui->grZakaz);
     // The customer edits the quantities and may sort the display; unsorted until a header is clicked.
-    grZakaz->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
-                             QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
-    grZakaz->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
-    grZakaz->setSortingEnabled(true);
+    m_ui->grZakaz->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
+                                   QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    m_ui->grZakaz->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    m_ui->grZakaz->setSortingEnabled(true);
     const TcxStyleRepository& styles = TcxStyleRepository::instance();
-    grZakaz->setItemDelegate(
-        new TGridStyleDelegate(styles.cxStyle3, styles.cxStyle3, styles.cxStyle7, grZakaz));
-    grZakazViewColumn1 =
-        new TGridColumn(grZakaz, 0, QStringLiteral("grZakazViewColumn1"), QString(), 64, false);
-    grZakazViewColumn2 =
-        new TGridColumn(grZakaz, 1, QStringLiteral("grZakazViewColumn2"), QString(), 64, false);
-    grZakazViewColumn3 =
-        new TGridColumn(grZakaz, 2, QStringLiteral("grZakazViewColumn3"), QString(), 64, false);
-    grZakazViewColumn4 = new TGridColumn(grZakaz, 3, QStringLiteral("grZakazViewColumn4"),
-                                         CaptionOf(kCaptions, "grZakazViewColumn4"), 64, false);
-    grZakazViewColumn5 = new TGridColumn(grZakaz, 4, QStringLiteral("grZakazViewColumn5"),
-                                         CaptionOf(kCaptions, "grZakazViewColumn5"), 332, true);
-    grZakazViewColumn6 = new TGridColumn(grZakaz, 5, QStringLiteral("grZakazViewColumn6"),
-                                         CaptionOf(kCaptions, "grZakazViewColumn6"), 70, true);
-    grZakazViewColumn7 = new TGridColumn(grZakaz, 6, QStringLiteral("grZakazViewColumn7"),
-                                         QStringLiteral("nid_size"), 64, false);
-    grZakazViewColumn8 =
-        new TGridColumn(grZakaz, 7, QStringLiteral("grZakazViewColumn8"), QString(), 64, false);
+    m_ui->grZakaz->setItemDelegate(
+        new TGridStyleDelegate(styles.cxStyle3, styles.cxStyle3, styles.cxStyle7, m_ui->grZakaz));
+    m_ui->grZakazViewColumn1 =
+        new TGridColumn(m_ui->grZakaz, 0, QStringLiteral("grZakazViewColumn1"), QString(), 64, false);
+    m_ui->grZakazViewColumn2 =
+        new TGridColumn(m_ui->grZakaz, 1, QStringLiteral("grZakazViewColumn2"), QString(), 64, false);
+    m_ui->grZakazViewColumn3 =
+        new TGridColumn(m_ui->grZakaz, 2, QStringLiteral("grZakazViewColumn3"), QString(), 64, false);
+    m_ui->grZakazViewColumn4 = new TGridColumn(m_ui->grZakaz, 3, QStringLiteral("grZakazViewColumn4"),
+                                               CaptionOf(kCaptions, "grZakazViewColumn4"), 64, false);
+    m_ui->grZakazViewColumn5 = new TGridColumn(m_ui->grZakaz, 4, QStringLiteral("grZakazViewColumn5"),
+                                               CaptionOf(kCaptions, "grZakazViewColumn5"), 332, true);
+    m_ui->grZakazViewColumn6 = new TGridColumn(m_ui->grZakaz, 5, QStringLiteral("grZakazViewColumn6"),
+                                               CaptionOf(kCaptions, "grZakazViewColumn6"), 70, true);
+    m_ui->grZakazViewColumn7 = new TGridColumn(m_ui->grZakaz, 6, QStringLiteral("grZakazViewColumn7"),
+                                               QStringLiteral("nid_size"), 64, false);
+    m_ui->grZakazViewColumn8 =
+        new TGridColumn(m_ui->grZakaz, 7, QStringLiteral("grZakazViewColumn8"), QString(), 64, false);
 
-    memoAlt = new SafePasteTextEdit(Panel11);
-    MakeWhiteField(memoAlt, "memoAlt", QRect());
-    memoAlt->setFrameShape(QFrame::NoFrame);
-    memoAlt->hide();
-    place->addWidget(grZakaz, 0, 0);
-    place->addWidget(memoAlt, 0, 0);
+    m_ui->memoAlt = new SafePasteTextEdit(m_ui->Panel11);
+    MakeWhiteField(m_ui->memoAlt, "memoAlt", QRect());
+    m_ui->memoAlt->setFrameShape(QFrame::NoFrame);
+    m_ui->memoAlt->hide();
+    place->addWidget(m_ui->grZakaz, 0, 0);
+    place->addWidget(m_ui->memoAlt, 0, 0);
 
     // The empty-basket text.
-    pnlIFEmpty = MakePanel(this, "pnlIFEmpty", Background, 66);
-    sLabel5 = MakeLabel(pnlIFEmpty, "sLabel5", EmptyBasketText(), Qt::white, QPoint(40, 4));
+    m_ui->pnlIFEmpty = MakePanel(this, "pnlIFEmpty", Background, 66);
+    m_ui->sLabel5 = MakeLabel(m_ui->pnlIFEmpty, "sLabel5", EmptyBasketText(), Qt::white, QPoint(40, 4));
 
     // Legend and buttons.
-    Panel3 = MakePanel(this, "Panel3", Background, 41);
-    auto* bar = HBox(Panel3);
-    Label4 = MakeLabel(Panel3, "Label4", QStringLiteral("*"), kMarkRed, QPoint(40, 14));
-    Label5 = MakeLabel(Panel3, "Label5", QStringLiteral("Поле обязательно для заполнения"), Qt::white,
-                       QPoint(50, 14));
-    Panel8 = MakePanel(Panel3, "Panel8", Background);
-    Panel8->setFixedWidth(76);
-    Panel9 = MakePanel(Panel3, "Panel9", Background);
-    Panel9->setFixedWidth(88);
-    Panel10 = MakePanel(Panel3, "Panel10", Background);
-    Panel10->setFixedWidth(76);
+    m_ui->Panel3 = MakePanel(this, "Panel3", Background, 41);
+    auto* bar = HBox(m_ui->Panel3);
+    m_ui->Label4 = MakeLabel(m_ui->Panel3, "Label4", QStringLiteral("*"), kMarkRed, QPoint(40, 14));
+    m_ui->Label5 = MakeLabel(m_ui->Panel3, "Label5", QStringLiteral("Поле обязательно для заполнения"),
+                             Qt::white, QPoint(50, 14));
+    m_ui->Panel8 = MakePanel(m_ui->Panel3, "Panel8", Background);
+    m_ui->Panel8->setFixedWidth(76);
+    m_ui->Panel9 = MakePanel(m_ui->Panel3, "Panel9", Background);
+    m_ui->Panel9->setFixedWidth(88);
+    m_ui->Panel10 = MakePanel(m_ui->Panel3, "Panel10", Background);
+    m_ui->Panel10->setFixedWidth(76);
     bar->addStretch(1);
-    bar->addWidget(Panel8);
-    bar->addWidget(Panel9);
-    bar->addWidget(Panel10);
-    sButton1 = MakeButton(Panel8, "sButton1", CaptionOf(kCaptions, "sButton1"), 75, &TfZakaz::sButton1Click, this);
-    sButton2 =
-        MakeButton(Panel9, "sButton2", CaptionOf(kCaptions, "sButton2"), 87, &TfZakaz::sButton2Click, this);
-    sButton3 = MakeButton(Panel10, "sButton3", CaptionOf(kCaptions, "sButton3"), 75, &TfZakaz::sButton3Click, this);
+    bar->addWidget(m_ui->Panel8);
+    bar->addWidget(m_ui->Panel9);
+    bar->addWidget(m_ui->Panel10);
+    m_ui->sButton1 = MakeButton(m_ui->Panel8, "sButton1", CaptionOf(kCaptions, "sButton1"), 75,
+                                &TfZakaz::sButton1Click, this);
+    m_ui->sButton2 = MakeButton(m_ui->Panel9, "sButton2", CaptionOf(kCaptions, "sButton2"), 87,
+                                &TfZakaz::sButton2Click, this);
+    m_ui->sButton3 = MakeButton(m_ui->Panel10, "sButton3", CaptionOf(kCaptions, "sButton3"), 75,
+                                &TfZakaz::sButton3Click, this);
     // In "Отправить"'s place in the fallback view: the full order onto the clipboard.
-    btnCopy = MakeButton(Panel8, "btnCopy", QStringLiteral("Копировать"), 75, &TfZakaz::btnCopyClick, this);
-    btnCopy->hide();
+    m_ui->btnCopy =
+        MakeButton(m_ui->Panel8, "btnCopy", QStringLiteral("Копировать"), 75, &TfZakaz::btnCopyClick, this);
+    m_ui->btnCopy->hide();
     m_handOver = new TMailHandOver(this);
     connect(m_handOver, &TMailHandOver::Finished, this, &TfZakaz::HandOverFinished);
-    for (QLineEdit* field : {eFIO, eeMail, sEdit1})
+    for (QLineEdit* field : {m_ui->eFIO, m_ui->eeMail, m_ui->sEdit1})
         field->installEventFilter(this);
-    setTabOrder(sMemo1, grZakaz);
-    setTabOrder(grZakaz, sButton1);
-    setTabOrder(sButton1, sButton2);
-    setTabOrder(sButton2, sButton3);
+    setTabOrder(m_ui->sMemo1, m_ui->grZakaz);
+    setTabOrder(m_ui->grZakaz, m_ui->sButton1);
+    setTabOrder(m_ui->sButton1, m_ui->sButton2);
+    setTabOrder(m_ui->sButton2, m_ui->sButton3);
 
-    for (QWidget* panel : {Panel7, Panel4, Panel2, pnlIFEmpty, Panel3})
+    for (QWidget* panel : {m_ui->Panel7, m_ui->Panel4, m_ui->Panel2, m_ui->pnlIFEmpty, m_ui->Panel3})
         stack->addWidget(panel);
     // The grid's hint text is the placeholder "hint"; the buttons and fields show hints with an empty text.
     for (QWidget* control :
-         std::initializer_list<QWidget*>{grZakaz, sButton1, sButton2, sButton3, eFIO, eeMail, sEdit1, sMemo1})
+         std::initializer_list<QWidget*>{m_ui->grZakaz, m_ui->sButton1, m_ui->sButton2, m_ui->sButton3,
+                                         m_ui->eFIO, m_ui->eeMail, m_ui->sEdit1, m_ui->sMemo1})
         SetShowHint(control);
-    Panel7->hide();
+    m_ui->Panel7->hide();
     LayOutNormalView();
 }
 
@@ -264,7 +271,7 @@ TfZakaz::~TfZakaz() {
 
 void TfZakaz::FitHeight() {
     int height = 0;
-    for (const QWidget* panel : {Panel7, Panel4, Panel2, pnlIFEmpty, Panel3})
+    for (const QWidget* panel : {m_ui->Panel7, m_ui->Panel4, m_ui->Panel2, m_ui->pnlIFEmpty, m_ui->Panel3})
         if (!panel->isHidden())
             height += panel->height();
     setFixedHeight(height);
@@ -273,21 +280,21 @@ void TfZakaz::FitHeight() {
 }
 
 void TfZakaz::LayOutNormalView() {
-    Panel4->show();
-    grZakaz->show();
-    sButton1->show();
-    btnCopy->hide();
-    sButton2->show();
-    memoAlt->hide();
-    Panel7->hide();
-    const bool hasRows = grZakazView->rowCount() > 0;
-    pnlIFEmpty->setHidden(hasRows);
-    Panel2->setVisible(hasRows);
+    m_ui->Panel4->show();
+    m_ui->grZakaz->show();
+    m_ui->sButton1->show();
+    m_ui->btnCopy->hide();
+    m_ui->sButton2->show();
+    m_ui->memoAlt->hide();
+    m_ui->Panel7->hide();
+    const bool hasRows = m_ui->grZakazView->rowCount() > 0;
+    m_ui->pnlIFEmpty->setHidden(hasRows);
+    m_ui->Panel2->setVisible(hasRows);
     // A 0-wide panel hides "Удалить заказ"; hiding the panel too keeps the button out of the tab chain.
-    Panel9->setFixedWidth(hasRows ? 88 : 0);
-    Panel9->setVisible(hasRows);
-    Label4->setVisible(hasRows);
-    Label5->setVisible(hasRows);
+    m_ui->Panel9->setFixedWidth(hasRows ? 88 : 0);
+    m_ui->Panel9->setVisible(hasRows);
+    m_ui->Label4->setVisible(hasRows);
+    m_ui->Label5->setVisible(hasRows);
     FitHeight();
 }
 
@@ -313,24 +320,24 @@ void TfZakaz::ShowOrder() {
 }
 
 void TfZakaz::ShowFallbackView() {
-    Panel4->hide();
-    pnlIFEmpty->hide();
-    Panel2->show();
-    grZakaz->hide();
-    memoAlt->setPlainText(OrderText);
-    memoAlt->show();
-    Panel7->show();
-    sButton1->hide();
-    btnCopy->show();
+    m_ui->Panel4->hide();
+    m_ui->pnlIFEmpty->hide();
+    m_ui->Panel2->show();
+    m_ui->grZakaz->hide();
+    m_ui->memoAlt->setPlainText(OrderText);
+    m_ui->memoAlt->show();
+    m_ui->Panel7->show();
+    m_ui->sButton1->hide();
+    m_ui->btnCopy->show();
     // No field to fill in this view.
-    Label4->hide();
-    Label5->hide();
+    m_ui->Label4->hide();
+    m_ui->Label5->hide();
     FitHeight();
     update();
 }
 
 bool TfZakaz::FallbackViewShown() const {
-    return !memoAlt->isHidden() && !Panel7->isHidden();
+    return !m_ui->memoAlt->isHidden() && !m_ui->Panel7->isHidden();
 }
 
 void TfZakaz::showEvent(QShowEvent* event) {
@@ -339,10 +346,10 @@ void TfZakaz::showEvent(QShowEvent* event) {
 }
 
 void TfZakaz::FormActivate() {
-    if (grZakazView->rowCount() > 0)
-        grZakaz->setFocus();
+    if (m_ui->grZakazView->rowCount() > 0)
+        m_ui->grZakaz->setFocus();
     else
-        sButton3->setFocus();
+        m_ui->sButton3->setFocus();
 }
 
 void TfZakaz::StyleMessageDlg() {
@@ -365,23 +372,25 @@ void TfZakaz::CheckFilled(const QString& name, QLineEdit* field) {
 }
 
 void TfZakaz::sButton1Click() {
-    CheckFilled(QStringLiteral("Компания/ФИО"), eFIO);
-    CheckFilled(QStringLiteral("eMail"), eeMail);
-    if (!IsValidEmail(eeMail->text())) {
+    CheckFilled(QStringLiteral("Компания/ФИО"), m_ui->eFIO);
+    CheckFilled(QStringLiteral("eMail"), m_ui->eeMail);
+    if (!IsValidEmail(m_ui->eeMail->text())) {
         StyleMessageDlg();
         ShowMessageDlg(WideRoundTrip(QStringLiteral("Неправильно заполнено \"eMail\"")),
                        WideRoundTrip(QStringLiteral("Необходимо заполнить")), true);
-        eeMail->setFocus();
+        m_ui->eeMail->setFocus();
         Abort();
     }
     StyleMessageDlg();
 
     // An empty quantity is sent as "0" and the grid then shows the "0" too.
-    QVector<OrderBasketRow> rows = grZakazView->OrderRows();
+    QVector<OrderBasketRow> rows = m_ui->grZakazView->OrderRows();
     FillEmptyQuantities(rows);
-    grZakazView->SetQuantities(rows);
-    const OrderContact contact{eFIO->text(), eeMail->text(), sEdit1->text(), MemoText(sMemo1->toPlainText())};
-    const OrderCaptions captions{sLabel1->text(), sLabel2->text(), sLabel3->text(), sLabel4->text()};
+    m_ui->grZakazView->SetQuantities(rows);
+    const OrderContact contact{m_ui->eFIO->text(), m_ui->eeMail->text(), m_ui->sEdit1->text(),
+                               MemoText(m_ui->sMemo1->toPlainText())};
+    const OrderCaptions captions{m_ui->sLabel1->text(), m_ui->sLabel2->text(), m_ui->sLabel3->text(),
+                                 m_ui->sLabel4->text()};
     const OrderMail mail = ComposeOrderMail(contact, captions, rows, Dealer::Email(), DefaultOrderSubject());
     OrderAddress = mail.OrderAddress;
     OrderSubject = mail.OrderSubject;
@@ -392,14 +401,14 @@ void TfZakaz::sButton1Click() {
     if (m_handOver->Running())
         return;
     m_orderShortened = mail.Shortened;
-    sButton1->setEnabled(false);
+    m_ui->sButton1->setEnabled(false);
     QApplication::setOverrideCursor(Qt::BusyCursor);
     m_handOver->Start(OrderMailto);
 }
 
 void TfZakaz::HandOverFinished(bool taken) {
     QApplication::restoreOverrideCursor();
-    sButton1->setEnabled(true);
+    m_ui->sButton1->setEnabled(true);
     // Closed while the mail program was asked: nothing left to show.
     if (!isVisible())
         return;
@@ -421,7 +430,8 @@ void TfZakaz::btnCopyClick() {
 
 bool TfZakaz::eventFilter(QObject* watched, QEvent* event) {
     // Enter in a one-line field goes on to the next field; only the button itself sends.
-    if (event->type() == QEvent::KeyPress && (watched == eFIO || watched == eeMail || watched == sEdit1)) {
+    if (event->type() == QEvent::KeyPress &&
+        (watched == m_ui->eFIO || watched == m_ui->eeMail || watched == m_ui->sEdit1)) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             focusNextChild();
@@ -432,13 +442,13 @@ bool TfZakaz::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TfZakaz::sButton2Click() {
-    grZakazView->Clear();
+    m_ui->grZakazView->Clear();
     if (IOrderHost* host = OrderHost())
         host->BasketCleared();
-    eFIO->clear();
-    eeMail->clear();
-    sEdit1->clear();
-    sMemo1->clear();
+    m_ui->eFIO->clear();
+    m_ui->eeMail->clear();
+    m_ui->sEdit1->clear();
+    m_ui->sMemo1->clear();
     close();
 }
 
@@ -448,9 +458,9 @@ void TfZakaz::sButton3Click() {
 
 void TfZakaz::ApplyCaptions() {
     ApplyCaptionTable(this, kCaptions);
-    for (QLabel* label : {sLabel1, sLabel3, sLabel4})
+    for (QLabel* label : {m_ui->sLabel1, m_ui->sLabel3, m_ui->sLabel4})
         label->adjustSize();
-    ShowHeaderCaptionsWhole(grZakaz);
+    ShowHeaderCaptionsWhole(m_ui->grZakaz);
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <memory>
 
 class QLabel;
 class QLineEdit;
@@ -13,6 +14,38 @@ class QTableView;
 class TBasket;
 class TGridColumn;
 class TMailHandOver;
+
+// The order form's controls, each under its design name as objectName (hints.ini and the tests find them by
+// it). The form owns them; only the form itself works on them.
+struct TfZakazControls {
+    // The basket (the stored rows, in the order of ticking) and the display model of the grid in front of
+    // it, which the customer may sort by a header click.
+    TBasket* grZakazView;
+    QSortFilterProxyModel* grZakazDisplay;
+
+    QWidget* Panel7;
+    QWidget* Panel4;
+    QLabel *sLabel1, *sLabel2, *sLabel3, *sLabel4;
+    QLabel *Label1, *Label2;
+    QLineEdit* eFIO;
+    QLineEdit* eeMail;
+    QLineEdit* sEdit1;
+    QPlainTextEdit* sMemo1;
+    QWidget* Panel2;
+    QWidget* Panel5;
+    QWidget* Panel1;
+    QWidget* Panel11;
+    QTableView* grZakaz;
+    TGridColumn *grZakazViewColumn1, *grZakazViewColumn2, *grZakazViewColumn3, *grZakazViewColumn4,
+        *grZakazViewColumn5, *grZakazViewColumn6, *grZakazViewColumn7, *grZakazViewColumn8;
+    QPlainTextEdit* memoAlt;
+    QWidget* pnlIFEmpty;
+    QLabel* sLabel5;
+    QWidget* Panel3;
+    QLabel *Label4, *Label5;
+    QWidget *Panel8, *Panel9, *Panel10;
+    QPushButton *sButton1, *sButton2, *sButton3, *btnCopy;
+};
 
 // The order form: the basket grid, the contact fields and the sending of the order as a mailto: address,
 // with the order as plain text when no mail program takes it. Created once, hidden between showings; the
@@ -48,39 +81,16 @@ public:
     // The captions of the contact labels, the basket's columns and the buttons.
     void ApplyCaptions();
 
-    // The basket (the stored rows, in the order of ticking) and the display model of the grid in front of
-    // it, which the customer may sort by a header click.
-    TBasket* grZakazView;
-    QSortFilterProxyModel* grZakazDisplay;
-
-    QWidget* Panel7;
-    QWidget* Panel4;
-    QLabel *sLabel1, *sLabel2, *sLabel3, *sLabel4;
-    QLabel *Label1, *Label2;
-    QLineEdit* eFIO;
-    QLineEdit* eeMail;
-    QLineEdit* sEdit1;
-    QPlainTextEdit* sMemo1;
-    QWidget* Panel2;
-    QWidget* Panel5;
-    QWidget* Panel1;
-    QWidget* Panel11;
-    QTableView* grZakaz;
-    TGridColumn *grZakazViewColumn1, *grZakazViewColumn2, *grZakazViewColumn3, *grZakazViewColumn4,
-        *grZakazViewColumn5, *grZakazViewColumn6, *grZakazViewColumn7, *grZakazViewColumn8;
-    QPlainTextEdit* memoAlt;
-    QWidget* pnlIFEmpty;
-    QLabel* sLabel5;
-    QWidget* Panel3;
-    QLabel *Label4, *Label5;
-    QWidget *Panel8, *Panel9, *Panel10;
-    QPushButton *sButton1, *sButton2, *sButton3, *btnCopy;
+    // The form's controls, for tests and the basket's registry; the form alone works on them.
+    const TfZakazControls& Controls() const { return *m_ui; }
 
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    std::unique_ptr<TfZakazControls> m_ui;
+
     // Sets the form's height to the sum of the heights of the visible panels.
     void FitHeight();
 

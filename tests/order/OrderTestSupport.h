@@ -80,13 +80,13 @@ inline void ClickTick(int sizesRow) {
 // The basket's key column in stored order.
 inline QStringList BasketIds() {
     QStringList ids;
-    for (int r = 0; r < fZakaz->grZakazView->rowCount(); ++r)
-        ids << fZakaz->grZakazView->item(r, BasketColumn::SizeId)->text();
+    for (int r = 0; r < fZakaz->Controls().grZakazView->rowCount(); ++r)
+        ids << fZakaz->Controls().grZakazView->item(r, BasketColumn::SizeId)->text();
     return ids;
 }
 
 inline QString BasketCell(int row, int column) {
-    return fZakaz->grZakazView->item(row, column)->text();
+    return fZakaz->Controls().grZakazView->item(row, column)->text();
 }
 
 // Starts the order (open() must end in the form's modal loop), runs whileOpen inside that loop and closes the

@@ -67,10 +67,11 @@ void TestBasket::tickAddsRowOnceWithZeroQuantity() {
     QVERIFY(IsSizeInBasket(QStringLiteral("11")));
     // Only the quantity can be edited.
     for (int column = 0; column < BasketColumn::Count; ++column)
-        QCOMPARE(fZakaz->grZakazView->item(0, column)->isEditable(), column == BasketColumn::Quantity);
+        QCOMPARE(fZakaz->Controls().grZakazView->item(0, column)->isEditable(),
+                 column == BasketColumn::Quantity);
 
     // A size already in the basket is never added again, and its row keeps its quantity.
-    fZakaz->grZakazView->item(0, BasketColumn::Quantity)->setText(QStringLiteral("5"));
+    fZakaz->Controls().grZakazView->item(0, BasketColumn::Quantity)->setText(QStringLiteral("5"));
     ApplySizeTick(*Sizes(), row, true);
     ClickTick(row); // off
     ClickTick(row); // on: a fresh row
@@ -88,8 +89,8 @@ void TestBasket::untickRemovesRowWithItsQuantity() {
     const int second = SizesRowOf(QStringLiteral("12"));
     ClickTick(first);
     ClickTick(second);
-    fZakaz->grZakazView->item(0, BasketColumn::Quantity)->setText(QStringLiteral("4"));
-    fZakaz->grZakazView->item(1, BasketColumn::Quantity)->setText(QStringLiteral("7"));
+    fZakaz->Controls().grZakazView->item(0, BasketColumn::Quantity)->setText(QStringLiteral("4"));
+    fZakaz->Controls().grZakazView->item(1, BasketColumn::Quantity)->setText(QStringLiteral("7"));
 
     ClickTick(first);
     QVERIFY(!Ticked(first));
@@ -175,23 +176,23 @@ void TestBasket::sortingDisplayKeepsStoredOrder() {
     QCOMPARE(BasketIds(), stored);
 
     QStringList shown;
-    const bool appeared = RunOrder([] { fMain->ToolButton21Click(); },
-                                   [&] {
-                                       QHeaderView* header = fZakaz->grZakaz->horizontalHeader();
-                                       const int x =
-                                           header->sectionViewportPosition(BasketColumn::LineText) + 10;
-                                       QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
-                                                         QPoint(x, header->height() / 2));
-                                       const QAbstractItemModel* display = fZakaz->grZakaz->model();
-                                       for (int r = 0; r < display->rowCount(); ++r)
-                                           shown << display->index(r, BasketColumn::SizeId).data().toString();
-                                   });
+    const bool appeared =
+        RunOrder([] { fMain->ToolButton21Click(); },
+                 [&] {
+                     QHeaderView* header = fZakaz->Controls().grZakaz->horizontalHeader();
+                     const int x = header->sectionViewportPosition(BasketColumn::LineText) + 10;
+                     QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
+                                       QPoint(x, header->height() / 2));
+                     const QAbstractItemModel* display = fZakaz->Controls().grZakaz->model();
+                     for (int r = 0; r < display->rowCount(); ++r)
+                         shown << display->index(r, BasketColumn::SizeId).data().toString();
+                 });
     QVERIFY(appeared);
     // "…480/70R34…" < "…600/65R28…" < "…710/70R42…"
     QCOMPARE(shown, (QStringList{QStringLiteral("12"), QStringLiteral("1"), QStringLiteral("11")}));
     QCOMPARE(BasketIds(), stored);
     QVector<QString> lines;
-    for (const OrderBasketRow& row : BasketOrderRows(*fZakaz->grZakazView))
+    for (const OrderBasketRow& row : BasketOrderRows(*fZakaz->Controls().grZakazView))
         lines << row.lineText;
     QVERIFY(lines.first().contains(QLatin1String("710/70R42")));
 }

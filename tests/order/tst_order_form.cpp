@@ -83,10 +83,10 @@ void TestOrderForm::tick(const QStringList& ids) {
 }
 
 void TestOrderForm::fillContact() {
-    fZakaz->eFIO->setText(QStringLiteral("ООО \"Поле & Ко\""));
-    fZakaz->eeMail->setText(QStringLiteral("ivan@mail.ru"));
-    fZakaz->sEdit1->setText(QStringLiteral("+7 473 200-00-00"));
-    fZakaz->sMemo1->setPlainText(QStringLiteral("Line 1\nLine 2"));
+    fZakaz->Controls().eFIO->setText(QStringLiteral("ООО \"Поле & Ко\""));
+    fZakaz->Controls().eeMail->setText(QStringLiteral("ivan@mail.ru"));
+    fZakaz->Controls().sEdit1->setText(QStringLiteral("+7 473 200-00-00"));
+    fZakaz->Controls().sMemo1->setPlainText(QStringLiteral("Line 1\nLine 2"));
 }
 
 void TestOrderForm::layouts_data() {
@@ -105,23 +105,24 @@ void TestOrderForm::layouts() {
     QWidget* focus = nullptr;
     bool deleteShown = true, legendShown = true, marksShown = false, sendShown = false;
     int panel9Width = -1;
-    const bool appeared =
-        RunOrder([] { fMain->ToolButton21Click(); },
-                 [&] {
-                     form = fZakaz->geometry();
-                     panel4 = fZakaz->Panel4->geometry();
-                     panel2 = fZakaz->Panel2->isVisible() ? fZakaz->Panel2->geometry() : QRect();
-                     empty = fZakaz->pnlIFEmpty->isVisible() ? fZakaz->pnlIFEmpty->geometry() : QRect();
-                     panel3 = fZakaz->Panel3->geometry();
-                     focus = fZakaz->focusWidget();
-                     deleteShown = fZakaz->sButton2->isVisible();
-                     panel9Width = fZakaz->Panel9->width();
-                     legendShown = fZakaz->Label4->isVisible() && fZakaz->Label5->isVisible();
-                     marksShown = fZakaz->Label1->isVisible() && fZakaz->Label2->isVisible();
-                     sendShown = fZakaz->sButton1->isVisible() && fZakaz->sButton3->isVisible();
-                     QVERIFY(!fZakaz->Panel7->isVisible());
-                     QVERIFY(!fZakaz->memoAlt->isVisible());
-                 });
+    const bool appeared = RunOrder(
+        [] { fMain->ToolButton21Click(); },
+        [&] {
+            form = fZakaz->geometry();
+            panel4 = fZakaz->Controls().Panel4->geometry();
+            panel2 = fZakaz->Controls().Panel2->isVisible() ? fZakaz->Controls().Panel2->geometry() : QRect();
+            empty = fZakaz->Controls().pnlIFEmpty->isVisible() ? fZakaz->Controls().pnlIFEmpty->geometry()
+                                                               : QRect();
+            panel3 = fZakaz->Controls().Panel3->geometry();
+            focus = fZakaz->focusWidget();
+            deleteShown = fZakaz->Controls().sButton2->isVisible();
+            panel9Width = fZakaz->Controls().Panel9->width();
+            legendShown = fZakaz->Controls().Label4->isVisible() && fZakaz->Controls().Label5->isVisible();
+            marksShown = fZakaz->Controls().Label1->isVisible() && fZakaz->Controls().Label2->isVisible();
+            sendShown = fZakaz->Controls().sButton1->isVisible() && fZakaz->Controls().sButton3->isVisible();
+            QVERIFY(!fZakaz->Controls().Panel7->isVisible());
+            QVERIFY(!fZakaz->Controls().memoAlt->isVisible());
+        });
     QVERIFY(appeared);
     QVERIFY(fZakaz->windowFlags().testFlag(Qt::FramelessWindowHint));
     QCOMPARE(form.size(), QSize(505, height));
@@ -140,13 +141,13 @@ void TestOrderForm::layouts() {
     QCOMPARE(legendShown, rows);
     QVERIFY(marksShown);
     QVERIFY(sendShown);
-    QCOMPARE(focus, rows ? static_cast<QWidget*>(fZakaz->grZakaz) : fZakaz->sButton3);
+    QCOMPARE(focus, rows ? static_cast<QWidget*>(fZakaz->Controls().grZakaz) : fZakaz->Controls().sButton3);
     QCOMPARE(
-        fZakaz->sLabel5->text(),
+        fZakaz->Controls().sLabel5->text(),
         QStringLiteral("Чтобы сделать заказ \r\n  - отметьте нужные типоразмеры в колонке \"Заказать\", \r\n"
                        "  - нажмите кнопку Заказать в правом верхнем углу.\r\nили просто отправьте сообщение "
                        "в Кальверо"));
-    QCOMPARE(fZakaz->Label5->text(), QStringLiteral("Поле обязательно для заполнения"));
+    QCOMPARE(fZakaz->Controls().Label5->text(), QStringLiteral("Поле обязательно для заполнения"));
     QVERIFY(!fShadow->isVisible());
 }
 
@@ -228,9 +229,9 @@ void TestOrderForm::fieldChecks() {
     bool stillOpen = false;
     QVERIFY(RunOrder([] { fMain->ToolButton21Click(); },
                      [&] {
-                         fZakaz->eFIO->setText(name);
-                         fZakaz->eeMail->setText(email);
-                         QTest::mouseClick(fZakaz->sButton1, Qt::LeftButton);
+                         fZakaz->Controls().eFIO->setText(name);
+                         fZakaz->Controls().eeMail->setText(email);
+                         QTest::mouseClick(fZakaz->Controls().sButton1, Qt::LeftButton);
                          stillOpen = fZakaz->isVisible();
                          focus = fZakaz->focusWidget() ? fZakaz->focusWidget()->objectName() : QString();
                      }));
@@ -252,17 +253,18 @@ void TestOrderForm::sendHandsOrderToMailProgram() {
     tick({QStringLiteral("11"), QStringLiteral("1")});
     const QString line11 = BasketCell(0, BasketColumn::LineText);
     const QString line1 = BasketCell(1, BasketColumn::LineText);
-    fZakaz->grZakazView->item(0, BasketColumn::Quantity)->setText(QStringLiteral("3"));
-    fZakaz->grZakazView->item(1, BasketColumn::Quantity)->setText(QString());
+    fZakaz->Controls().grZakazView->item(0, BasketColumn::Quantity)->setText(QStringLiteral("3"));
+    fZakaz->Controls().grZakazView->item(1, BasketColumn::Quantity)->setText(QString());
     fillContact();
 
     bool closedBySend = false;
     QVERIFY(RunOrder([] { fMain->ToolButton21Click(); },
                      [&] {
                          // The display sorted the other way round; the order keeps the order of ticking.
-                         fZakaz->grZakaz->sortByColumn(BasketColumn::LineText, Qt::AscendingOrder);
-                         QVERIFY(fZakaz->grZakaz->model()->index(0, BasketColumn::SizeId).data() == "1");
-                         QTest::mouseClick(fZakaz->sButton1, Qt::LeftButton);
+                         fZakaz->Controls().grZakaz->sortByColumn(BasketColumn::LineText, Qt::AscendingOrder);
+                         QVERIFY(fZakaz->Controls().grZakaz->model()->index(0, BasketColumn::SizeId).data() ==
+                                 "1");
+                         QTest::mouseClick(fZakaz->Controls().sButton1, Qt::LeftButton);
                          QTRY_VERIFY(!fZakaz->isVisible());
                          closedBySend = true;
                      }));
@@ -286,8 +288,8 @@ void TestOrderForm::sendHandsOrderToMailProgram() {
     // The erased quantity now shows "0"; basket and fields stay for another send.
     QCOMPARE(BasketCell(1, BasketColumn::Quantity), QStringLiteral("0"));
     QCOMPARE(BasketIds(), (QStringList{QStringLiteral("11"), QStringLiteral("1")}));
-    QCOMPARE(fZakaz->eeMail->text(), QStringLiteral("ivan@mail.ru"));
-    QCOMPARE(fZakaz->sMemo1->toPlainText(), QStringLiteral("Line 1\nLine 2"));
+    QCOMPARE(fZakaz->Controls().eeMail->text(), QStringLiteral("ivan@mail.ru"));
+    QCOMPARE(fZakaz->Controls().sMemo1->toPlainText(), QStringLiteral("Line 1\nLine 2"));
 }
 
 void TestOrderForm::noMailProgramShowsFallback_data() {
@@ -311,22 +313,27 @@ void TestOrderForm::noMailProgramShowsFallback() {
     } fallback;
     QVERIFY(RunOrder([] { fMain->ToolButton21Click(); },
                      [&] {
-                         QTest::mouseClick(fZakaz->sButton1, Qt::LeftButton);
+                         QTest::mouseClick(fZakaz->Controls().sButton1, Qt::LeftButton);
                          QTRY_VERIFY(fZakaz->FallbackViewShown());
                          QVERIFY(fZakaz->isVisible()); // no message, the form stays open
-                         fallback.legend = fZakaz->Label4->isVisible() || fZakaz->Label5->isVisible();
-                         fallback.copy = fZakaz->btnCopy->isVisible();
+                         fallback.legend =
+                             fZakaz->Controls().Label4->isVisible() || fZakaz->Controls().Label5->isVisible();
+                         fallback.copy = fZakaz->Controls().btnCopy->isVisible();
                          fallback.height = fZakaz->height();
-                         fallback.panel7 = fZakaz->Panel7->isVisible() ? fZakaz->Panel7->geometry() : QRect();
-                         fallback.panel2 = fZakaz->Panel2->isVisible() ? fZakaz->Panel2->geometry() : QRect();
-                         fallback.panel3 = fZakaz->Panel3->geometry();
-                         fallback.contacts = fZakaz->Panel4->isVisible();
-                         fallback.empty = fZakaz->pnlIFEmpty->isVisible();
-                         fallback.grid = fZakaz->grZakaz->isVisible();
-                         fallback.memo = fZakaz->memoAlt->isVisible();
-                         fallback.send = fZakaz->sButton1->isVisible();
-                         fallback.memoText = fZakaz->memoAlt->toPlainText();
-                         QTest::mouseClick(fZakaz->sButton3, Qt::LeftButton);
+                         fallback.panel7 = fZakaz->Controls().Panel7->isVisible()
+                                               ? fZakaz->Controls().Panel7->geometry()
+                                               : QRect();
+                         fallback.panel2 = fZakaz->Controls().Panel2->isVisible()
+                                               ? fZakaz->Controls().Panel2->geometry()
+                                               : QRect();
+                         fallback.panel3 = fZakaz->Controls().Panel3->geometry();
+                         fallback.contacts = fZakaz->Controls().Panel4->isVisible();
+                         fallback.empty = fZakaz->Controls().pnlIFEmpty->isVisible();
+                         fallback.grid = fZakaz->Controls().grZakaz->isVisible();
+                         fallback.memo = fZakaz->Controls().memoAlt->isVisible();
+                         fallback.send = fZakaz->Controls().sButton1->isVisible();
+                         fallback.memoText = fZakaz->Controls().memoAlt->toPlainText();
+                         QTest::mouseClick(fZakaz->Controls().sButton3, Qt::LeftButton);
                      }));
     QVERIFY(m_mail->Recorded().isEmpty());
     QCOMPARE(fallback.height, 322);
@@ -348,10 +355,12 @@ void TestOrderForm::noMailProgramShowsFallback() {
     bool normal = false;
     QVERIFY(RunOrder([] { fMain->ToolButton21Click(); },
                      [&] {
-                         normal = fZakaz->height() == normalHeight && fZakaz->sButton1->isVisible() &&
-                                  fZakaz->Panel4->isVisible() && !fZakaz->memoAlt->isVisible() &&
-                                  !fZakaz->Panel7->isVisible() && !fZakaz->FallbackViewShown() &&
-                                  fZakaz->grZakaz->isVisible() == !ticked.isEmpty();
+                         normal = fZakaz->height() == normalHeight &&
+                                  fZakaz->Controls().sButton1->isVisible() &&
+                                  fZakaz->Controls().Panel4->isVisible() &&
+                                  !fZakaz->Controls().memoAlt->isVisible() &&
+                                  !fZakaz->Controls().Panel7->isVisible() && !fZakaz->FallbackViewShown() &&
+                                  fZakaz->Controls().grZakaz->isVisible() == !ticked.isEmpty();
                      }));
     QVERIFY(normal);
 }
@@ -367,11 +376,11 @@ void TestOrderForm::runningMailProgramDoesNotBlock() {
                      [&] {
                          bool timerRan = false;
                          QTimer::singleShot(0, fZakaz, [&] { timerRan = true; });
-                         QTest::mouseClick(fZakaz->sButton1, Qt::LeftButton);
+                         QTest::mouseClick(fZakaz->Controls().sButton1, Qt::LeftButton);
                          // The click has returned while the mail program is still being asked.
                          busyWhileAsking = QApplication::overrideCursor() &&
                                            QApplication::overrideCursor()->shape() == Qt::BusyCursor;
-                         sendDisabled = !fZakaz->sButton1->isEnabled();
+                         sendDisabled = !fZakaz->Controls().sButton1->isEnabled();
                          QTRY_VERIFY(timerRan);
                          eventsHandled = fZakaz->isVisible();
                          QTRY_VERIFY_WITH_TIMEOUT(!fZakaz->isVisible(), 10000);
@@ -405,7 +414,7 @@ void TestOrderForm::longOrderGoesAsTextToCopy() {
         row[BasketColumn::LineText]->setText(QStringLiteral("Белшина Бел-89 %1 315/80R22.5 156/150K").arg(i));
         row[BasketColumn::Quantity]->setText(QStringLiteral("2"));
         row[BasketColumn::SizeId]->setText(QStringLiteral("90%1").arg(i));
-        fZakaz->grZakazView->appendRow(row);
+        fZakaz->Controls().grZakazView->appendRow(row);
     }
     fillContact();
     QGuiApplication::clipboard()->clear();
@@ -413,10 +422,10 @@ void TestOrderForm::longOrderGoesAsTextToCopy() {
     bool fallback = false;
     QVERIFY(RunOrder([] { fMain->ToolButton21Click(); },
                      [&] {
-                         QTest::mouseClick(fZakaz->sButton1, Qt::LeftButton);
+                         QTest::mouseClick(fZakaz->Controls().sButton1, Qt::LeftButton);
                          QTRY_VERIFY(fZakaz->FallbackViewShown());
-                         fallback = fZakaz->isVisible() && fZakaz->btnCopy->isVisible();
-                         QTest::mouseClick(fZakaz->btnCopy, Qt::LeftButton);
+                         fallback = fZakaz->isVisible() && fZakaz->Controls().btnCopy->isVisible();
+                         QTest::mouseClick(fZakaz->Controls().btnCopy, Qt::LeftButton);
                          clipboard = QGuiApplication::clipboard()->text();
                      }));
     QVERIFY(fallback);
@@ -435,9 +444,9 @@ void TestOrderForm::enterMovesToTheNextField() {
     bool stillNormal = false;
     QVERIFY(RunOrder([] { fMain->ToolButton21Click(); },
                      [&] {
-                         fZakaz->eFIO->setText(QStringLiteral("Иван"));
-                         fZakaz->eeMail->setText(QStringLiteral("ivan@mail.ru"));
-                         fZakaz->eFIO->setFocus();
+                         fZakaz->Controls().eFIO->setText(QStringLiteral("Иван"));
+                         fZakaz->Controls().eeMail->setText(QStringLiteral("ivan@mail.ru"));
+                         fZakaz->Controls().eFIO->setFocus();
                          for (int i = 0; i < 3; ++i) {
                              QTest::keyClick(fZakaz->focusWidget(), Qt::Key_Return);
                              focusChain << fZakaz->focusWidget()->objectName();
@@ -462,17 +471,17 @@ void TestOrderForm::deleteOrderEmptiesBasketAndShownTicks() {
     bool closed = false;
     QVERIFY(RunOrder([] { fMain->ToolButton21Click(); },
                      [&] {
-                         QTest::mouseClick(fZakaz->sButton2, Qt::LeftButton);
+                         QTest::mouseClick(fZakaz->Controls().sButton2, Qt::LeftButton);
                          closed = !fZakaz->isVisible();
                      }));
     QVERIFY(closed);
     QVERIFY(!fShadow->isVisible());
-    QCOMPARE(fZakaz->grZakazView->rowCount(), 0);
+    QCOMPARE(fZakaz->Controls().grZakazView->rowCount(), 0);
     for (int r = 0; r < Sizes()->rowCount(); ++r)
         QVERIFY(!Ticked(r));
-    for (QLineEdit* field : {fZakaz->eFIO, fZakaz->eeMail, fZakaz->sEdit1})
+    for (QLineEdit* field : {fZakaz->Controls().eFIO, fZakaz->Controls().eeMail, fZakaz->Controls().sEdit1})
         QVERIFY(field->text().isEmpty());
-    QVERIFY(fZakaz->sMemo1->toPlainText().isEmpty());
+    QVERIFY(fZakaz->Controls().sMemo1->toPlainText().isEmpty());
 
     // The other pattern's size shows unticked because the basket is empty.
     QVERIFY(ChoosePattern(QStringLiteral("Optitrac DT812")));
@@ -481,15 +490,15 @@ void TestOrderForm::deleteOrderEmptiesBasketAndShownTicks() {
 
 void TestOrderForm::closeKeepsEverything() {
     tick({QStringLiteral("2"), QStringLiteral("12")});
-    fZakaz->grZakazView->item(1, BasketColumn::Quantity)->setText(QStringLiteral("8"));
+    fZakaz->Controls().grZakazView->item(1, BasketColumn::Quantity)->setText(QStringLiteral("8"));
     fillContact();
     QVERIFY(RunOrder([] { fMain->ToolButton21Click(); },
-                     [&] { QTest::mouseClick(fZakaz->sButton3, Qt::LeftButton); }));
+                     [&] { QTest::mouseClick(fZakaz->Controls().sButton3, Qt::LeftButton); }));
     QVERIFY(!fZakaz->isVisible());
     QCOMPARE(BasketIds(), (QStringList{QStringLiteral("2"), QStringLiteral("12")}));
     QCOMPARE(BasketCell(1, BasketColumn::Quantity), QStringLiteral("8"));
-    QCOMPARE(fZakaz->eFIO->text(), QStringLiteral("ООО \"Поле & Ко\""));
-    QCOMPARE(fZakaz->sMemo1->toPlainText(), QStringLiteral("Line 1\nLine 2"));
+    QCOMPARE(fZakaz->Controls().eFIO->text(), QStringLiteral("ООО \"Поле & Ко\""));
+    QCOMPARE(fZakaz->Controls().sMemo1->toPlainText(), QStringLiteral("Line 1\nLine 2"));
     QVERIFY(Ticked(SizesRowOf(QStringLiteral("2"))));
 }
 
@@ -497,36 +506,38 @@ void TestOrderForm::firstShowingSetsCaptions() {
     // Windows that were never shown; a later showing keeps what the window shows.
     m_windows.reset();
     m_windows = std::make_unique<Windows>(m_catalog);
-    for (QLabel* l : {fZakaz->sLabel1, fZakaz->sLabel3, fZakaz->sLabel4})
+    for (QLabel* l : {fZakaz->Controls().sLabel1, fZakaz->Controls().sLabel3, fZakaz->Controls().sLabel4})
         l->setText(QStringLiteral("x"));
-    for (QPushButton* b : {fZakaz->sButton1, fZakaz->sButton2, fZakaz->sButton3})
+    for (QPushButton* b :
+         {fZakaz->Controls().sButton1, fZakaz->Controls().sButton2, fZakaz->Controls().sButton3})
         b->setText(QStringLiteral("x"));
-    for (TGridColumn* c :
-         {fZakaz->grZakazViewColumn4, fZakaz->grZakazViewColumn5, fZakaz->grZakazViewColumn6})
+    for (TGridColumn* c : {fZakaz->Controls().grZakazViewColumn4, fZakaz->Controls().grZakazViewColumn5,
+                           fZakaz->Controls().grZakazViewColumn6})
         c->setCaption(QStringLiteral("x"));
     fMain->show();
 
-    QCOMPARE(fZakaz->sLabel1->text(), QStringLiteral("Компания/ФИО"));
-    QCOMPARE(fZakaz->sLabel2->text(), QStringLiteral("eMail"));
-    QCOMPARE(fZakaz->sLabel3->text(), QStringLiteral("Телефон"));
-    QCOMPARE(fZakaz->sLabel4->text(), QStringLiteral("Сообщение"));
-    QCOMPARE(fZakaz->sButton1->text(), QStringLiteral("Отправить"));
-    QCOMPARE(fZakaz->sButton2->text(), QStringLiteral("Удалить заказ"));
-    QCOMPARE(fZakaz->sButton3->text(), QStringLiteral("Закрыть"));
-    QCOMPARE(fZakaz->grZakazViewColumn4->caption(), QStringLiteral("Типоразмер"));
-    QCOMPARE(fZakaz->grZakazViewColumn5->caption(), QStringLiteral("Параметры протектора"));
-    QCOMPARE(fZakaz->grZakazViewColumn6->caption(), QStringLiteral("Количество"));
+    QCOMPARE(fZakaz->Controls().sLabel1->text(), QStringLiteral("Компания/ФИО"));
+    QCOMPARE(fZakaz->Controls().sLabel2->text(), QStringLiteral("eMail"));
+    QCOMPARE(fZakaz->Controls().sLabel3->text(), QStringLiteral("Телефон"));
+    QCOMPARE(fZakaz->Controls().sLabel4->text(), QStringLiteral("Сообщение"));
+    QCOMPARE(fZakaz->Controls().sButton1->text(), QStringLiteral("Отправить"));
+    QCOMPARE(fZakaz->Controls().sButton2->text(), QStringLiteral("Удалить заказ"));
+    QCOMPARE(fZakaz->Controls().sButton3->text(), QStringLiteral("Закрыть"));
+    QCOMPARE(fZakaz->Controls().grZakazViewColumn4->caption(), QStringLiteral("Типоразмер"));
+    QCOMPARE(fZakaz->Controls().grZakazViewColumn5->caption(), QStringLiteral("Параметры протектора"));
+    QCOMPARE(fZakaz->Controls().grZakazViewColumn6->caption(), QStringLiteral("Количество"));
     // The header over the order text, which is the one other column shown besides the quantity.
-    QCOMPARE(fZakaz->grZakaz->model()->headerData(BasketColumn::LineText, Qt::Horizontal).toString(),
-             QStringLiteral("Параметры протектора"));
+    QCOMPARE(
+        fZakaz->Controls().grZakaz->model()->headerData(BasketColumn::LineText, Qt::Horizontal).toString(),
+        QStringLiteral("Параметры протектора"));
     for (int column = 0; column < BasketColumn::Count; ++column)
-        QCOMPARE(!fZakaz->grZakaz->isColumnHidden(column),
+        QCOMPARE(!fZakaz->Controls().grZakaz->isColumnHidden(column),
                  column == BasketColumn::LineText || column == BasketColumn::Quantity);
-    QCOMPARE(fZakaz->grZakazViewColumn5->width(), 332);
+    QCOMPARE(fZakaz->Controls().grZakazViewColumn5->width(), 332);
     // The designed 70 pixels, or as much more as "Количество" needs to show whole.
-    QHeaderView* header = fZakaz->grZakaz->horizontalHeader();
+    QHeaderView* header = fZakaz->Controls().grZakaz->horizontalHeader();
     const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
-    QCOMPARE(fZakaz->grZakazViewColumn6->width(),
+    QCOMPARE(fZakaz->Controls().grZakazViewColumn6->width(),
              qMax(70, QFontMetrics(header->font()).horizontalAdvance(QStringLiteral("Количество")) +
                           2 * margin + 2));
 }

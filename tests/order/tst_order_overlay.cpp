@@ -168,26 +168,26 @@ void TestOrderOverlay::goesAwayOnEveryClose() {
     QFETCH(QString, way);
     if (way == QLatin1String("send"))
         m_mail->Register();
-    fZakaz->eFIO->setText(QStringLiteral("Иван"));
-    fZakaz->eeMail->setText(QStringLiteral("ivan@mail.ru"));
+    fZakaz->Controls().eFIO->setText(QStringLiteral("Иван"));
+    fZakaz->Controls().eeMail->setText(QStringLiteral("ivan@mail.ru"));
     bool overlayWhileOpen = false, overlayWhileFallback = false;
     QVERIFY(RunOrder([] { fMain->ToolButton21Click(); },
                      [&] {
                          overlayWhileOpen = fShadow->isVisible();
                          if (way == QLatin1String("send")) {
-                             QTest::mouseClick(fZakaz->sButton1, Qt::LeftButton);
+                             QTest::mouseClick(fZakaz->Controls().sButton1, Qt::LeftButton);
                              QTRY_VERIFY(!fZakaz->isVisible()); // once the mail program has answered
                          } else if (way == QLatin1String("delete")) {
-                             QTest::mouseClick(fZakaz->sButton2, Qt::LeftButton);
+                             QTest::mouseClick(fZakaz->Controls().sButton2, Qt::LeftButton);
                          } else if (way == QLatin1String("close")) {
-                             QTest::mouseClick(fZakaz->sButton3, Qt::LeftButton);
+                             QTest::mouseClick(fZakaz->Controls().sButton3, Qt::LeftButton);
                          } else if (way == QLatin1String("escape")) {
                              QTest::keyClick(fZakaz, Qt::Key_Escape);
                          } else {
-                             QTest::mouseClick(fZakaz->sButton1, Qt::LeftButton);
+                             QTest::mouseClick(fZakaz->Controls().sButton1, Qt::LeftButton);
                              QTRY_VERIFY(fZakaz->FallbackViewShown());
                              overlayWhileFallback = fShadow->isVisible();
-                             QTest::mouseClick(fZakaz->sButton3, Qt::LeftButton);
+                             QTest::mouseClick(fZakaz->Controls().sButton3, Qt::LeftButton);
                          }
                          // Closed by the action itself, not by the test's safety net.
                          QVERIFY(!fZakaz->isVisible());
