@@ -17,6 +17,13 @@ public:
     // Makes this object the receiver of the signals; true when every handler was installed.
     bool install();
 
+    // Holds the signals back in the calling thread and in every thread started from it afterwards; called
+    // first thing in main, so no thread of the program takes them while a library swaps its handlers in.
+    static void holdBack();
+    // Lets the calling thread take them again (the ones that arrived meanwhile come now); the other threads
+    // keep holding them back, so they always reach the handler in place for the program.
+    static void release();
+
 signals:
     void received(int signalNumber);
 

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -60,6 +61,26 @@ bool TerminationSignals::install() {
     for (int number : kSignals)
         all = ::sigaction(number, &action, nullptr) == 0 && all;
     return all;
+}
+
+namespace {
+sigset_t TerminationSet() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int number : kSignals)
+        sigaddset(&set, number);
+    return set;
+}
+} // namespace
+
+void TerminationSignals::holdBack() {
+    const sigset_t set = TerminationSet();
+    ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
+void TerminationSignals::release() {
+    const sigset_t set = TerminationSet();
+    ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
 }
 
 void TerminationSignals::readPending() {

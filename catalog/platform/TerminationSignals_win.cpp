@@ -10,4 +10,8 @@ bool TerminationSignals::install() {
     return true;
 }
 
+void TerminationSignals::holdBack() {}
+
+void TerminationSignals::release() {}
+
 void TerminationSignals::readPending() {}

@@ -109,7 +109,8 @@ int RunCatalog(TKalveroApplication& app) {
     InstallFontSubstitutes();
     ApplySkin(QLatin1String(kSkinName));
     CreateProgramWindows();
-    endRequests.install(); // the database client, loaded meanwhile, put its own handlers in place
+    endRequests.install();         // the database client, loaded meanwhile, put its own handlers in place
+    TerminationSignals::release(); // held back since main began: only our handler ever sees them
     StartPause();
     AppStarted = true;
     g_loopRunning = !g_endRequested;

@@ -2,6 +2,7 @@
 #include "common/uGlobal.h"
 #include "data/EmbeddedEngine.h"
 #include "data/uPDB.h"
+#include "platform/TerminationSignals.h"
 #include "widgets/KalveroApplication.h"
 
 #include <cstdio>
@@ -54,6 +55,8 @@ int main(int argc, char** argv) {
                      "KalveroCatalog: no display: run under xvfb-run or set QT_QPA_PLATFORM=offscreen\n");
         return 1;
     }
+    // Until the catalogue's own handlers are in place for good, logout and Ctrl+C wait; they are not lost.
+    TerminationSignals::holdBack();
     InitGlobals();
     InitDatabaseModule();
     int code = 0;
