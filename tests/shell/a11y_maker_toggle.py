@@ -3,9 +3,7 @@
 # "Nokian" maker button toggled by the "Toggle" action, and the pattern list read back.
 # Run inside an X server and a D-Bus session: arguments are the catalogue program, the builder and the demo
 # source folder. Exit 77 when the AT-SPI Python bindings are missing (the test is then skipped).
-import os
 import shutil
-import subprocess
 import sys
 import tempfile
 
@@ -14,7 +12,7 @@ try:
 except ImportError:
     sys.exit(77)
 
-from atspi_support import catalogue_app, end, find, start_bus, walk, wait_for
+from atspi_support import build_catalogue, catalogue_app, end, find, start_bus, start_catalogue, walk, wait_for
 
 program, builder, demo = sys.argv[1:4]
 
@@ -31,17 +29,9 @@ def pattern_list_makers(app):
 folder = tempfile.mkdtemp(prefix='kalvero-a11y-')
 bus = catalogue = None
 try:
-    subprocess.run([builder, '--draw-artwork', demo, folder], check=True, stdout=subprocess.DEVNULL,
-                   stderr=subprocess.DEVNULL)
-    shutil.copy(program, folder)
+    placed = build_catalogue(builder, demo, program, folder)
     bus = start_bus()
-    # A runtime folder of its own: the single-instance lock lives there, so a catalogue that someone else
-    # runs on this machine does not turn this one away.
-    runtime = os.path.join(folder, 'run')
-    os.mkdir(runtime, 0o700)
-    env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON='1', QT_QPA_PLATFORM='xcb', XDG_RUNTIME_DIR=runtime)
-    catalogue = subprocess.Popen([os.path.join(folder, os.path.basename(program))], cwd=folder, env=env,
-                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    catalogue = start_catalogue(placed, folder)
 
     app = wait_for('the catalogue', catalogue_app)
     nokian = wait_for('the Nokian button', lambda: find(app, 'check box', 'Nokian'))

@@ -1,5 +1,7 @@
 # What the accessibility checks share: walking the program's tree as a screen reader sees it, finding a
 # control by role and name, and waiting for something to appear. Import only after pyatspi is known to load.
+import os
+import shutil
 import subprocess
 import sys
 import time
@@ -49,6 +51,25 @@ def find(app, role, name):
                 node.getState().contains(pyatspi.STATE_SHOWING):
             return node
     return None
+
+
+def build_catalogue(builder, demo, program, folder):
+    """The demo catalogue built into folder, with the program beside it as on a disc; the program's path."""
+    subprocess.run([builder, '--draw-artwork', demo, folder], check=True, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL)
+    shutil.copy(program, folder)
+    return os.path.join(folder, os.path.basename(program))
+
+
+def start_catalogue(program, work, output=subprocess.DEVNULL, **settings):
+    """Starts the catalogue with accessibility on and a runtime folder of its own under work (the
+    single-instance lock lives there, so a catalogue someone else runs on this machine does not turn this
+    one away)."""
+    runtime = os.path.join(work, 'run')
+    os.mkdir(runtime, 0o700)
+    env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON='1', QT_QPA_PLATFORM='xcb', XDG_RUNTIME_DIR=runtime,
+               **settings)
+    return subprocess.Popen([program], cwd=work, env=env, stdout=output, stderr=output)
 
 
 def start_bus():

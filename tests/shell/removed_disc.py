@@ -30,7 +30,8 @@ if os.environ.get('KALVERO_PRIVATE_MOUNTS') != '1':
     os.execvp('unshare', ['unshare', '-m', '--propagation', 'private', sys.executable] + sys.argv)
 
 
-from atspi_support import catalogue_app, end, find, start_bus, walk, wait_for  # noqa: E402
+from atspi_support import (build_catalogue, catalogue_app, end, find, start_bus, start_catalogue,  # noqa: E402
+                           walk, wait_for)
 
 
 def catalogue_output():
@@ -78,18 +79,11 @@ try:
     os.mkdir(disc)
     subprocess.run(['mount', '-o', 'loop', image, disc], check=True)
     mounted = True
-    subprocess.run([builder, '--draw-artwork', demo, disc], check=True, stdout=subprocess.DEVNULL,
-                   stderr=subprocess.DEVNULL)
-    shutil.copy(program, disc)
+    placed = build_catalogue(builder, demo, program, disc)
 
     bus = start_bus()
-    runtime = os.path.join(folder, 'run')
-    os.mkdir(runtime, 0o700)
-    env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON='1', QT_QPA_PLATFORM='xcb', XDG_RUNTIME_DIR=runtime,
-               KALVERO_START_PAUSE_MS='0')
     log = open(os.path.join(folder, 'catalogue.log'), 'wb')
-    catalogue = subprocess.Popen([os.path.join(disc, os.path.basename(program))], cwd=folder, env=env,
-                                 stdout=log, stderr=log)
+    catalogue = start_catalogue(placed, folder, log, KALVERO_START_PAUSE_MS='0')
     app = wait_for('the catalogue', catalogue_app, catalogue_output)
     nokian = wait_for('the Nokian button', lambda: find(app, 'check box', 'Nokian'))
 
