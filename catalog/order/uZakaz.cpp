@@ -9,6 +9,9 @@
 #include "order/OrderHost.h"
 #include "order/OrderMail.h"
 #include "order/SafePasteTextEdit.h"
+#include "printing/PrintSheets.h"
+#include "printing/SheetPrinting.h"
+#include "printing/SheetSources.h"
 #include "widgets/Captions.h"
 #include "widgets/FormPanels.h"
 #include "widgets/FormStyles.h"
@@ -20,6 +23,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDate>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -155,6 +159,13 @@ TfZakaz::TfZakaz(QWidget* parent) : QDialog(parent), m_ui(std::make_unique<TfZak
     setTabOrder(m_ui->eFIO, m_ui->eeMail);
     setTabOrder(m_ui->eeMail, m_ui->sEdit1);
     setTabOrder(m_ui->sEdit1, m_ui->sMemo1);
+    // Above the fields' right end, where the empty top strip of the contact panel leaves room.
+    m_ui->btnPrintOrder = new QPushButton(QStringLiteral("Печать"), m_ui->Panel4);
+    m_ui->btnPrintOrder->setObjectName(QStringLiteral("btnPrintOrder"));
+    m_ui->btnPrintOrder->setAccessibleName(QStringLiteral("Печать заказа"));
+    m_ui->btnPrintOrder->setGeometry(366, 4, 75, 22);
+    connect(m_ui->btnPrintOrder, &QPushButton::clicked, this,
+            [this] { TKalveroApplication::RunHandler([this] { btnPrintOrderClick(); }); });
 
     // The basket, and the plain-text order of the fallback view in the same place.
     m_ui->Panel2 = MakePanel(this, "Panel2", Background, 231);
@@ -256,9 +267,9 @@ TfZakaz::TfZakaz(QWidget* parent) : QDialog(parent), m_ui(std::make_unique<TfZak
     for (QWidget* panel : {m_ui->Panel7, m_ui->Panel4, m_ui->Panel2, m_ui->pnlIFEmpty, m_ui->Panel3})
         stack->addWidget(panel);
     // The grid's hint text is the placeholder "hint"; the buttons and fields show hints with an empty text.
-    for (QWidget* control :
-         std::initializer_list<QWidget*>{m_ui->grZakaz, m_ui->sButton1, m_ui->sButton2, m_ui->sButton3,
-                                         m_ui->eFIO, m_ui->eeMail, m_ui->sEdit1, m_ui->sMemo1})
+    for (QWidget* control : std::initializer_list<QWidget*>{m_ui->grZakaz, m_ui->sButton1, m_ui->sButton2,
+                                                            m_ui->sButton3, m_ui->eFIO, m_ui->eeMail,
+                                                            m_ui->sEdit1, m_ui->sMemo1, m_ui->btnPrintOrder})
         SetShowHint(control);
     m_ui->Panel7->hide();
     LayOutNormalView();
@@ -450,6 +461,13 @@ void TfZakaz::sButton2Click() {
     m_ui->sEdit1->clear();
     m_ui->sMemo1->clear();
     close();
+}
+
+void TfZakaz::btnPrintOrderClick() {
+    const OrderSheet sheet = OrderSheetOf(*m_ui, QDate::currentDate());
+    SheetPrinting::PrintOrSave(m_ui->btnPrintOrder, sheet.title, [&sheet](QPagedPaintDevice& device) {
+        return PaintOrderSheet(device, sheet);
+    });
 }
 
 void TfZakaz::sButton3Click() {
