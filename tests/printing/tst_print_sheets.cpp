@@ -412,14 +412,17 @@ void TestPrintSheets::demoCatalogueSheet() {
     const QString catalog = m_dir.filePath(QStringLiteral("demo"));
     BuildCatalog(ReadCatalogSource(source), source, catalog, WithArtwork());
     open(catalog + QLatin1Char('/'));
-    QVERIFY(ChoosePattern(QStringLiteral("TM900 High Power")));
+    QVERIFY(ChoosePattern(QStringLiteral("Elite XP")));
     QString pdf = qEnvironmentVariable("KALVERO_SHEET_PDF");
     if (pdf.isEmpty())
         pdf = m_dir.filePath(QStringLiteral("demo.pdf"));
     PressPrintToPdf(fMain->Controls().btnPrintSheet, pdf);
     QCOMPARE(PdfPages(pdf), 1);
     const QString text = PdfText(pdf);
-    QVERIFY2(text.contains(QStringLiteral("Trelleborg TM900 High Power")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Trelleborg Elite XP")), qPrintable(text));
+    // The brand's logo beside the heading.
+    QVERIFY2(PdfImageSizes(pdf).contains(QStringLiteral("163x65")),
+             qPrintable(PdfImageSizes(pdf).join(QLatin1Char(' '))));
     const QStandardItemModel* sizes = fMain->Controls().cxGrid1TableView1;
     QVERIFY(sizes->rowCount() > 0);
     for (int r = 0; r < sizes->rowCount(); ++r)
