@@ -263,6 +263,7 @@ TfZakaz::TfZakaz(QWidget* parent) : QDialog(parent), m_ui(std::make_unique<TfZak
     setTabOrder(m_ui->grZakaz, m_ui->sButton1);
     setTabOrder(m_ui->sButton1, m_ui->sButton2);
     setTabOrder(m_ui->sButton2, m_ui->sButton3);
+    setTabOrder(m_ui->sButton3, m_ui->btnPrintOrder);
 
     for (QWidget* panel : {m_ui->Panel7, m_ui->Panel4, m_ui->Panel2, m_ui->pnlIFEmpty, m_ui->Panel3})
         stack->addWidget(panel);

@@ -29,6 +29,7 @@
 #include "widgets/KalveroApplication.h"
 #include "windows/uAbout.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFrame>
@@ -590,6 +591,8 @@ void TfMain::BuildDetailArea(QWidget* parent) {
     m_ui->btnPrintSheet->setAccessibleName(QStringLiteral("Печать листа рисунка протектора"));
     m_ui->btnPrintSheet->setFixedSize(80, 19);
     m_ui->btnPrintSheet->setFont(DesignFont(QStringLiteral("MS Sans Serif"), 11));
+    // A button's own colours, not the silver text of the line it sits on.
+    m_ui->btnPrintSheet->setPalette(QApplication::palette(m_ui->btnPrintSheet));
     auto* printRow = HBox(m_ui->Panel28);
     printRow->addStretch(1);
     printRow->addWidget(m_ui->btnPrintSheet);

@@ -7,6 +7,7 @@
 #include "common/Dealer.h"
 #include "printing/PrintSheets.h"
 #include "printing/SheetPrinting.h"
+#include "printing/SheetSources.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -212,6 +213,19 @@ void TestPrintSheets::patternSheetAsPdf() {
     QVERIFY(ChoosePattern(QStringLiteral("TM900 High Power")));
     // A ticked size is printed with its box ticked; the sheet is taken as the window shows it.
     ClickTick(SizesRowOf(QStringLiteral("11")));
+    // The sheet's table is the one the window shows: its shown columns, rows in its order, ticks as "1".
+    const PatternSheet sheet = PatternSheetOf(fMain->Controls(), fMain->BrandLogos());
+    QCOMPARE(sheet.sizes.header,
+             (QStringList{QStringLiteral("Диаметр диска"), QStringLiteral("Типоразмер"),
+                          QStringLiteral("Параметры протектора"), QStringLiteral("Заказать")}));
+    QCOMPARE(sheet.sizes.tickColumn, (QVector<bool>{false, false, false, true}));
+    QCOMPARE(sheet.sizes.rows.size(), 4);
+    QCOMPARE(sheet.sizes.rows.last().mid(1),
+             (QStringList{QStringLiteral("710/70R42"), QStringLiteral("173D  TL"), QStringLiteral("1")}));
+    QCOMPARE(sheet.sizes.rows.first().value(3), QString());
+    QCOMPARE(sheet.descriptions.size(), 2);
+    QVERIFY(!sheet.descriptions.first().icon.isNull());
+    QVERIFY(!sheet.logo.isNull()); // brand 2, Fulda
     const QString pdf = m_dir.filePath(QStringLiteral("tm900.pdf"));
     PressPrintToPdf(fMain->Controls().btnPrintSheet, pdf);
 
