@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPlainTextEdit>
@@ -124,6 +125,7 @@ private slots:
     void orderAsPdf();
     void printerGetsTheSameSheet();
     void cancelledChoicesWriteNothing();
+    void menuOffersPrinterAndPdf();
     void unwritableFileIsReported();
     void demoCatalogueSheet();
 
@@ -403,6 +405,31 @@ void TestPrintSheets::cancelledChoicesWriteNothing() {
     QTest::mouseClick(fMain->Controls().btnPrintSheet, Qt::LeftButton);
     QCOMPARE(offered, QStringLiteral("Trelleborg TM900 High Power.pdf"));
     QVERIFY(!QFileInfo::exists(pdf));
+}
+
+void TestPrintSheets::menuOffersPrinterAndPdf() {
+    open(m_catalog);
+    QVERIFY(ChoosePattern(QStringLiteral("TM900 High Power")));
+    const QString pdf = m_dir.filePath(QStringLiteral("from menu.pdf"));
+    SheetPrinting::SetPdfFileHook([pdf](const QString&) { return pdf; });
+    QStringList offered;
+    bool menuBelowButton = false;
+    // The menu pops up under the button; its second entry is chosen with the keyboard.
+    QTimer::singleShot(0, fMain, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (const QAction* a : menu->actions())
+            offered << a->text();
+        const QPushButton* button = fMain->Controls().btnPrintSheet;
+        menuBelowButton = menu->geometry().top() >= button->mapToGlobal(QPoint(0, button->height())).y() - 1;
+        menu->setActiveAction(menu->actions().value(1));
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    QTest::mouseClick(fMain->Controls().btnPrintSheet, Qt::LeftButton);
+    QCOMPARE(offered, (QStringList{QStringLiteral("Напечатать…"), QStringLiteral("Сохранить в PDF…")}));
+    QVERIFY(menuBelowButton);
+    QVERIFY(QFileInfo(pdf).size() > 0);
 }
 
 void TestPrintSheets::unwritableFileIsReported() {
