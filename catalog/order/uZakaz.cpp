@@ -11,7 +11,6 @@
 #include "order/SafePasteTextEdit.h"
 #include "printing/PrintSheets.h"
 #include "printing/SheetPrinting.h"
-#include "printing/SheetSources.h"
 #include "widgets/Captions.h"
 #include "widgets/FormPanels.h"
 #include "widgets/FormStyles.h"
@@ -464,8 +463,27 @@ void TfZakaz::sButton2Click() {
     close();
 }
 
+OrderSheet TfZakaz::OrderSheetNow(const QDate& date) const {
+    OrderSheet sheet;
+    sheet.title = DefaultOrderSubject();
+    sheet.date = date;
+    sheet.contacts = {{m_ui->sLabel1->text(), m_ui->eFIO->text()},
+                      {m_ui->sLabel2->text(), m_ui->eeMail->text()},
+                      {m_ui->sLabel3->text(), m_ui->sEdit1->text()},
+                      {m_ui->sLabel4->text(), m_ui->sMemo1->toPlainText()}};
+    QVector<OrderBasketRow> rows = m_ui->grZakazView->OrderRows();
+    FillEmptyQuantities(rows);
+    sheet.rows.header = {QStringLiteral("№"), m_ui->grZakazViewColumn5->caption(),
+                         m_ui->grZakazViewColumn6->caption()};
+    sheet.rows.tickColumn = {false, false, false};
+    for (int i = 0; i < rows.size(); ++i)
+        sheet.rows.rows << QStringList{QString::number(i + 1), rows[i].lineText.trimmed(), rows[i].quantity};
+    sheet.footer = CatalogSheetFooter();
+    return sheet;
+}
+
 void TfZakaz::btnPrintOrderClick() {
-    const OrderSheet sheet = OrderSheetOf(*m_ui, QDate::currentDate());
+    const OrderSheet sheet = OrderSheetNow(QDate::currentDate());
     SheetPrinting::PrintOrSave(m_ui->btnPrintOrder, sheet.title, [&sheet](QPagedPaintDevice& device) {
         return PaintOrderSheet(device, sheet);
     });

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "printing/PrintSheets.h"
+
 #include <QDialog>
 #include <QString>
 #include <memory>
@@ -76,6 +78,9 @@ public:
     void btnCopyClick();
     // "Печать": the order as it stands, to a printer or a PDF file.
     void btnPrintOrderClick();
+    // The order as the form holds it now, for printing: the contact fields, and the basket in the order of
+    // ticking with an empty quantity as "0", as the mail sends it.
+    OrderSheet OrderSheetNow(const QDate& date) const;
     void FormActivate();
     // Shows the required-field message and ends the action silently when the field's text is empty.
     void CheckFilled(const QString& name, QLineEdit* field);

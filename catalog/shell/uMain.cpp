@@ -18,7 +18,6 @@
 #include "platform/VolumeMonitor.h"
 #include "printing/PrintSheets.h"
 #include "printing/SheetPrinting.h"
-#include "printing/SheetSources.h"
 #include "widgets/Captions.h"
 #include "widgets/FormArtwork.h"
 #include "widgets/FormPanels.h"
@@ -891,7 +890,7 @@ void TfMain::cxGrid2Resize() {
 
 void TfMain::btnPrintSheetClick() {
     // Taken before any dialog opens: the sheet is what the customer saw when pressing the button.
-    const PatternSheet sheet = PatternSheetOf(*m_ui, m_brandLogos);
+    const PatternSheet sheet = m_details->PatternSheetNow();
     SheetPrinting::PrintOrSave(m_ui->btnPrintSheet, sheet.heading, [&sheet](QPagedPaintDevice& device) {
         return PaintPatternSheet(device, sheet);
     });

@@ -7,7 +7,6 @@
 #include "common/Dealer.h"
 #include "printing/PrintSheets.h"
 #include "printing/SheetPrinting.h"
-#include "printing/SheetSources.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -216,7 +215,7 @@ void TestPrintSheets::patternSheetAsPdf() {
     // A ticked size is printed with its box ticked; the sheet is taken as the window shows it.
     ClickTick(SizesRowOf(QStringLiteral("11")));
     // The sheet's table is the one the window shows: its shown columns, rows in its order, ticks as "1".
-    const PatternSheet sheet = PatternSheetOf(fMain->Controls(), fMain->BrandLogos());
+    const PatternSheet sheet = fMain->Details()->PatternSheetNow();
     QCOMPARE(sheet.sizes.header,
              (QStringList{QStringLiteral("Диаметр диска"), QStringLiteral("Типоразмер"),
                           QStringLiteral("Параметры протектора"), QStringLiteral("Заказать")}));
