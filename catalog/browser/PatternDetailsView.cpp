@@ -7,6 +7,7 @@
 #include "data/DataSet.h"
 #include "data/uPDB.h"
 #include "order/Basket.h"
+#include "printing/SheetSources.h"
 #include "widgets/FormStyles.h"
 #include "widgets/GridColumns.h"
 
@@ -127,6 +128,33 @@ void TPatternDetailsView::LoadPatternDetails() {
     f.window->repaint();
     ShowSidePicture();
     ReportFileProblems();
+}
+
+PatternSheet TPatternDetailsView::PatternSheetNow() const {
+    const TPatternDetailsControls& f = m_view;
+    PatternSheet sheet;
+    // The heading label may show a shortened heading; its accessible name keeps it whole.
+    sheet.heading = f.heading->accessibleName();
+    if (sheet.heading.isEmpty())
+        sheet.heading = f.heading->text();
+    for (const QLabel* logo : f.brandLogos)
+        if (!logo->isHidden()) {
+            sheet.logo = logo->pixmap().toImage();
+            break;
+        }
+    // The picture control holds the picture as decoded, not as scaled for the screen.
+    sheet.picture = f.picture->pixmap().toImage();
+    sheet.discontinued = !f.archiveNote->isHidden();
+    if (const QLabel* note = f.archiveNote->findChild<QLabel*>())
+        sheet.discontinuedNote = note->text().simplified();
+    if (!f.descriptionsGrid->isHidden())
+        for (int r = 0; r < f.descriptions->rowCount(); ++r)
+            sheet.descriptions.append(
+                {f.descriptions->index(r, 0).data(Qt::DecorationRole).value<QPixmap>().toImage(),
+                 f.descriptions->index(r, 1).data().toString()});
+    sheet.sizes = ShownTable(*f.sizesGrid, *f.sizes, {SizesColumn::Tick});
+    sheet.footer = CatalogSheetFooter();
+    return sheet;
 }
 
 void TPatternDetailsView::ReportFileProblems() {

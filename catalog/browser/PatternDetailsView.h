@@ -8,6 +8,7 @@
 
 #include "BrowserView.h"
 #include "common/Errors.h"
+#include "printing/PrintSheets.h"
 
 class TDataSource;
 
@@ -28,6 +29,8 @@ public:
     ~TPatternDetailsView() override;
 
     void LoadPatternDetails();
+    // The sheet of the pattern as the detail area shows it now, for printing.
+    PatternSheet PatternSheetNow() const;
     void ShowPatternPicture(const QString& patternKey, int makerId);
     void ShowMakerPicture();
     void FitMakerPicture();

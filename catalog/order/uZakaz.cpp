@@ -9,6 +9,8 @@
 #include "order/OrderHost.h"
 #include "order/OrderMail.h"
 #include "order/SafePasteTextEdit.h"
+#include "printing/PrintSheets.h"
+#include "printing/SheetPrinting.h"
 #include "widgets/Captions.h"
 #include "widgets/FormPanels.h"
 #include "widgets/FormStyles.h"
@@ -20,6 +22,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDate>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -155,6 +158,13 @@ TfZakaz::TfZakaz(QWidget* parent) : QDialog(parent), m_ui(std::make_unique<TfZak
     setTabOrder(m_ui->eFIO, m_ui->eeMail);
     setTabOrder(m_ui->eeMail, m_ui->sEdit1);
     setTabOrder(m_ui->sEdit1, m_ui->sMemo1);
+    // Above the fields' right end, where the empty top strip of the contact panel leaves room.
+    m_ui->btnPrintOrder = new QPushButton(QStringLiteral("Печать"), m_ui->Panel4);
+    m_ui->btnPrintOrder->setObjectName(QStringLiteral("btnPrintOrder"));
+    m_ui->btnPrintOrder->setAccessibleName(QStringLiteral("Печать заказа"));
+    m_ui->btnPrintOrder->setGeometry(366, 4, 75, 22);
+    connect(m_ui->btnPrintOrder, &QPushButton::clicked, this,
+            [this] { TKalveroApplication::RunHandler([this] { btnPrintOrderClick(); }); });
 
     // The basket, and the plain-text order of the fallback view in the same place.
     m_ui->Panel2 = MakePanel(this, "Panel2", Background, 231);
@@ -252,13 +262,14 @@ TfZakaz::TfZakaz(QWidget* parent) : QDialog(parent), m_ui(std::make_unique<TfZak
     setTabOrder(m_ui->grZakaz, m_ui->sButton1);
     setTabOrder(m_ui->sButton1, m_ui->sButton2);
     setTabOrder(m_ui->sButton2, m_ui->sButton3);
+    setTabOrder(m_ui->sButton3, m_ui->btnPrintOrder);
 
     for (QWidget* panel : {m_ui->Panel7, m_ui->Panel4, m_ui->Panel2, m_ui->pnlIFEmpty, m_ui->Panel3})
         stack->addWidget(panel);
     // The grid's hint text is the placeholder "hint"; the buttons and fields show hints with an empty text.
-    for (QWidget* control :
-         std::initializer_list<QWidget*>{m_ui->grZakaz, m_ui->sButton1, m_ui->sButton2, m_ui->sButton3,
-                                         m_ui->eFIO, m_ui->eeMail, m_ui->sEdit1, m_ui->sMemo1})
+    for (QWidget* control : std::initializer_list<QWidget*>{m_ui->grZakaz, m_ui->sButton1, m_ui->sButton2,
+                                                            m_ui->sButton3, m_ui->eFIO, m_ui->eeMail,
+                                                            m_ui->sEdit1, m_ui->sMemo1, m_ui->btnPrintOrder})
         SetShowHint(control);
     m_ui->Panel7->hide();
     LayOutNormalView();
@@ -450,6 +461,32 @@ void TfZakaz::sButton2Click() {
     m_ui->sEdit1->clear();
     m_ui->sMemo1->clear();
     close();
+}
+
+OrderSheet TfZakaz::OrderSheetNow(const QDate& date) const {
+    OrderSheet sheet;
+    sheet.title = DefaultOrderSubject();
+    sheet.date = date;
+    sheet.contacts = {{m_ui->sLabel1->text(), m_ui->eFIO->text()},
+                      {m_ui->sLabel2->text(), m_ui->eeMail->text()},
+                      {m_ui->sLabel3->text(), m_ui->sEdit1->text()},
+                      {m_ui->sLabel4->text(), m_ui->sMemo1->toPlainText()}};
+    QVector<OrderBasketRow> rows = m_ui->grZakazView->OrderRows();
+    FillEmptyQuantities(rows);
+    sheet.rows.header = {QStringLiteral("№"), m_ui->grZakazViewColumn5->caption(),
+                         m_ui->grZakazViewColumn6->caption()};
+    sheet.rows.tickColumn = {false, false, false};
+    for (int i = 0; i < rows.size(); ++i)
+        sheet.rows.rows << QStringList{QString::number(i + 1), rows[i].lineText.trimmed(), rows[i].quantity};
+    sheet.footer = CatalogSheetFooter();
+    return sheet;
+}
+
+void TfZakaz::btnPrintOrderClick() {
+    const OrderSheet sheet = OrderSheetNow(QDate::currentDate());
+    SheetPrinting::PrintOrSave(m_ui->btnPrintOrder, sheet.title, [&sheet](QPagedPaintDevice& device) {
+        return PaintOrderSheet(device, sheet);
+    });
 }
 
 void TfZakaz::sButton3Click() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "printing/PrintSheets.h"
+
 #include <QDialog>
 #include <QString>
 #include <memory>
@@ -45,6 +47,7 @@ struct TfZakazControls {
     QLabel *Label4, *Label5;
     QWidget *Panel8, *Panel9, *Panel10;
     QPushButton *sButton1, *sButton2, *sButton3, *btnCopy;
+    QPushButton* btnPrintOrder; // prints the order or saves it as PDF
 };
 
 // The order form: the basket grid, the contact fields and the sending of the order as a mailto: address,
@@ -73,6 +76,11 @@ public:
     void HandOverFinished(bool taken);
     // "Копировать" of the fallback view: the full order text onto the clipboard.
     void btnCopyClick();
+    // "Печать": the order as it stands, to a printer or a PDF file.
+    void btnPrintOrderClick();
+    // The order as the form holds it now, for printing: the contact fields, and the basket in the order of
+    // ticking with an empty quantity as "0", as the mail sends it.
+    OrderSheet OrderSheetNow(const QDate& date) const;
     void FormActivate();
     // Shows the required-field message and ends the action silently when the field's text is empty.
     void CheckFilled(const QString& name, QLineEdit* field);

@@ -16,6 +16,8 @@
 #include "platform/LauncherHandover.h"
 #include "platform/RuntimeDir.h"
 #include "platform/VolumeMonitor.h"
+#include "printing/PrintSheets.h"
+#include "printing/SheetPrinting.h"
 #include "widgets/Captions.h"
 #include "widgets/FormArtwork.h"
 #include "widgets/FormPanels.h"
@@ -26,6 +28,7 @@
 #include "widgets/KalveroApplication.h"
 #include "windows/uAbout.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFrame>
@@ -35,6 +38,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScreen>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -580,6 +584,19 @@ void TfMain::BuildDetailArea(QWidget* parent) {
         Background, Silver);
     m_ui->Panel28->setFixedHeight(19);
     m_ui->Panel28->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // At the right end of the consultation line, clear of its text.
+    m_ui->btnPrintSheet = new QPushButton(QStringLiteral("Печать"), m_ui->Panel28);
+    m_ui->btnPrintSheet->setObjectName(QStringLiteral("btnPrintSheet"));
+    m_ui->btnPrintSheet->setAccessibleName(QStringLiteral("Печать листа рисунка протектора"));
+    m_ui->btnPrintSheet->setFixedSize(80, 19);
+    m_ui->btnPrintSheet->setFont(DesignFont(QStringLiteral("MS Sans Serif"), 11));
+    // A button's own colours, not the silver text of the line it sits on.
+    m_ui->btnPrintSheet->setPalette(QApplication::palette(m_ui->btnPrintSheet));
+    auto* printRow = HBox(m_ui->Panel28);
+    printRow->addStretch(1);
+    printRow->addWidget(m_ui->btnPrintSheet);
+    connect(m_ui->btnPrintSheet, &QPushButton::clicked, this,
+            [this] { TKalveroApplication::RunHandler([this] { btnPrintSheetClick(); }); });
     top->addWidget(m_ui->pnlMessArhive);
     top->addWidget(m_ui->Panel28);
 
@@ -757,7 +774,8 @@ void TfMain::SwitchOnGridHints() {
              m_ui->ToolButton19, m_ui->ToolButton20, m_ui->ToolButton21, m_ui->sComboBox1,
              m_ui->sComboBox2,   m_ui->sLabel1,      m_ui->ToolButton1,  m_ui->ToolButton2,
              m_ui->ToolButton3,  m_ui->ToolButton4,  m_ui->ToolButton5,  m_ui->ToolButton6,
-             m_ui->ToolButton7,  m_ui->ToolButton8,  m_ui->ToolButton9,  m_ui->ToolButton11})
+             m_ui->ToolButton7,  m_ui->ToolButton8,  m_ui->ToolButton9,  m_ui->ToolButton11,
+             m_ui->btnPrintSheet})
         SetShowHint(w);
     SetShowHint(m_ui->grPict);
     SetShowHint(m_ui->cxGrid1);
@@ -868,6 +886,14 @@ void TfMain::cxGrid1TableView1FocusedRecordChanged(int row) {
 void TfMain::cxGrid2Resize() {
     m_ui->cxGridTableView1Column2->setWidth(m_ui->cxGrid2->width() - m_ui->cxGridTableView1Column1->width() -
                                             20);
+}
+
+void TfMain::btnPrintSheetClick() {
+    // Taken before any dialog opens: the sheet is what the customer saw when pressing the button.
+    const PatternSheet sheet = m_details->PatternSheetNow();
+    SheetPrinting::PrintOrSave(m_ui->btnPrintSheet, sheet.heading, [&sheet](QPagedPaintDevice& device) {
+        return PaintPatternSheet(device, sheet);
+    });
 }
 
 // ---- detail area ------------------------------------------------------------------------------------------

@@ -15,6 +15,7 @@ class THintStyleController;
 class QCheckBox;
 class QFrame;
 class QLabel;
+class QPushButton;
 class QStandardItem;
 class QStandardItemModel;
 class QTableView;
@@ -88,6 +89,7 @@ struct TfMainControls {
     QWidget* pnlMessArhive;
     QLabel* Label6;
     QLabel* Panel28;
+    QPushButton* btnPrintSheet; // prints the pattern's sheet or saves it as PDF
     QTableView* cxGrid2;
     QStandardItemModel* cxGridTableView1;
     TGridColumn *cxGridTableView1Column1, *cxGridTableView1Column2;
@@ -150,6 +152,8 @@ public:
     void BasketCleared() override;
     // The description text column takes the grid's width less the icon column and 20.
     void cxGrid2Resize();
+    // "Печать" of the detail area: the shown pattern's sheet to a printer or a PDF file.
+    void btnPrintSheetClick();
 
     // The detail area: the about panel in Panel10's place ("about shown"), or Panel10 back ("details shown").
     void PutAboutPanelInPlace();
