@@ -160,6 +160,27 @@ QImage MakerPicture(const QString& makerName, int index) {
     return img;
 }
 
+QImage AppIcon(int size) {
+    QImage img(size, size, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 256.0, size / 256.0);
+    // The catalogue's panel grey as the badge, a drive wheel of an agricultural tyre on it.
+    const QColor grey(72, 72, 72);
+    QLinearGradient badge(0, 0, 0, 256);
+    badge.setColorAt(0, grey.lighter(135));
+    badge.setColorAt(1, grey.darker(125));
+    p.setPen(QPen(QColor(255, 255, 255, 90), 6));
+    p.setBrush(badge);
+    p.drawRoundedRect(QRectF(8, 8, 240, 240), 44, 44);
+    // Small icons get fewer, deeper lugs: at 16 pixels twenty lugs blur into a grey ring.
+    const int lugs = size <= 24 ? 10 : size <= 48 ? 16 : 22;
+    const double depth = size <= 24 ? 0.2 : 0.13;
+    drawSideWheel(p, QPointF(128, 128), 104, 0.5, QColor(226, 170, 30), lugs, depth);
+    return img;
+}
+
 QImage GroupIcon(int group) {
     QImage img(72, 72, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);

@@ -15,6 +15,9 @@ QImage Placeholder(QChar letter, const QString& makerName);
 QImage MakerPicture(const QString& makerName, int index);
 // "buttons/u<group>-txt.png", group 1..5: agricultural, industrial, truck, forestry, off-the-road.
 QImage GroupIcon(int group);
+// The programs' icon for menus and window lists: a square picture of size x size pixels, transparent round
+// the badge. Drawn for each size rather than scaled, so the small ones keep clear shapes.
+QImage AppIcon(int size);
 
 // The bytes of a picture in the format its file extension names (".jpg", ".gif", ".png", ".bmp", any case);
 // an unknown extension gives JPEG bytes.

@@ -62,6 +62,8 @@ int main(int argc, char** argv) {
     int code = 0;
     {
         TKalveroApplication app(argc, argv);
+        // Ties the windows to the installed menu entry (a Wayland compositor takes the icon from it).
+        QGuiApplication::setDesktopFileName(QStringLiteral("kalvero-catalog"));
         // Qt knows the executable's folder only once the application object exists.
         if (qEnvironmentVariableIsEmpty("KALVERO_PROGRAM_DIR"))
             SetProgramDir(QCoreApplication::applicationDirPath());

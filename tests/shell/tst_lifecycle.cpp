@@ -2,6 +2,7 @@
 // ends promptly and the next start shows its window; a second user of the PC runs the same read-only
 // catalogue at the same time; the single-instance rule holds without a session runtime folder.
 #include "TestSupport.h"
+#include "XServer.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,8 +13,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <xcb/xcb.h>
-
 #include <csignal>
 #include <memory>
 #include <pwd.h>
@@ -22,91 +21,11 @@
 
 namespace {
 
-// A virtual X server of the test's own on a free display, open to every local user (-ac): the second user's
-// catalogue must reach it too. Stopped by its pid.
-class XServer {
-public:
-    bool start() {
-        for (int n = 120; n < 400; ++n) {
-            if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) ||
-                QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
-                continue;
-            m_display = QStringLiteral(":%1").arg(n);
-            m_process = std::make_unique<QProcess>();
-            m_process->start(QStringLiteral("Xvfb"), {m_display, QStringLiteral("-screen"),
-                                                      QStringLiteral("0"), QStringLiteral("1280x1024x24"),
-                                                      QStringLiteral("-ac"), QStringLiteral("-nolisten"),
-                                                      QStringLiteral("tcp"), QStringLiteral("-noreset")});
-            if (!m_process->waitForStarted())
-                return false;
-            for (int i = 0; i < 100 && m_process->state() == QProcess::Running; ++i) {
-                if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
-                    return true;
-                QThread::msleep(100);
-            }
-            m_process->kill(); // the display was taken meanwhile: try the next
-            m_process->waitForFinished();
-        }
-        return false;
-    }
-    void kill() {
-        if (m_process && m_process->state() != QProcess::NotRunning) {
-            m_process->kill();
-            m_process->waitForFinished();
-        }
-    }
-    ~XServer() { kill(); }
-    const QString& display() const { return m_display; }
-
-private:
-    QString m_display;
-    std::unique_ptr<QProcess> m_process;
-};
-
-// How many top-level windows of the process are mapped and viewable on the display (no window manager runs,
-// so top-level windows are the root's children); with `minWidth`, only windows at least that wide: the
-// main window is, a message box is not.
-int ViewableWindows(const QString& display, qint64 pid, int minWidth = 0) {
-    xcb_connection_t* c = xcb_connect(display.toLocal8Bit().constData(), nullptr);
-    if (xcb_connection_has_error(c)) {
-        xcb_disconnect(c);
-        return -1;
-    }
-    const char atomName[] = "_NET_WM_PID";
-    xcb_intern_atom_reply_t* atom =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof atomName - 1, atomName), nullptr);
-    const xcb_atom_t netWmPid = atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
-    free(atom);
-    int count = 0;
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    if (xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr)) {
-        const xcb_window_t* kids = xcb_query_tree_children(tree);
-        for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
-            xcb_get_property_reply_t* p = xcb_get_property_reply(
-                c, xcb_get_property(c, 0, kids[i], netWmPid, XCB_ATOM_CARDINAL, 0, 1), nullptr);
-            const bool ours = p && xcb_get_property_value_length(p) == 4 &&
-                              *static_cast<const uint32_t*>(xcb_get_property_value(p)) == uint32_t(pid);
-            free(p);
-            xcb_get_window_attributes_reply_t* a =
-                xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, kids[i]), nullptr);
-            xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, kids[i]), nullptr);
-            if (ours && a && a->map_state == XCB_MAP_STATE_VIEWABLE && g && g->width >= minWidth)
-                ++count;
-            free(a);
-            free(g);
-        }
-        free(tree);
-    }
-    xcb_disconnect(c);
-    return count;
-}
+using TestSupport::MainWindowShown;
+using TestSupport::ViewableWindows;
+using TestSupport::XServer;
 
 constexpr int kStartLimitMs = 60000; // an upper bound for a loaded machine, not a measure
-constexpr int kMainWindowWidth = 1000;
-
-bool MainWindowShown(const QString& display, qint64 pid) {
-    return ViewableWindows(display, pid, kMainWindowWidth) > 0;
-}
 
 } // namespace
 

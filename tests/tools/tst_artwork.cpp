@@ -167,6 +167,22 @@ private slots:
                      qPrintable(QString::number(i)));
     }
 
+    void appIconFillsItsSize_data() {
+        QTest::addColumn<int>("size");
+        for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
+            QTest::addRow("%d", size) << size;
+    }
+    void appIconFillsItsSize() {
+        QFETCH(int, size);
+        const QImage icon = Artwork::AppIcon(size);
+        QCOMPARE(icon.size(), QSize(size, size));
+        // Rounded badge: the corners stay see-through, the wheel in the middle is solid.
+        QCOMPARE(qAlpha(icon.pixel(0, 0)), 0);
+        QCOMPARE(qAlpha(icon.pixel(size - 1, size - 1)), 0);
+        QCOMPARE(qAlpha(icon.pixel(size / 2, size / 2)), 255);
+        QCOMPARE(qAlpha(icon.pixel(size / 2, size / 8)), 255);
+    }
+
     void groupIconsDiffer() {
         for (int a = 1; a <= 5; ++a)
             for (int b = a + 1; b <= 5; ++b)
