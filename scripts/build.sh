@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Configures and builds into build/ (or the folder given as first argument, with further CMake options after it).
+# Uses ccache when the machine has it: rebuilds of an unchanged tree then take seconds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir="${1:-build}"
 shift || true
-cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+cmake -S . -B "$dir" -G Ninja "${launcher[@]}" "$@" >/dev/null
 ninja -C "$dir"
