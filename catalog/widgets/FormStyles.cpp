@@ -66,6 +66,12 @@ void TGridStyleDelegate::initStyleOption(QStyleOptionViewItem* option, const QMo
     if (s.hasFont)
         option->font = s.font;
     option->backgroundBrush = s.color;
+    // A cell's own emphasis (a size the search found) stays visible within the row's style; the selection's
+    // colour wins over its background.
+    if (const QVariant font = index.data(Qt::FontRole); font.isValid())
+        option->font.setBold(qvariant_cast<QFont>(font).bold());
+    if (const QVariant brush = index.data(Qt::BackgroundRole); brush.isValid() && !selected)
+        option->backgroundBrush = qvariant_cast<QBrush>(brush);
     const QColor text = s.effectiveTextColor();
     if (text.isValid()) {
         option->palette.setColor(QPalette::Text, text);
