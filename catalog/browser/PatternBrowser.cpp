@@ -270,7 +270,7 @@ void TPatternBrowser::RunSizeSearch() {
         m_filter.Search = search;
         return;
     }
-    const bool typing = m_view.sizeSearch->hasFocus();
+    const bool typing = m_view.window->focusWidget() == m_view.sizeSearch;
     RefreshPatternList();
     if (typing)
         m_view.sizeSearch->setFocus();

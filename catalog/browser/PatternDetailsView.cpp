@@ -44,7 +44,6 @@ void MarkSearchMatch(const QList<QStandardItem*>& items, const QString& searched
         item->setData(note, Qt::AccessibleDescriptionRole);
         if (!item->text().isEmpty())
             item->setData(item->text() + QStringLiteral(", ") + note, Qt::AccessibleTextRole);
-        item->setToolTip(QStringLiteral("Подходит к размеру %1").arg(searched));
     }
 }
 

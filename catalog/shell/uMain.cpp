@@ -796,12 +796,12 @@ void TfMain::SwitchOnGridHints() {
     // The buttons, lists and the label have hints switched on by design, with an empty hint text (the hidden
     // legacy bar's buttons too); the grids get theirs here, cxGrid1 and cxGrid2 with the placeholder "hint".
     for (QWidget* w : std::initializer_list<QWidget*>{
-             m_ui->ToolButton10, m_ui->ToolButton12, m_ui->ToolButton13, m_ui->ToolButton14,
-             m_ui->ToolButton15, m_ui->ToolButton16, m_ui->ToolButton17, m_ui->ToolButton18,
-             m_ui->ToolButton19, m_ui->ToolButton20, m_ui->ToolButton21, m_ui->sComboBox1,
-             m_ui->sComboBox2,   m_ui->sLabel1,      m_ui->ToolButton1,  m_ui->ToolButton2,
-             m_ui->ToolButton3,  m_ui->ToolButton4,  m_ui->ToolButton5,  m_ui->ToolButton6,
-             m_ui->ToolButton7,  m_ui->ToolButton8,  m_ui->ToolButton9,  m_ui->ToolButton11,
+             m_ui->ToolButton10,  m_ui->ToolButton12, m_ui->ToolButton13, m_ui->ToolButton14,
+             m_ui->ToolButton15,  m_ui->ToolButton16, m_ui->ToolButton17, m_ui->ToolButton18,
+             m_ui->ToolButton19,  m_ui->ToolButton20, m_ui->ToolButton21, m_ui->sComboBox1,
+             m_ui->sComboBox2,    m_ui->sLabel1,      m_ui->ToolButton1,  m_ui->ToolButton2,
+             m_ui->ToolButton3,   m_ui->ToolButton4,  m_ui->ToolButton5,  m_ui->ToolButton6,
+             m_ui->ToolButton7,   m_ui->ToolButton8,  m_ui->ToolButton9,  m_ui->ToolButton11,
              m_ui->btnPrintSheet, m_ui->edSizeSearch})
         SetShowHint(w);
     SetShowHint(m_ui->grPict);

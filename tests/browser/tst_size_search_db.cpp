@@ -71,7 +71,7 @@ private slots:
         QTest::addColumn<bool>("trelleborgDown");
         QTest::addColumn<bool>("archive");
         QTest::addColumn<QStringList>("found");
-        const QStringList all{"Inch Radial", "Flotation", "Metric 85", "Metric 70", "Old Bias", "Other Rim"};
+        const QStringList all{"Flotation", "Inch Radial", "Metric 85", "Metric 70", "Old Bias", "Other Rim"};
         QTest::newRow("metric finds the numeric size") << "420/85R28" << 0 << QString() << true << false
                                                        << QStringList{"Inch Radial", "Metric 85", "Old Bias"};
         QTest::newRow("numeric finds the metric size") << "16.9R28" << 0 << QString() << true << false
