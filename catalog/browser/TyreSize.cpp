@@ -153,16 +153,28 @@ QString SizeSearchClause(const SizeSearch& search) {
     if (!search.active())
         return QString();
     QStringList widths;
+    QStringList designations;
+    bool aspects = false;
     for (const SizeCandidate& c : search.candidates) {
-        QString one = QStringLiteral("p_size.nprotwidth = ") + Hundredths(c.widthHundredths);
-        if (c.aspect != 0)
+        const QString width = Hundredths(c.widthHundredths);
+        if (!widths.contains(width))
+            widths << width;
+        QString one = QStringLiteral("p_size.nprotwidth = ") + width;
+        if (c.aspect != 0) {
             one += QStringLiteral(" and p_size.cnm_size containing '/%1'").arg(AspectText(c.aspect));
-        widths << one;
+            aspects = true;
+        }
+        designations << one;
     }
-    return QStringLiteral(" and p_size.nDiskSize = %1.%2 and (%3)")
-        .arg(search.rimTenths / 10)
-        .arg(search.rimTenths % 10)
-        .arg(widths.join(QStringLiteral(" or ")));
+    // The plain list of widths lets the engine find the sizes through the width index; the aspect ratios are
+    // then checked on those few rows.
+    QString clause = QStringLiteral(" and p_size.nDiskSize = %1.%2 and p_size.nprotwidth in (%3)")
+                         .arg(search.rimTenths / 10)
+                         .arg(search.rimTenths % 10)
+                         .arg(widths.join(QStringLiteral(", ")));
+    if (aspects)
+        clause += QStringLiteral(" and (") + designations.join(QStringLiteral(" or ")) + QLatin1Char(')');
+    return clause;
 }
 
 bool SizeMatchesSearch(const SizeSearch& search, const QVariant& nprotwidth, const QVariant& ndisksize,

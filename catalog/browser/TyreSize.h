@@ -72,9 +72,9 @@ qint64 StoredWidthHundredths(double width);
 SizeSearch MakeSizeSearch(const QString& text,
                           const QVector<SizeEquivalent>& equivalents = ShippedSizeEquivalents());
 
-// " and p_size.nDiskSize = 28.0 and (p_size.nprotwidth = 42.930 or p_size.nprotwidth = 420.000 and
-// p_size.cnm_size containing '/85')": the numbers are the parsed ones, never the typed text. Empty when
-// the search is inactive.
+// " and p_size.nDiskSize = 28.0 and p_size.nprotwidth in (42.930, 420.000) and (p_size.nprotwidth = 42.930
+// or p_size.nprotwidth = 420.000 and p_size.cnm_size containing '/85')" (the last part only where an aspect
+// ratio counts): the numbers are the parsed ones, never the typed text. Empty when the search is inactive.
 QString SizeSearchClause(const SizeSearch& search);
 // The same decision for a row of the sizes table (nprotwidth, ndisksize, cnm_size as stored).
 bool SizeMatchesSearch(const SizeSearch& search, const QVariant& nprotwidth, const QVariant& ndisksize,

@@ -111,26 +111,31 @@ private slots:
         QTest::addColumn<QString>("clause");
         QTest::newRow("numeric finds its metric equivalents")
             << "16.9R28"
-            << " and p_size.nDiskSize = 28.0 and (p_size.nprotwidth = 42.930 or p_size.nprotwidth = 420.000 "
-               "and p_size.cnm_size containing '/85' or p_size.nprotwidth = 420.000 and p_size.cnm_size "
-               "containing '/80')";
+            << " and p_size.nDiskSize = 28.0 and p_size.nprotwidth in (42.930, 420.000) and "
+               "(p_size.nprotwidth = "
+               "42.930 or p_size.nprotwidth = 420.000 and p_size.cnm_size containing '/85' or "
+               "p_size.nprotwidth "
+               "= 420.000 and p_size.cnm_size containing '/80')";
         QTest::newRow("metric finds its numeric equivalent")
             << "420/85 R28 IND"
-            << " and p_size.nDiskSize = 28.0 and (p_size.nprotwidth = 420.000 and p_size.cnm_size containing "
-               "'/85' or p_size.nprotwidth = 42.930)";
+            << " and p_size.nDiskSize = 28.0 and p_size.nprotwidth in (420.000, 42.930) and "
+               "(p_size.nprotwidth = "
+               "420.000 and p_size.cnm_size containing '/85' or p_size.nprotwidth = 42.930)";
         QTest::newRow("18.4R38 <-> 480/80R38")
             << "480/80R38"
-            << " and p_size.nDiskSize = 38.0 and (p_size.nprotwidth = 480.000 and p_size.cnm_size containing "
-               "'/80' or p_size.nprotwidth = 46.740)";
+            << " and p_size.nDiskSize = 38.0 and p_size.nprotwidth in (480.000, 46.740) and "
+               "(p_size.nprotwidth = "
+               "480.000 and p_size.cnm_size containing '/80' or p_size.nprotwidth = 46.740)";
         QTest::newRow("no equivalent: the size alone")
             << "10.0/80-15.3"
-            << " and p_size.nDiskSize = 15.3 and (p_size.nprotwidth = 25.400 and p_size.cnm_size containing "
-               "'/80')";
+            << " and p_size.nDiskSize = 15.3 and p_size.nprotwidth in (25.400) and (p_size.nprotwidth = "
+               "25.400 "
+               "and p_size.cnm_size containing '/80')";
         QTest::newRow("flotation: the width")
             << "31x15.50-15"
-            << " and p_size.nDiskSize = 15.0 and (p_size.nprotwidth = 39.370)";
+            << " and p_size.nDiskSize = 15.0 and p_size.nprotwidth in (39.370)";
         QTest::newRow("7.50-16") << "7.50-16"
-                                 << " and p_size.nDiskSize = 16.0 and (p_size.nprotwidth = 19.050)";
+                                 << " and p_size.nDiskSize = 16.0 and p_size.nprotwidth in (19.050)";
     }
     void searchClauses() {
         QFETCH(QString, text);
