@@ -40,6 +40,7 @@ void MarkSearchMatch(const QList<QStandardItem*>& items, const QString& searched
         bold.setBold(true);
         item->setData(bold, Qt::FontRole);
         item->setData(QColor(kSearchMatchColor), Qt::BackgroundRole);
+        item->setData(QColor(Qt::white), Qt::ForegroundRole);
         item->setData(true, kSearchMatchRole);
         item->setData(note, Qt::AccessibleDescriptionRole);
         if (!item->text().isEmpty())
