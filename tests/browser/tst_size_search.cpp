@@ -5,6 +5,7 @@
 #include "WindowTestMain.h"
 #include "browser/PatternDetailsView.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStandardItemModel>
@@ -102,6 +103,12 @@ private slots:
         QVERIFY(found->font().bold());
         QCOMPARE(found->data(Qt::AccessibleTextRole).toString(),
                  QStringLiteral("16.9R28, подходит к размеру 16.9 R28"));
+        // What a screen reader reads from the table's cell.
+        QAccessibleInterface* table = QAccessible::queryAccessibleInterface(fMain->Controls().cxGrid1);
+        QVERIFY(table && table->tableInterface());
+        QAccessibleInterface* cell = table->tableInterface()->cellAt(1, 2);
+        QVERIFY(cell);
+        QCOMPARE(cell->text(QAccessible::Name), QStringLiteral("16.9R28, подходит к размеру 16.9 R28"));
         QVERIFY(!fMain->Controls().cxGrid1TableView1->item(0, 2)->font().bold());
         QVERIFY(!fMain->Controls().cxGrid1TableView1->item(0, 2)->data(Qt::AccessibleTextRole).isValid());
         QVERIFY2(w.errors.isEmpty(), qPrintable(w.errors.join('\n')));
