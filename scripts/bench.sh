@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs the benchmarks: the start on the demo catalogue, then the browser on made-up catalogues of
 # 1,000, 10,000 and 50,000 patterns (20 sizes each; built once into the temporary folder and kept), then the
-# launcher's shape. BENCH_SIZES="1000 10000" chooses the catalogues.
+# launcher's shape. Each browser run measures the refreshes (every filter, and a size typed in the search
+# field), the value lists and the detail load. BENCH_SIZES="1000 10000" chooses the catalogues.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh

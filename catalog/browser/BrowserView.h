@@ -10,6 +10,7 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QStandardItemModel;
 class QTableView;
 class QToolButton;
@@ -20,18 +21,21 @@ class TGridColumn;
 
 // The filter of the pattern list as the browser owns it: the SQL texts that the last refresh made of the
 // filter bar (maker tags, category lists, width, diameter; the archive clause goes into the statement). The
-// sizes of the shown pattern are filtered by the same width and diameter.
+// sizes of the shown pattern are filtered by the same width and diameter; the sizes the size search found are
+// marked among them.
 struct PatternFilter {
     QString MakerFilterSql;
     QString CategoryFilterSql;
     QString WidthFilterSql;
     QString DiameterFilterSql;
+    SizeSearch Search;
 
     void Take(const PatternQuery& query) {
         MakerFilterSql = query.MakerFilterSql;
         CategoryFilterSql = query.CategoryFilterSql;
         WidthFilterSql = query.WidthFilterSql;
         DiameterFilterSql = query.DiameterFilterSql;
+        Search = query.Search;
     }
 };
 
@@ -44,6 +48,8 @@ struct TPatternListView {
     QComboBox* widths = nullptr;                      // sComboBox1
     QComboBox* diameters = nullptr;                   // sComboBox2
     QCheckBox* archive = nullptr;                     // cbDismissed
+    QLineEdit* sizeSearch = nullptr;                  // edSizeSearch
+    QLabel* sizeSearchState = nullptr;                // says when the typed text is no size
     QWidget* focusHome = nullptr;                     // takes the focus after a filter change
     QTableView* patternGrid = nullptr;                // grPict
     TFieldColumnsModel* patternColumns = nullptr;     // grPictDBTableView1

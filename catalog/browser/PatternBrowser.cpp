@@ -15,9 +15,11 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QSqlQueryModel>
 #include <QTableView>
 #include <QThread>
+#include <QTimer>
 #include <QToolButton>
 #include <exception>
 
@@ -55,6 +57,8 @@ PatternFilterState ReadFilterState(const TPatternListView& f) {
     s.diameterIndex = f.diameters->currentIndex();
     s.diameterEntry = f.diameters->itemText(s.diameterIndex);
     s.includeDiscontinued = f.archive->isChecked();
+    if (f.sizeSearch)
+        s.sizeSearch = f.sizeSearch->text();
     return s;
 }
 
@@ -87,6 +91,11 @@ TPatternBrowser::TPatternBrowser(TPatternListView view) : QObject(view.window), 
             Choose(index.row());
     });
     m_view.patternGrid->installEventFilter(this);
+
+    m_sizeSearchTimer = new QTimer(this);
+    m_sizeSearchTimer->setSingleShot(true);
+    m_sizeSearchTimer->setInterval(kSizeSearchPauseMs);
+    connect(m_sizeSearchTimer, &QTimer::timeout, this, &TPatternBrowser::RunSizeSearch);
 }
 
 // A row that is already shown is not loaded again (one selection can report itself several ways).
@@ -132,6 +141,9 @@ void TPatternBrowser::RefreshPatternList() {
     f.sizesArea->hide();
     const PatternQuery query = BuildPatternQuery(ReadFilterState(f));
     m_filter.Take(query);
+    // The search field's text has been read: a pending search would find nothing new.
+    m_sizeSearchTimer->stop();
+    ShowSizeSearchState(query.Search);
 
     std::unique_ptr<TDataSource> source = pDB->OpenDataSource(PatternListSql(query));
     f.patternColumns->setSourceModel(source ? source->model() : nullptr);
@@ -237,4 +249,34 @@ void TPatternBrowser::FillSizeLists() {
     m_view.diameters->clear();
     m_view.diameters->addItems(diameters);
     m_view.diameters->setCurrentIndex(0);
+}
+
+void TPatternBrowser::edSizeSearchChange() {
+    // An emptied field (the clear button, or the last character gone) gives the whole list back at once.
+    if (m_view.sizeSearch && m_view.sizeSearch->text().trimmed().isEmpty())
+        RunSizeSearch();
+    else
+        m_sizeSearchTimer->start();
+}
+
+void TPatternBrowser::RunSizeSearch() {
+    m_sizeSearchTimer->stop();
+    if (!m_view.sizeSearch)
+        return;
+    const SizeSearch search = MakeSizeSearch(m_view.sizeSearch->text());
+    ShowSizeSearchState(search);
+    // Another notation of the same size, a text that is still no size, or one more blank: nothing to query.
+    if (SizeSearchClause(search) == SizeSearchClause(m_filter.Search)) {
+        m_filter.Search = search;
+        return;
+    }
+    const bool typing = m_view.window->focusWidget() == m_view.sizeSearch;
+    RefreshPatternList();
+    if (typing)
+        m_view.sizeSearch->setFocus();
+}
+
+void TPatternBrowser::ShowSizeSearchState(const SizeSearch& search) {
+    if (m_view.sizeSearchState)
+        m_view.sizeSearchState->setVisible(!search.active() && !search.text.trimmed().isEmpty());
 }

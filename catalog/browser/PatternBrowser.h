@@ -7,6 +7,7 @@
 #include <memory>
 
 class TDataSource;
+class QTimer;
 class QToolButton;
 
 // The filter bar and the pattern list of the main window: every filter change rebuilds the pattern query from
@@ -27,6 +28,12 @@ public:
     void SwitchDetailArea();
     void Image4Click();
     void FillSizeLists();
+    // The size search field: a pause in typing (or Enter) runs the search; the list is queried again only
+    // when what the search looks for has changed.
+    void edSizeSearchChange();
+    void RunSizeSearch();
+    QTimer* SizeSearchTimer() const { return m_sizeSearchTimer; }
+    static constexpr int kSizeSearchPauseMs = 600;
 
     // The pattern list's data source of the last refresh (null before the first one).
     TDataSource* PatternSource() const { return m_patternSource.get(); }
@@ -47,6 +54,7 @@ private:
     void GrowPatternList();
     void Choose(int row);
     void MakeCurrent(int row);
+    void ShowSizeSearchState(const SizeSearch& search);
 
     TPatternListView m_view;
     PatternFilter m_filter;
@@ -54,4 +62,5 @@ private:
     std::unique_ptr<TDataSource> m_patternSource;
     int m_loadedRow = -1;         // the row whose details were loaded since the last refresh
     bool m_silentCurrent = false; // a current row set by the grid itself, not chosen by the user
+    QTimer* m_sizeSearchTimer = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "PatternBrowser.h"
 #include "PatternDetails.h"
+#include "TyreSize.h"
 #include "common/Errors.h"
 #include "common/uGlobal.h"
 #include "data/DataSet.h"
@@ -29,6 +30,22 @@ QPixmap LoadPictureFile(const QString& path, const QString& what, QStringList& p
         problems << QStringLiteral("%1: не удалось открыть файл \"%2\".")
                         .arg(what, QDir::toNativeSeparators(path));
     return pixmap;
+}
+
+// A size the size search found: bold on a highlight, and said in words to screen readers and in the tool tip.
+void MarkSearchMatch(const QList<QStandardItem*>& items, const QString& searched) {
+    const QString note = QStringLiteral("подходит к размеру %1").arg(searched);
+    for (QStandardItem* item : items) {
+        QFont bold;
+        bold.setBold(true);
+        item->setData(bold, Qt::FontRole);
+        item->setData(QColor(kSearchMatchColor), Qt::BackgroundRole);
+        item->setData(QColor(Qt::white), Qt::ForegroundRole);
+        item->setData(true, kSearchMatchRole);
+        item->setData(note, Qt::AccessibleDescriptionRole);
+        if (!item->text().isEmpty())
+            item->setData(item->text() + QStringLiteral(", ") + note, Qt::AccessibleTextRole);
+    }
 }
 
 QStandardItem* ReadOnlyItem(const QString& text) {
@@ -194,6 +211,9 @@ void TPatternDetailsView::FillSizeRow(const TDataSource& sizes, int row, const Q
         ReadOnlyItem(orderText),
     };
     items[0]->setData(int(Qt::AlignCenter), Qt::TextAlignmentRole);
+    const SizeSearch& search = f.filter().Search;
+    if (SizeMatchesSearch(search, field("nprotwidth"), field("ndisksize"), field("cnm_size").toString()))
+        MarkSearchMatch(items, search.text.simplified());
     f.sizes->appendRow(items);
 }
 

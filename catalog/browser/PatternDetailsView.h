@@ -12,6 +12,11 @@
 
 class TDataSource;
 
+// Sizes rows the size search found carry this role (true) besides their bold type and highlight.
+inline constexpr int kSearchMatchRole = Qt::UserRole + 40;
+// Dark amber under the table's light text: the program's orange, dimmed.
+inline constexpr unsigned kSearchMatchColor = 0xFF7A4A00;
+
 // Picture files that could not be shown while the details loaded anyway (placeholder, no icon, no side
 // picture); the message names each file once, in the user's words.
 class EPictureFileProblem final : public ECatalogError {

@@ -80,7 +80,10 @@ PatternQuery BuildPatternQuery(const PatternFilterState& state, const QLocale& l
     q.WidthFilterSql = WidthFilterClause(state.widthIndex, state.widthEntry, locale);
     q.DiameterFilterSql = DiameterFilterClause(state.diameterIndex, state.diameterEntry);
     q.ArchiveSql = ArchiveFilterClause(state.includeDiscontinued);
+    q.Search = MakeSizeSearch(state.sizeSearch);
+    q.SizeSearchSql = SizeSearchClause(q.Search);
     const QString four = QStringLiteral("    ");
+    const QString search = q.SizeSearchSql.isEmpty() ? QString() : four + q.SizeSearchSql;
     q.Sql = QStringLiteral(
                 "  select p_picture.narchive,cNM_maker_short as cnm_maker, p_picture.cnm_protector, "
                 "p_picture.narchive, nid_brand   , iif(p_picture.narchive=1, '*'||p_picture.cnm_protector, "
@@ -91,8 +94,8 @@ PatternQuery BuildPatternQuery(const PatternFilterState& state, const QLocale& l
             QStringLiteral("    and p_makers.nid_site = p_site.nid_site ") +
             QStringLiteral("    and p_pictinparts.nid_partscat= p_partscat.nid_partscat ") +
             QStringLiteral("    and p_size.nid_picture = p_picture.nid_picture ") + four + q.MakerFilterSql +
-            four + q.CategoryFilterSql + four + q.WidthFilterSql + four + q.DiameterFilterSql + four +
-            q.ArchiveSql +
+            four + q.CategoryFilterSql + four + q.WidthFilterSql + four + q.DiameterFilterSql + search +
+            four + q.ArchiveSql +
             QStringLiteral("  group by cNM_maker_short, p_site.nid_site, p_picture.cnm_protector, "
                            "p_picture.narchive, nid_brand, p_picture.nID_maker") +
             QStringLiteral("  order by p_picture.narchive,p_site.nid_site, p_picture.cnm_protector ");
@@ -104,10 +107,13 @@ QString PatternListSql(const PatternQuery& q) {
     // A chosen width or diameter finds its few sizes through their indices: then the sizes stay joined and
     // the grouping folds their rows. Without one, every pattern has sizes to look at, and asking each pattern
     // for one size is cheaper than joining all of them.
-    const bool sizeChosen = !q.WidthFilterSql.isEmpty() || !q.DiameterFilterSql.isEmpty();
+    // A size search is such a choice too: it names a rim diameter and a few widths.
+    const bool sizeChosen =
+        !q.WidthFilterSql.isEmpty() || !q.DiameterFilterSql.isEmpty() || !q.SizeSearchSql.isEmpty();
     const QString sizes =
         sizeChosen ? QStringLiteral("    and p_size.nid_picture = p_picture.nid_picture ") + four +
-                         q.WidthFilterSql + four + q.DiameterFilterSql
+                         q.WidthFilterSql + four + q.DiameterFilterSql +
+                         (q.SizeSearchSql.isEmpty() ? QString() : four + q.SizeSearchSql)
                    : QStringLiteral("    and exists (select 1 from p_size     where p_size.nid_picture = "
                                     "p_picture.nid_picture) ");
     return QStringLiteral(

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TyreSize.h"
+
 #include <QLocale>
 #include <QString>
 #include <array>
@@ -19,6 +21,8 @@ struct PatternFilterState {
     QString diameterEntry;
     // cbDismissed checked: discontinued patterns are listed too.
     bool includeDiscontinued = false;
+    // The size search field (edSizeSearch) as typed; a text that is no size filters nothing.
+    QString sizeSearch;
 };
 
 struct MakerButton {
@@ -71,10 +75,13 @@ struct PatternQuery {
     QString WidthFilterSql;
     QString DiameterFilterSql;
     QString ArchiveSql;
+    QString SizeSearchSql; // SizeSearchClause of the search below
+    SizeSearch Search;
     QString Sql; // the statement for TpDB::OpenDataSource
 };
 
-// locale supplies the decimal separator of the width entries (the user's locale in the program).
+// locale supplies the decimal separator of the width entries (the user's locale in the program). A size
+// search adds its clause after the diameter's; without one the text is the reference text unchanged.
 PatternQuery BuildPatternQuery(const PatternFilterState& state, const QLocale& locale = QLocale());
 
 // The statement the program runs for a query's clauses: the same rows in the same order as q.Sql, with the

@@ -37,6 +37,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
@@ -402,6 +403,30 @@ void TfMain::BuildFilterArea(QWidget* parent) {
     m_ui->lblOn20 = ToggleLabel(m_ui->Panel16, "lblOn20", m_ui->ToolButton20);
     MakeHeading(m_ui->Panel16, m_ui->Shape3, QStringLiteral("Применение"));
 
+    // Size search, in the free strip under the application buttons' labels.
+    m_ui->lblSizeSearch = new QLabel(QStringLiteral("Размер шины:"), m_ui->Panel16);
+    m_ui->lblSizeSearch->setObjectName(QStringLiteral("lblSizeSearch"));
+    m_ui->lblSizeSearch->setGeometry(687, 124, 82, 22);
+    m_ui->lblSizeSearch->setFont(DesignFont(QStringLiteral("MS Sans Serif"), 11));
+    SetTextColor(m_ui->lblSizeSearch, Silver);
+    m_ui->edSizeSearch = new QLineEdit(m_ui->Panel16);
+    m_ui->edSizeSearch->setObjectName(QStringLiteral("edSizeSearch"));
+    m_ui->edSizeSearch->setGeometry(771, 124, 124, 22);
+    m_ui->edSizeSearch->setFont(DesignFont(QStringLiteral("MS Sans Serif"), 11));
+    m_ui->edSizeSearch->setPlaceholderText(QStringLiteral("16.9R28, 420/85R28"));
+    m_ui->edSizeSearch->setClearButtonEnabled(true);
+    m_ui->edSizeSearch->setMaxLength(40);
+    m_ui->edSizeSearch->setAccessibleName(QStringLiteral("Поиск по размеру шины"));
+    m_ui->lblSizeSearch->setBuddy(m_ui->edSizeSearch);
+    m_ui->lblSizeSearchState = new QLabel(QStringLiteral("Это не размер шины"), m_ui->Panel16);
+    m_ui->lblSizeSearchState->setObjectName(QStringLiteral("lblSizeSearchState"));
+    m_ui->lblSizeSearchState->setGeometry(899, 124, 127, 22);
+    m_ui->lblSizeSearchState->setFont(DesignFont(QStringLiteral("MS Sans Serif"), 11));
+    SetTextColor(m_ui->lblSizeSearchState, BannerText);
+    m_ui->lblSizeSearchState->hide();
+    connect(m_ui->edSizeSearch, &QLineEdit::textEdited, this, [this] { m_browser->edSizeSearchChange(); });
+    connect(m_ui->edSizeSearch, &QLineEdit::returnPressed, this, [this] { m_browser->RunSizeSearch(); });
+
     // Order.
     m_ui->Shape4 = MakeShape(m_ui->Panel15, "Shape4", QRect(4, 8, 100, 148));
     m_ui->sToolBar6 = MakePanel(m_ui->Panel15, "sToolBar6");
@@ -635,6 +660,8 @@ TPatternListView TfMain::PatternListView() {
     v.widths = m_ui->sComboBox1;
     v.diameters = m_ui->sComboBox2;
     v.archive = m_ui->cbDismissed;
+    v.sizeSearch = m_ui->edSizeSearch;
+    v.sizeSearchState = m_ui->lblSizeSearchState;
     v.focusHome = m_ui->pnTop1;
     v.patternGrid = m_ui->grPict;
     v.patternColumns = m_ui->grPictDBTableView1;
@@ -769,13 +796,13 @@ void TfMain::SwitchOnGridHints() {
     // The buttons, lists and the label have hints switched on by design, with an empty hint text (the hidden
     // legacy bar's buttons too); the grids get theirs here, cxGrid1 and cxGrid2 with the placeholder "hint".
     for (QWidget* w : std::initializer_list<QWidget*>{
-             m_ui->ToolButton10, m_ui->ToolButton12, m_ui->ToolButton13, m_ui->ToolButton14,
-             m_ui->ToolButton15, m_ui->ToolButton16, m_ui->ToolButton17, m_ui->ToolButton18,
-             m_ui->ToolButton19, m_ui->ToolButton20, m_ui->ToolButton21, m_ui->sComboBox1,
-             m_ui->sComboBox2,   m_ui->sLabel1,      m_ui->ToolButton1,  m_ui->ToolButton2,
-             m_ui->ToolButton3,  m_ui->ToolButton4,  m_ui->ToolButton5,  m_ui->ToolButton6,
-             m_ui->ToolButton7,  m_ui->ToolButton8,  m_ui->ToolButton9,  m_ui->ToolButton11,
-             m_ui->btnPrintSheet})
+             m_ui->ToolButton10,  m_ui->ToolButton12, m_ui->ToolButton13, m_ui->ToolButton14,
+             m_ui->ToolButton15,  m_ui->ToolButton16, m_ui->ToolButton17, m_ui->ToolButton18,
+             m_ui->ToolButton19,  m_ui->ToolButton20, m_ui->ToolButton21, m_ui->sComboBox1,
+             m_ui->sComboBox2,    m_ui->sLabel1,      m_ui->ToolButton1,  m_ui->ToolButton2,
+             m_ui->ToolButton3,   m_ui->ToolButton4,  m_ui->ToolButton5,  m_ui->ToolButton6,
+             m_ui->ToolButton7,   m_ui->ToolButton8,  m_ui->ToolButton9,  m_ui->ToolButton11,
+             m_ui->btnPrintSheet, m_ui->edSizeSearch})
         SetShowHint(w);
     SetShowHint(m_ui->grPict);
     SetShowHint(m_ui->cxGrid1);

@@ -15,6 +15,7 @@ class THintStyleController;
 class QCheckBox;
 class QFrame;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QStandardItem;
 class QStandardItemModel;
@@ -58,6 +59,10 @@ struct TfMainControls {
     QWidget* sToolBar5;
     QToolButton *ToolButton16, *ToolButton17, *ToolButton18, *ToolButton19, *ToolButton20;
     QLabel *lblOn10, *lblOn12, *lblOn13, *lblOn14, *lblOn15, *lblOn16, *lblOn17, *lblOn18, *lblOn19, *lblOn20;
+    // Size search under the application buttons: caption, field, and the note for a text that is no size.
+    QLabel* lblSizeSearch;
+    QLineEdit* edSizeSearch;
+    QLabel* lblSizeSearchState;
     QCheckBox* cbDismissed;
     QLabel* JvPanel1;
     QWidget* sToolBar6;

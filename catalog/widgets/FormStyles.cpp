@@ -66,7 +66,15 @@ void TGridStyleDelegate::initStyleOption(QStyleOptionViewItem* option, const QMo
     if (s.hasFont)
         option->font = s.font;
     option->backgroundBrush = s.color;
-    const QColor text = s.effectiveTextColor();
+    // A cell's own emphasis (a size the search found: type, background, text colour) stays visible within the
+    // row's style; the selection's colour wins over its background.
+    if (const QVariant font = index.data(Qt::FontRole); font.isValid())
+        option->font.setBold(qvariant_cast<QFont>(font).bold());
+    if (const QVariant brush = index.data(Qt::BackgroundRole); brush.isValid() && !selected)
+        option->backgroundBrush = qvariant_cast<QBrush>(brush);
+    QColor text = s.effectiveTextColor();
+    if (const QVariant own = index.data(Qt::ForegroundRole); own.isValid())
+        text = qvariant_cast<QBrush>(own).color();
     if (text.isValid()) {
         option->palette.setColor(QPalette::Text, text);
         option->palette.setColor(QPalette::HighlightedText, text);

@@ -30,6 +30,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -240,25 +241,32 @@ int main(int argc, char** argv) {
     oneWidth.widthEntry = widths.value(oneWidth.widthIndex);
     oneWidth.diameterIndex = diameters.size() > 5 ? 5 : 0;
     oneWidth.diameterEntry = diameters.value(oneWidth.diameterIndex);
+    PatternFilterState sizeSearch; // a size typed in the search field: itself and its metric equivalents
+    sizeSearch.sizeSearch = QStringLiteral("16.9R28");
+    PatternFilterState metricSearch;
+    metricSearch.sizeSearch = QStringLiteral("420/70R28");
     struct Case {
         const char* name;
         PatternFilterState state;
     };
     for (const Case& c :
          {Case{"refresh, all makers and applications", typical}, Case{"refresh, with discontinued", archive},
-          Case{"refresh, a width and a diameter", oneWidth}}) {
+          Case{"refresh, a width and a diameter", oneWidth}, Case{"refresh, size search 16.9R28", sizeSearch},
+          Case{"refresh, size search 420/70R28", metricSearch}}) {
         const PatternQuery q = BuildPatternQuery(c.state);
         const double reference = MedianMs(runs, [&] { RunBare(q.Sql); });
         const double form = MedianMs(runs, [&] { RunBare(PatternListSql(q)); });
         fMain->Controls().sComboBox1->setCurrentIndex(c.state.widthIndex);
         fMain->Controls().sComboBox2->setCurrentIndex(c.state.diameterIndex);
         fMain->Controls().cbDismissed->setChecked(c.state.includeDiscontinued);
+        fMain->Controls().edSizeSearch->setText(c.state.sizeSearch);
         const double program = MedianMs(runs, [] { fMain->RefreshPatternList(); });
         row(c.name, reference, form, program);
     }
     fMain->Controls().sComboBox1->setCurrentIndex(0);
     fMain->Controls().sComboBox2->setCurrentIndex(0);
     fMain->Controls().cbDismissed->setChecked(false);
+    fMain->Controls().edSizeSearch->clear();
     {
         const double reference = MedianMs(runs, [] {
             RunBare(WidthListSql());

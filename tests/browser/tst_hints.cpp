@@ -208,6 +208,8 @@ void TestHints::fileDecidesTheHint_data() {
                                                            << "ToolButton14";
     QTest::newRow("empty value is overwritten") << "ToolButton16" << ordinary << "ToolButton16"
                                                 << "ToolButton16";
+    QTest::newRow("size search field: a key of its own") << "edSizeSearch" << ordinary << "edSizeSearch"
+                                                         << "edSizeSearch";
     QTest::newRow("missing file is created") << "sLabel1" << QStringList() << "sLabel1"
                                              << "sLabel1";
     QTest::newRow("sizes table by its view") << "cxGrid1.area" << ordinary << "Отметьте\nнужные размеры"

@@ -163,6 +163,27 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(ECatalogError, WidthFilterClause(1, QStringLiteral("abc\""), kComma));
     }
 
+    // A size search adds its clause after the diameter's, in both statement forms; a text that is no size
+    // leaves the statements as they are.
+    void sizeSearchClauseInBothForms() {
+        PatternFilterState state;
+        const PatternQuery plain = BuildPatternQuery(state, kComma);
+        state.sizeSearch = QStringLiteral("abc");
+        QCOMPARE(BuildPatternQuery(state, kComma).Sql, plain.Sql);
+        QCOMPARE(PatternListSql(BuildPatternQuery(state, kComma)), PatternListSql(plain));
+        state.sizeSearch = QStringLiteral("16.9R28");
+        const PatternQuery q = BuildPatternQuery(state, kComma);
+        QCOMPARE(q.SizeSearchSql, SizeSearchClause(MakeSizeSearch(QStringLiteral("16.9R28"))));
+        QVERIFY(q.Search.active());
+        const QString inserted = QStringLiteral("    ") + q.SizeSearchSql;
+        QVERIFY(q.Sql.contains(inserted + QStringLiteral("    ") + q.ArchiveSql));
+        QCOMPARE(QString(q.Sql).remove(inserted), plain.Sql);
+        // The program's form joins the sizes, as for a chosen width.
+        const QString form = PatternListSql(q);
+        QVERIFY(form.contains(QStringLiteral("p_site, p_size")));
+        QVERIFY(form.contains(inserted));
+    }
+
     void toggleLabel() {
         QCOMPARE(ToggleLabelCaption(true), QStringLiteral("не показывать"));
         QCOMPARE(ToggleLabelCaption(false), QStringLiteral("показать"));

@@ -1,0 +1,192 @@
+#include "TyreSize.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QStringList>
+#include <cmath>
+
+namespace {
+
+qint64 Thousandths(double value) {
+    return std::llround(value * 1000);
+}
+
+QString Normalized(const QString& text) {
+    QString s = text.trimmed().toUpper();
+    s.replace(QChar(0x0420), QLatin1Char('R')); // Cyrillic Р
+    s.replace(QChar(0x0425), QLatin1Char('X')); // Cyrillic Х
+    s.replace(QChar(0x00D7), QLatin1Char('X')); // multiplication sign
+    s.replace(QLatin1Char(','), QLatin1Char('.'));
+    return s;
+}
+
+// Aspect ratios of tyres lie between 20 and 120 per cent; rims between 4 and 63 inches.
+bool Plausible(const TyreSize& s) {
+    if (s.width <= 0 || s.width > 1500 || s.rim < 4 || s.rim > 63)
+        return false;
+    if (s.aspect != 0 && (s.aspect < 20 || s.aspect > 120))
+        return false;
+    if (s.overall != 0 && s.overall <= s.rim)
+        return false;
+    return true;
+}
+
+bool SameWidth(const WidthDesignation& side, double width, double aspect) {
+    return Thousandths(side.width) == Thousandths(width) &&
+           (side.aspect == 0 || aspect == 0 || Thousandths(side.aspect) == Thousandths(aspect));
+}
+
+QString AspectText(double aspect) {
+    return QString::number(aspect, 'f', aspect == std::floor(aspect) ? 0 : 1);
+}
+
+QString Hundredths(qint64 value) {
+    // Written with three decimals, as the width filter writes its number.
+    return QStringLiteral("%1.%2").arg(value / 100).arg(value % 100, 2, 10, QLatin1Char('0')) +
+           QLatin1Char('0');
+}
+
+bool ReadDesignation(const QString& text, WidthDesignation& out) {
+    static const QRegularExpression re(
+        QStringLiteral("^(\\d{1,4}(?:\\.\\d{1,3})?)(?:/(\\d{2,3}(?:\\.\\d)?))?$"));
+    const QRegularExpressionMatch m = re.match(text);
+    if (!m.hasMatch())
+        return false;
+    out.width = m.captured(1).toDouble();
+    out.aspect = m.hasCaptured(2) ? m.captured(2).toDouble() : 0;
+    return out.width > 0;
+}
+
+} // namespace
+
+TyreSize ParseTyreSize(const QString& text) {
+    // [VF|IF] [overall x] width [/aspect] [L] (R | - | B | D | blank) rim [words]
+    static const QRegularExpression re(QStringLiteral("^(?:(?:VF|IF)\\s*)?"
+                                                      "(?:(?<overall>\\d{1,3}(?:\\.\\d{1,2})?)\\s*X\\s*)?"
+                                                      "(?<width>\\d{1,4}(?:\\.\\d{1,3})?)"
+                                                      "(?:\\s*/\\s*(?<aspect>\\d{2,3}(?:\\.\\d)?))?"
+                                                      "(?:\\s*L)?"
+                                                      "(?:\\s*(?<kind>R|-|B|D)\\s*|\\s+)"
+                                                      "(?<rim>\\d{1,2}(?:\\.\\d)?)"
+                                                      "(?:\\s.*)?$"));
+    TyreSize s;
+    const QRegularExpressionMatch m = re.match(Normalized(text));
+    if (!m.hasMatch())
+        return s;
+    s.width = m.captured(u"width").toDouble();
+    s.unit = s.width < 100 ? WidthUnit::Inch : WidthUnit::Millimetre;
+    s.aspect = m.captured(u"aspect").isEmpty() ? 0 : m.captured(u"aspect").toDouble();
+    s.overall = m.captured(u"overall").isEmpty() ? 0 : m.captured(u"overall").toDouble();
+    s.rim = m.captured(u"rim").toDouble();
+    const QString kind = m.captured(u"kind");
+    s.construction = kind.isEmpty()               ? Construction::Unknown
+                     : kind == QLatin1String("R") ? Construction::Radial
+                                                  : Construction::Bias;
+    s.valid = Plausible(s);
+    return s.valid ? s : TyreSize{};
+}
+
+QVector<SizeEquivalent> ParseSizeEquivalents(const QString& text) {
+    QVector<SizeEquivalent> table;
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    for (QString line : text.split(QLatin1Char('\n'))) {
+        const qsizetype hash = line.indexOf(QLatin1Char('#'));
+        if (hash >= 0)
+            line.truncate(hash);
+        const QStringList parts = line.split(blanks, Qt::SkipEmptyParts);
+        SizeEquivalent e;
+        if (parts.size() == 2 && ReadDesignation(parts[0], e.numeric) && ReadDesignation(parts[1], e.metric))
+            table.append(e);
+    }
+    return table;
+}
+
+const QVector<SizeEquivalent>& ShippedSizeEquivalents() {
+    static const QVector<SizeEquivalent> table = [] {
+        // The table is compiled into the core library; registering it keeps the linker from dropping it.
+        Q_INIT_RESOURCE(size_equivalents);
+        QFile file(QStringLiteral(":/kalvero/size_equivalents.txt"));
+        if (!file.open(QIODevice::ReadOnly))
+            return QVector<SizeEquivalent>();
+        return ParseSizeEquivalents(QString::fromUtf8(file.readAll()));
+    }();
+    return table;
+}
+
+qint64 StoredWidthHundredths(double width) {
+    const qint64 thousandths = Thousandths(width);
+    if (thousandths >= 100000)
+        return thousandths / 10;
+    // Inches: exact arithmetic on thousandths × 254 (units of 1e-5 mm), then half to even, as the builder.
+    const qint64 x = thousandths * 254;
+    qint64 hundredths = x / 1000;
+    const qint64 rest = x % 1000;
+    if (rest > 500 || (rest == 500 && hundredths % 2 != 0))
+        ++hundredths;
+    return hundredths;
+}
+
+SizeSearch MakeSizeSearch(const QString& text, const QVector<SizeEquivalent>& equivalents) {
+    SizeSearch search;
+    search.text = text;
+    search.size = ParseTyreSize(text);
+    if (!search.size.valid)
+        return search;
+    const TyreSize& s = search.size;
+    search.rimTenths = std::llround(s.rim * 10);
+    auto add = [&](const WidthDesignation& d) {
+        const SizeCandidate c{StoredWidthHundredths(d.width), d.aspect};
+        if (!search.candidates.contains(c))
+            search.candidates.append(c);
+    };
+    add({s.width, s.aspect});
+    for (const SizeEquivalent& e : equivalents) {
+        if (SameWidth(e.numeric, s.width, s.aspect))
+            add(e.metric);
+        if (SameWidth(e.metric, s.width, s.aspect))
+            add(e.numeric);
+    }
+    return search;
+}
+
+QString SizeSearchClause(const SizeSearch& search) {
+    if (!search.active())
+        return QString();
+    QStringList widths;
+    QStringList designations;
+    bool aspects = false;
+    for (const SizeCandidate& c : search.candidates) {
+        const QString width = Hundredths(c.widthHundredths);
+        if (!widths.contains(width))
+            widths << width;
+        QString one = QStringLiteral("p_size.nprotwidth = ") + width;
+        if (c.aspect != 0) {
+            one += QStringLiteral(" and p_size.cnm_size containing '/%1'").arg(AspectText(c.aspect));
+            aspects = true;
+        }
+        designations << one;
+    }
+    // The plain list of widths lets the engine find the sizes through the width index; the aspect ratios are
+    // then checked on those few rows.
+    QString clause = QStringLiteral(" and p_size.nDiskSize = %1.%2 and p_size.nprotwidth in (%3)")
+                         .arg(search.rimTenths / 10)
+                         .arg(search.rimTenths % 10)
+                         .arg(widths.join(QStringLiteral(", ")));
+    if (aspects)
+        clause += QStringLiteral(" and (") + designations.join(QStringLiteral(" or ")) + QLatin1Char(')');
+    return clause;
+}
+
+bool SizeMatchesSearch(const SizeSearch& search, const QVariant& nprotwidth, const QVariant& ndisksize,
+                       const QString& cnmSize) {
+    if (!search.active() || nprotwidth.isNull() || ndisksize.isNull())
+        return false;
+    if (std::llround(ndisksize.toDouble() * 10) != search.rimTenths)
+        return false;
+    const qint64 width = std::llround(nprotwidth.toDouble() * 100);
+    for (const SizeCandidate& c : search.candidates)
+        if (c.widthHundredths == width &&
+            (c.aspect == 0 || cnmSize.contains(QLatin1Char('/') + AspectText(c.aspect), Qt::CaseInsensitive)))
+            return true;
+    return false;
+}
