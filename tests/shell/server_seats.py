@@ -96,6 +96,14 @@ def press_ok(label):
     return False
 
 
+def shown_texts(app):
+    try:
+        return [(n.getRoleName(), n.name) for n in walk(app) if n.name and
+                n.getRoleName() in ('label', 'dialog', 'alert') and n.getState().contains(pyatspi.STATE_SHOWING)]
+    except Exception:
+        return []
+
+
 def output_of(seat):
     try:
         with open(os.path.join(seat['work'], 'catalogue.log'), 'rb') as f:
@@ -147,9 +155,13 @@ try:
 
         table, narrowed = pattern_list(app)
         maker, pattern = narrowed[0]
-        table.addRowSelection(0)
+        try:
+            table.addRowSelection(0)
+        except Exception:
+            pass  # the program answers once the details are loaded
         heading = wait_for('the details of ' + pattern, lambda: [
-            n for n in labels_with(app, pattern) if maker in n.name], describe)
+            n for n in labels_with(app, pattern) if maker in n.name],
+            lambda: '%s %s' % (describe(), shown_texts(app)))
         wait_for('the sizes of ' + pattern, lambda: other_table_rows(app), describe)
         print('%s: %d patterns, %d after leaving out %s; details of "%s" shown' % (
             seat['name'], len(rows), len(narrowed), makers[0], heading[0].name))
