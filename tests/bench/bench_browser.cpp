@@ -226,9 +226,23 @@ int CompareServer(const QString& server, const QString& catalog, int runs) {
     TPatternBrowser::SetAnimationPauseFunction([](int) {});
     // The embedded engine first, as a catalogue on a disc prepares it; the server connection after it goes
     // through the same client library.
-    const ProgramSteps local = MeasureProgram(catalog, runs);
-    const ProgramSteps remote = MeasureProgram(seat, runs);
-    std::printf("  medians of %d runs                      embedded       server %s\n", runs, qPrintable(server));
+    // Alternating rounds, the best median of each kept: a busy machine slows one side or the other for a
+    // while, not both for good.
+    ProgramSteps local = MeasureProgram(catalog, runs);
+    ProgramSteps remote = MeasureProgram(seat, runs);
+    auto keepBest = [](ProgramSteps& best, const ProgramSteps& now) {
+        best.connect = std::min(best.connect, now.connect);
+        best.refresh = std::min(best.refresh, now.refresh);
+        best.refreshNarrowed = std::min(best.refreshNarrowed, now.refreshNarrowed);
+        best.lists = std::min(best.lists, now.lists);
+        best.details = std::min(best.details, now.details);
+    };
+    for (int round = 1; round < 3; ++round) {
+        keepBest(local, MeasureProgram(catalog, runs));
+        keepBest(remote, MeasureProgram(seat, runs));
+    }
+    std::printf("  best of 3 rounds' medians of %d runs     embedded       server %s\n", runs,
+                qPrintable(server));
     auto row = [](const char* what, double a, double b) {
         std::printf("  %-38s %9.2f ms %12.2f ms\n", what, a, b);
     };
