@@ -1,9 +1,9 @@
 #include "uPDB.h"
 
 #include "CatalogSettings.h"
+#include "ConnectionLost.h"
 #include "ConnectionStrings.h"
 #include "EmbeddedEngine.h"
-#include "ConnectionLost.h"
 #include "MessagePresenter.h"
 #include "common/Errors.h"
 

@@ -67,8 +67,9 @@ private slots:
         QProcess builder;
         builder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         builder.start(QStringLiteral(KALVERO_BIN_DIR "/KalveroCatalogBuilder"),
-                      {QStringLiteral("--synthetic"), QStringLiteral("6"), QStringLiteral("--sizes-per-pattern"),
-                       QStringLiteral("3"), QStringLiteral("unused"), catalog});
+                      {QStringLiteral("--synthetic"), QStringLiteral("6"),
+                       QStringLiteral("--sizes-per-pattern"), QStringLiteral("3"), QStringLiteral("unused"),
+                       catalog});
         QVERIFY(builder.waitForFinished(120000) && builder.exitCode() == 0);
         m_local = catalog + QStringLiteral("/KALVERO.FDB");
         // The server opens its file exclusively: the embedded engine reads a copy of its own.
