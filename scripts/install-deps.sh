@@ -7,7 +7,7 @@ PACKAGES=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-ibase libqt6sql6-mysql libqt6sql6-odbc libqt6svg6
   qt6-image-formats-plugins qt6-qpa-plugins
-  libfbclient2 firebird3.0-server-core firebird3.0-utils firebird-dev
+  libfbclient2 firebird3.0-server-core firebird3.0-server firebird3.0-utils firebird-dev
   mariadb-server mariadb-client
   tdsodbc unixodbc odbc-mdbtools
   xvfb xauth x11-utils dbus xdg-utils openbox imagemagick at-spi2-core python3-pyatspi
@@ -30,3 +30,9 @@ $SUDO apt-get update -qq
 # The Firebird server package would otherwise start a system service; the catalogue only needs its embedded engine.
 echo "firebird3.0-server-core firebird3.0-server-core/enable boolean false" | $SUDO debconf-set-selections 2>/dev/null || true
 $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# The server binary is there for the tests of several seats, which start a private server of their own; the
+# service its package enables on a fresh install stays off.
+if [[ " ${missing[*]} " == *" firebird3.0-server "* ]] && command -v systemctl >/dev/null &&
+  [ -d /run/systemd/system ]; then
+  $SUDO systemctl disable --now firebird3.0 >/dev/null 2>&1 || true
+fi

@@ -1,6 +1,7 @@
 #include "uPDB.h"
 
 #include "CatalogSettings.h"
+#include "ConnectionLost.h"
 #include "ConnectionStrings.h"
 #include "EmbeddedEngine.h"
 #include "MessagePresenter.h"
@@ -9,6 +10,7 @@
 #include <QAtomicInt>
 #include <QDir>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QSqlQueryModel>
 
 #include <cstdlib>
@@ -168,7 +170,11 @@ std::unique_ptr<TDataSet> TpDB::OpenQuery(const QString& sql, const QString& /*u
         return nullptr;
     auto ds = std::make_unique<TDataSet>(database());
     ds->setSelectSql(sql);
-    ds->open();
+    try {
+        ds->open();
+    } catch (const ECatalogError& e) {
+        throwQueryError(e.message());
+    }
     return ds;
 }
 
@@ -180,8 +186,24 @@ std::unique_ptr<TDataSource> TpDB::OpenDataSource(const QString& sql, const QStr
     auto model = std::make_unique<QSqlQueryModel>();
     model->setQuery(sql, database());
     if (model->lastError().isValid())
-        throw ECatalogError(model->lastError().text());
+        throwQueryError(model->lastError().text());
     return std::make_unique<TDataSource>(std::move(model));
+}
+
+QString ConnectionProbeSql(const QString& engine) {
+    if (engine == QLatin1String("firebird"))
+        return QStringLiteral("select 1 from rdb$database");
+    if (engine == QLatin1String("mysql") || engine == QLatin1String("mssql"))
+        return QStringLiteral("select 1");
+    return {}; // an Access file is opened by the driver itself: no server to lose
+}
+
+void TpDB::throwQueryError(const QString& message) const {
+    const QString probeSql = ConnectionProbeSql(Engine);
+    QSqlQuery probe(database());
+    if (!probeSql.isEmpty() && (!probe.exec(probeSql) || !probe.next()))
+        throw EConnectionLost(message);
+    throw ECatalogError(message);
 }
 
 int TpDB::QueryInt(const QString& sql) {

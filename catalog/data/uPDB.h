@@ -49,10 +49,16 @@ private:
     void connectMysql();
     void connectOdbc(const QString& adoString, bool access);
     bool engineKnown() const;
+    // Throws the error of a failed query: EConnectionLost when the connection no longer answers at all.
+    [[noreturn]] void throwQueryError(const QString& message) const;
 
     QString m_connectionName;
     bool m_created = false; // the engine's connection exists (the legacy guard against a second Connect)
 };
+
+// The smallest statement each engine answers: asked after a failed query, to tell a bad statement from a
+// connection that is gone.
+QString ConnectionProbeSql(const QString& engine);
 
 // The catalogue's one connection, created empty when the program starts.
 extern TpDB* pDB;

@@ -106,6 +106,8 @@ int RunCatalog(TKalveroApplication& app) {
     TerminationSignals endRequests;
     endRequests.install();
     QObject::connect(&endRequests, &TerminationSignals::received, &endRequests, [] { EndProgram(); });
+    // A catalogue on a server that went away cannot go on: told once, the program ends like a closed window.
+    TKalveroApplication::SetConnectionLostEnd([] { EndProgram(); });
     InstallFontSubstitutes();
     ApplySkin(QLatin1String(kSkinName));
     CreateProgramWindows();

@@ -2,15 +2,50 @@
 
 #include "common/Errors.h"
 #include "common/uGlobal.h"
+#include "data/ConnectionLost.h"
 
 #include <QAbstractButton>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
+#include <QTimer>
 #include <QTranslator>
 
 namespace {
 std::function<void(const QString&)> g_errorBoxHook;
+std::function<void(const QString&)> g_connectionLostHook;
+std::function<void()> g_connectionLostEnd;
+bool g_connectionLostTold = false;
+
+void ReportConnectionLost() {
+    // Every later action fails the same way while the program closes; one message is enough.
+    if (g_connectionLostTold)
+        return;
+    g_connectionLostTold = true;
+    if (g_connectionLostHook) {
+        g_connectionLostHook(ConnectionLostText());
+    } else {
+        QMessageBox box(QMessageBox::Warning, MainCaption(), ConnectionLostText(), QMessageBox::Ok,
+                        QApplication::activeWindow());
+        box.button(QMessageBox::Ok)->setText(QStringLiteral("Ок"));
+        box.exec();
+    }
+    // The handler that met the loss ends first.
+    if (g_connectionLostEnd)
+        QTimer::singleShot(0, qApp, g_connectionLostEnd);
+}
+} // namespace
+
+void TKalveroApplication::SetConnectionLostHook(std::function<void(const QString&)> hook) {
+    g_connectionLostHook = std::move(hook);
+}
+
+void TKalveroApplication::SetConnectionLostEnd(std::function<void()> end) {
+    g_connectionLostEnd = std::move(end);
+}
+
+bool TKalveroApplication::ConnectionLostTold() {
+    return g_connectionLostTold;
 }
 
 TKalveroApplication::TKalveroApplication(int& argc, char** argv) : QApplication(argc, argv) {
@@ -44,6 +79,8 @@ void TKalveroApplication::ShowCurrentException() {
         throw;
     } catch (const EAbort&) {
         // silent by definition
+    } catch (const EConnectionLost&) {
+        ReportConnectionLost();
     } catch (const ECatalogError& e) {
         ShowErrorBox(e.message());
     } catch (const std::exception& e) {

@@ -1,7 +1,12 @@
 #pragma once
 
 #include <QApplication>
+#include <QString>
 #include <functional>
+
+inline QString ConnectionLostText() {
+    return QStringLiteral("Связь с сервером базы данных потеряна. Программа будет закрыта");
+}
 
 // The one place where errors raised in event handlers end: ECatalogError and other exceptions end the handler
 // and show the standard error box with their message; EAbort ends it silently; the program goes on.
@@ -20,4 +25,10 @@ public:
     // Tests replace the box: the hook receives the message instead of a modal box being shown.
     static void SetErrorBoxHook(std::function<void(const QString&)> hook);
     static void ShowErrorBox(const QString& message);
+
+    // A lost database connection (EConnectionLost) is told once with ConnectionLostText(), in a box or to the
+    // hook; then the end action (set by the start sequence) ends the program. Later losses stay silent.
+    static void SetConnectionLostHook(std::function<void(const QString&)> hook);
+    static void SetConnectionLostEnd(std::function<void()> end);
+    static bool ConnectionLostTold();
 };

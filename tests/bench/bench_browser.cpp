@@ -9,6 +9,9 @@
 //   bench_browser --start-of CATALOGUE_FOLDER           (the start only, on a given catalogue)
 //   bench_browser --startup CATALOGUE_FOLDER            (the start, in a process of its own; used by the
 //   above)
+//   bench_browser --server HOST/PORT [patterns] [sizes] (the program's refresh and detail load on the
+//   embedded engine beside the same over a Firebird server that reads the catalogue's file where this
+//   program built it)
 #include "CatalogBuilder.h"
 #include "browser/PatternBrowser.h"
 #include "browser/PatternDetails.h"
@@ -164,6 +167,94 @@ void MeasureStart(const QString& catalog) {
     std::fputs(out.mid(out.indexOf("shown\n") + 6).constData(), stdout);
 }
 
+struct ProgramSteps {
+    double connect = 0;
+    double refresh = 0;
+    double refreshNarrowed = 0;
+    double lists = 0;
+    double details = 0;
+};
+
+// The program's own steps on the catalogue that programDir names (its database beside it, or the one its
+// KalveroCatalog.ini names), medians of `runs`.
+ProgramSteps MeasureProgram(const QString& programDir, int runs) {
+    ProgramSteps steps;
+    SetProgramDir(programDir);
+    InitDatabaseModule();
+    fAbout = new TfAbout;
+    steps.connect = TimeMs([] { fMain = new TfMain; });
+    AppStarted = true;
+    auto choose = [](int row) {
+        fMain->Controls().grPict->setCurrentIndex(QModelIndex());
+        fMain->Controls().grPict->setCurrentIndex(fMain->Controls().grPict->model()->index(row, 2));
+    };
+    for (int i = 0; i < 5; ++i) { // warm both sides' caches
+        fMain->RefreshPatternList();
+        choose(1 + i);
+    }
+    steps.refresh = MedianMs(runs, [] { fMain->RefreshPatternList(); });
+    steps.lists = MedianMs(runs, [] { fMain->FillSizeLists(); });
+    int next = 0;
+    steps.details = MedianMs(runs, [&] { choose(1 + next++ % 5); });
+    const int widths = fMain->Controls().sComboBox1->count();
+    const int diameters = fMain->Controls().sComboBox2->count();
+    fMain->Controls().sComboBox1->setCurrentIndex(widths > 3 ? 3 : 0);
+    fMain->Controls().sComboBox2->setCurrentIndex(diameters > 5 ? 5 : 0);
+    steps.refreshNarrowed = MedianMs(runs, [] { fMain->RefreshPatternList(); });
+    AppStarted = false;
+    delete fMain;
+    fMain = nullptr;
+    delete fAbout;
+    fAbout = nullptr;
+    ReleaseDatabaseModule();
+    return steps;
+}
+
+// The same catalogue through the embedded engine and through a server: a second program folder holds
+// everything but the database and a KalveroCatalog.ini that names the server.
+int CompareServer(const QString& server, const QString& catalog, int runs) {
+    const QString seat = QDir::cleanPath(catalog) + QStringLiteral("-seat/");
+    QDir(seat).removeRecursively();
+    QDir().mkpath(seat);
+    const QString database = catalog + QStringLiteral("KALVERO.FDB");
+    QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-r"), catalog + QStringLiteral("."), seat});
+    QFile::remove(seat + QStringLiteral("KALVERO.FDB"));
+    QFile ini(seat + QLatin1String(kSettingsFileName));
+    if (!ini.open(QIODevice::WriteOnly))
+        return 1;
+    ini.write(QStringLiteral("[database]\ndatabase=%1:%2\n").arg(server, database).toUtf8());
+    ini.close();
+    TPatternBrowser::SetAnimationPauseFunction([](int) {});
+    // The embedded engine first, as a catalogue on a disc prepares it; the server connection after it goes
+    // through the same client library.
+    // Alternating rounds, the best median of each kept: a busy machine slows one side or the other for a
+    // while, not both for good.
+    ProgramSteps local = MeasureProgram(catalog, runs);
+    ProgramSteps remote = MeasureProgram(seat, runs);
+    auto keepBest = [](ProgramSteps& best, const ProgramSteps& now) {
+        best.connect = std::min(best.connect, now.connect);
+        best.refresh = std::min(best.refresh, now.refresh);
+        best.refreshNarrowed = std::min(best.refreshNarrowed, now.refreshNarrowed);
+        best.lists = std::min(best.lists, now.lists);
+        best.details = std::min(best.details, now.details);
+    };
+    for (int round = 1; round < 3; ++round) {
+        keepBest(local, MeasureProgram(catalog, runs));
+        keepBest(remote, MeasureProgram(seat, runs));
+    }
+    std::printf("  best of 3 rounds' medians of %d runs     embedded       server %s\n", runs,
+                qPrintable(server));
+    auto row = [](const char* what, double a, double b) {
+        std::printf("  %-38s %9.2f ms %12.2f ms\n", what, a, b);
+    };
+    row("connect and first refresh (window made)", local.connect, remote.connect);
+    row("refresh, all makers and applications", local.refresh, remote.refresh);
+    row("refresh, a width and a diameter", local.refreshNarrowed, remote.refreshNarrowed);
+    row("both value lists", local.lists, remote.lists);
+    row("detail load (sizes, pictures, texts)", local.details, remote.details);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -179,8 +270,14 @@ int main(int argc, char** argv) {
         MeasureStart(QDir(QString::fromLocal8Bit(argv[2])).absolutePath() + QLatin1Char('/'));
         return 0;
     }
-    const int patterns = argc > 1 ? atoi(argv[1]) : 10000;
-    const int sizes = argc > 2 ? atoi(argv[2]) : 20;
+    QString server;
+    int first = 1; // the first of the counts
+    if (argc > 2 && qstrcmp(argv[1], "--server") == 0) {
+        server = QString::fromLocal8Bit(argv[2]);
+        first = 3;
+    }
+    const int patterns = argc > first ? atoi(argv[first]) : 10000;
+    const int sizes = argc > first + 1 ? atoi(argv[first + 1]) : 20;
     const int runs = patterns >= 50000 ? 3 : patterns >= 10000 ? 7 : 15;
     const QString catalog =
         QDir::tempPath() + QStringLiteral("/kalvero-bench-%1x%2/").arg(patterns).arg(sizes);
@@ -194,6 +291,8 @@ int main(int argc, char** argv) {
         std::printf("  built in %.1f s\n", build / 1000);
     }
     std::printf("== %d patterns, %d sizes\n", patterns, patterns * sizes);
+    if (!server.isEmpty())
+        return CompareServer(server, catalog, runs);
 
     MeasureStart(catalog);
 
