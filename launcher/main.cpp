@@ -1,4 +1,4 @@
-#include "QuitOnSignals.h"
+#include "platform/TerminationSignals.h"
 #include "uSplash.h"
 
 #include <QApplication>
@@ -25,7 +25,10 @@ int main(int argc, char* argv[]) {
         }
     }
     QApplication app(argc, argv);
-    QuitOnTerminationSignals(&app);
+    // Logout, shutdown and Ctrl+C quit through the event loop, so the launcher ends with code 0.
+    TerminationSignals endRequests;
+    endRequests.install();
+    QObject::connect(&endRequests, &TerminationSignals::received, &app, &QCoreApplication::quit);
     // No display name: Qt would append it to every window title.
     QCoreApplication::setApplicationName(QStringLiteral("KalveroCatalogStart"));
 

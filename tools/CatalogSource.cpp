@@ -1,5 +1,7 @@
 #include "CatalogSource.h"
 
+#include "browser/TyreSize.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -184,11 +186,7 @@ QString TreadWidthNumber(const QString& protWidth) {
         return QStringLiteral("%1.%2")
             .arg(thousandths / 1000)
             .arg(thousandths % 1000, 3, 10, QLatin1Char('0'));
-    const long long x = thousandths * 254; // value * 2.54 in units of 1e-5
-    long long hundredths = x / 1000;
-    const long long rest = x % 1000;
-    if (rest > 500 || (rest == 500 && (hundredths % 2) != 0))
-        ++hundredths;
+    const qint64 hundredths = InchWidthHundredths(thousandths);
     return QStringLiteral("%1.%2").arg(hundredths / 100).arg(hundredths % 100, 2, 10, QLatin1Char('0'));
 }
 

@@ -32,12 +32,12 @@ QPixmap LoadPictureFile(const QString& path, const QString& what, QStringList& p
     return pixmap;
 }
 
-// A size the size search found: bold on a highlight, and said in words to screen readers and in the tool tip.
+// A size the size search found: bold on a highlight, and said in words to screen readers.
 void MarkSearchMatch(const QList<QStandardItem*>& items, const QString& searched) {
     const QString note = QStringLiteral("подходит к размеру %1").arg(searched);
+    QFont bold;
+    bold.setBold(true);
     for (QStandardItem* item : items) {
-        QFont bold;
-        bold.setBold(true);
         item->setData(bold, Qt::FontRole);
         item->setData(QColor(kSearchMatchColor), Qt::BackgroundRole);
         item->setData(QColor(Qt::white), Qt::ForegroundRole);

@@ -113,17 +113,18 @@ const QVector<SizeEquivalent>& ShippedSizeEquivalents() {
     return table;
 }
 
-qint64 StoredWidthHundredths(double width) {
-    const qint64 thousandths = Thousandths(width);
-    if (thousandths >= 100000)
-        return thousandths / 10;
-    // Inches: exact arithmetic on thousandths × 254 (units of 1e-5 mm), then half to even, as the builder.
-    const qint64 x = thousandths * 254;
+qint64 InchWidthHundredths(qint64 inchThousandths) {
+    const qint64 x = inchThousandths * 254; // units of 1e-5 mm
     qint64 hundredths = x / 1000;
     const qint64 rest = x % 1000;
     if (rest > 500 || (rest == 500 && hundredths % 2 != 0))
         ++hundredths;
     return hundredths;
+}
+
+qint64 StoredWidthHundredths(double width) {
+    const qint64 thousandths = Thousandths(width);
+    return thousandths >= 100000 ? thousandths / 10 : InchWidthHundredths(thousandths);
 }
 
 SizeSearch MakeSizeSearch(const QString& text, const QVector<SizeEquivalent>& equivalents) {

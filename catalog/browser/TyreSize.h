@@ -65,7 +65,10 @@ struct SizeSearch {
     bool active() const { return size.valid; }
 };
 
-// nprotwidth in hundredths for a written width: below 100 inches × 2.54 rounded half to even, else mm.
+// Millimetres in hundredths for an inch width given in thousandths of an inch: × 2.54, rounded half to
+// even. Exact integer arithmetic, so 16.9 gives 42.93 without binary noise; the builder stores nprotwidth so.
+qint64 InchWidthHundredths(qint64 inchThousandths);
+// nprotwidth in hundredths for a written width: below 100 inches as above, else mm.
 qint64 StoredWidthHundredths(double width);
 // The search for a typed text: the size as written (same width, same notation) and the widths the table
 // names as equivalent, all on the same rim diameter. Construction plays no part. Inactive for no size.

@@ -200,9 +200,11 @@ QString ConnectionProbeSql(const QString& engine) {
 
 void TpDB::throwQueryError(const QString& message) const {
     const QString probeSql = ConnectionProbeSql(Engine);
-    QSqlQuery probe(database());
-    if (!probeSql.isEmpty() && (!probe.exec(probeSql) || !probe.next()))
-        throw EConnectionLost(message);
+    if (!probeSql.isEmpty()) {
+        QSqlQuery probe(database());
+        if (!probe.exec(probeSql) || !probe.next())
+            throw EConnectionLost(message);
+    }
     throw ECatalogError(message);
 }
 

@@ -21,7 +21,11 @@ std::function<Output()> g_choiceHook;
 std::function<QString(const QString&)> g_pdfFileHook;
 std::function<bool(QPrinter&)> g_printDialogHook;
 
-const QMarginsF kMarginsMm(15, 12, 15, 12);
+// A4 upright with the sheets' margins, on paper and in a PDF alike.
+QPageLayout SheetPageLayout() {
+    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(15, 12, 15, 12),
+                       QPageLayout::Millimeter);
+}
 
 Output ChooseOutput(QWidget* anchor) {
     if (g_choiceHook)
@@ -52,8 +56,7 @@ QString AskPdfFile(QWidget* parent, const QString& suggested) {
 void Print(QWidget* anchor, const QString& documentName, const SheetPaint& paint) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(documentName);
-    printer.setPageLayout(
-        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, kMarginsMm, QPageLayout::Millimeter));
+    printer.setPageLayout(SheetPageLayout());
     bool accepted = false;
     if (g_printDialogHook) {
         accepted = g_printDialogHook(printer);
@@ -89,8 +92,7 @@ void SaveAsPdf(const QString& path, const QString& title, const SheetPaint& pain
         writer.setTitle(title);
         writer.setCreator(QStringLiteral("KalveroCatalog"));
         writer.setResolution(600);
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, kMarginsMm,
-                                         QPageLayout::Millimeter));
+        writer.setPageLayout(SheetPageLayout());
         pages = paint(writer);
     }
     if (pages == 0)

@@ -112,6 +112,17 @@ QLabel* MakeHeading(QWidget* parent, const QFrame* frame, const QString& text) {
     return l;
 }
 
+// A line of text in the filter bar, in the bar's type.
+QLabel* MakeBarLabel(QWidget* parent, const char* name, const QString& text, const QRect& at,
+                     const QColor& color) {
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(QLatin1String(name));
+    l->setGeometry(at);
+    l->setFont(DesignFont(QStringLiteral("MS Sans Serif"), 11));
+    SetTextColor(l, color);
+    return l;
+}
+
 QIcon MakeIcon(const QPixmap& normal, const QPixmap& hot) {
     QIcon icon;
     for (QIcon::State state : {QIcon::Off, QIcon::On}) {
@@ -380,11 +391,8 @@ void TfMain::BuildFilterArea(QWidget* parent) {
     m_ui->cbDismissed->setFocusPolicy(Qt::NoFocus);
     m_ui->cbDismissed->setAccessibleName(QStringLiteral("включая снятые с производства"));
     connect(m_ui->cbDismissed, &QCheckBox::toggled, this, &TfMain::cbDismissedClick);
-    m_ui->JvPanel1 = new QLabel(QStringLiteral("включая снятые с производства"), m_ui->Panel16);
-    m_ui->JvPanel1->setObjectName(QStringLiteral("JvPanel1"));
-    m_ui->JvPanel1->setGeometry(358, 126, 260, 18);
-    m_ui->JvPanel1->setFont(DesignFont(QStringLiteral("MS Sans Serif"), 11));
-    SetTextColor(m_ui->JvPanel1, Silver);
+    m_ui->JvPanel1 = MakeBarLabel(m_ui->Panel16, "JvPanel1", QStringLiteral("включая снятые с производства"),
+                                  QRect(358, 126, 260, 18), Silver);
     MakeHeading(m_ui->Panel16, m_ui->Shape2, QStringLiteral("  Производители  "));
 
     // Applications.
@@ -404,11 +412,8 @@ void TfMain::BuildFilterArea(QWidget* parent) {
     MakeHeading(m_ui->Panel16, m_ui->Shape3, QStringLiteral("Применение"));
 
     // Size search, in the free strip under the application buttons' labels.
-    m_ui->lblSizeSearch = new QLabel(QStringLiteral("Размер шины:"), m_ui->Panel16);
-    m_ui->lblSizeSearch->setObjectName(QStringLiteral("lblSizeSearch"));
-    m_ui->lblSizeSearch->setGeometry(687, 124, 82, 22);
-    m_ui->lblSizeSearch->setFont(DesignFont(QStringLiteral("MS Sans Serif"), 11));
-    SetTextColor(m_ui->lblSizeSearch, Silver);
+    m_ui->lblSizeSearch = MakeBarLabel(m_ui->Panel16, "lblSizeSearch", QStringLiteral("Размер шины:"),
+                                       QRect(687, 124, 82, 22), Silver);
     m_ui->edSizeSearch = new QLineEdit(m_ui->Panel16);
     m_ui->edSizeSearch->setObjectName(QStringLiteral("edSizeSearch"));
     m_ui->edSizeSearch->setGeometry(771, 124, 124, 22);
@@ -418,11 +423,9 @@ void TfMain::BuildFilterArea(QWidget* parent) {
     m_ui->edSizeSearch->setMaxLength(40);
     m_ui->edSizeSearch->setAccessibleName(QStringLiteral("Поиск по размеру шины"));
     m_ui->lblSizeSearch->setBuddy(m_ui->edSizeSearch);
-    m_ui->lblSizeSearchState = new QLabel(QStringLiteral("Это не размер шины"), m_ui->Panel16);
-    m_ui->lblSizeSearchState->setObjectName(QStringLiteral("lblSizeSearchState"));
-    m_ui->lblSizeSearchState->setGeometry(899, 124, 127, 22);
-    m_ui->lblSizeSearchState->setFont(DesignFont(QStringLiteral("MS Sans Serif"), 11));
-    SetTextColor(m_ui->lblSizeSearchState, BannerText);
+    m_ui->lblSizeSearchState =
+        MakeBarLabel(m_ui->Panel16, "lblSizeSearchState", QStringLiteral("Это не размер шины"),
+                     QRect(899, 124, 127, 22), BannerText);
     m_ui->lblSizeSearchState->hide();
     connect(m_ui->edSizeSearch, &QLineEdit::textEdited, this, [this] { m_browser->edSizeSearchChange(); });
     connect(m_ui->edSizeSearch, &QLineEdit::returnPressed, this, [this] { m_browser->RunSizeSearch(); });

@@ -74,11 +74,7 @@ private slots:
         files[QStringLiteral("images/UP.JPG")] = pngBytes();
         files[QStringLiteral("images/tri2.gif")] = QByteArray();
         const QString catalog = TestSupport::BuildFixture(m_dir.path(), files);
-        m_db = std::make_unique<TpDB>();
-        m_db->Engine = QStringLiteral("firebird");
-        m_db->Database = catalog + QStringLiteral("KALVERO.FDB");
-        m_db->UserName = QStringLiteral("sysdba");
-        m_db->Connect(true);
+        m_db = TestSupport::OpenCatalog(catalog);
     }
     void cleanupTestCase() { m_db.reset(); }
 

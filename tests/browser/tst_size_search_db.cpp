@@ -56,11 +56,7 @@ private slots:
         files[QStringLiteral("links.txt")] =
             Rows({"1|1|a", "2|1|b", "3|1|c", "4|1|d", "5|1|e", "6|1|f", "7|1|g"});
         const QString catalog = BuildFixture(m_dir.path(), files);
-        m_db = std::make_unique<TpDB>();
-        m_db->Engine = QStringLiteral("firebird");
-        m_db->Database = catalog + QStringLiteral("KALVERO.FDB");
-        m_db->UserName = QStringLiteral("sysdba");
-        m_db->Connect(true);
+        m_db = OpenCatalog(catalog);
     }
     void cleanupTestCase() { m_db.reset(); }
 

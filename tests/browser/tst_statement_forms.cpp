@@ -152,15 +152,6 @@ class TestStatementForms final : public QObject {
     QTemporaryDir m_dir;
     QMap<QString, QString> m_catalogs; // fixture name -> catalogue folder
 
-    std::unique_ptr<TpDB> Open(const QString& catalog) {
-        auto db = std::make_unique<TpDB>();
-        db->Engine = QStringLiteral("firebird");
-        db->Database = catalog + QStringLiteral("KALVERO.FDB");
-        db->UserName = QStringLiteral("sysdba");
-        db->Connect(true);
-        return db;
-    }
-
     static void Fixtures() {
         QTest::addColumn<QString>("fixture");
         for (const char* name : {"demo", "acceptance", "generated"})
@@ -179,7 +170,7 @@ private slots:
         m_catalogs[QStringLiteral("acceptance")] =
             BuildFixture(m_dir.filePath(QStringLiteral("acceptance")), AcceptanceSource(), {false, false});
         {
-            auto db = Open(m_catalogs[QStringLiteral("acceptance")]);
+            auto db = TestSupport::OpenCatalog(m_catalogs[QStringLiteral("acceptance")]);
             QSqlQuery empty(db->database());
             KVERIFY_SQL(empty, empty.exec(QStringLiteral(
                                    "UPDATE p_size SET cNM_ProtWidth = '' WHERE nid_size = 17")));
@@ -192,7 +183,7 @@ private slots:
     void patternListAndSizes_data() { Fixtures(); }
     void patternListAndSizes() {
         QFETCH(QString, fixture);
-        auto db = Open(m_catalogs[fixture]);
+        auto db = TestSupport::OpenCatalog(m_catalogs[fixture]);
         const QStringList widths = LoadWidthEntries(*db, kComma);
         const QStringList diameters = LoadDiameterEntries(*db, kComma);
         QVERIFY(widths.size() > 3 && diameters.size() > 3);
@@ -238,7 +229,7 @@ private slots:
     void sizesOfAwkwardNames() {
         QFETCH(QString, name);
         QFETCH(QString, width);
-        auto db = Open(m_catalogs[QStringLiteral("acceptance")]);
+        auto db = TestSupport::OpenCatalog(m_catalogs[QStringLiteral("acceptance")]);
         for (const QVariant& narchive : {QVariant(), QVariant(1)}) {
             const QString key = PatternKey(name);
             const QString archive = ArchiveMatchSql(narchive);
@@ -256,7 +247,7 @@ private slots:
     void storedValueLists_data() { Fixtures(); }
     void storedValueLists() {
         QFETCH(QString, fixture);
-        auto db = Open(m_catalogs[fixture]);
+        auto db = TestSupport::OpenCatalog(m_catalogs[fixture]);
         QVERIFY(HasStoredSizeLists(*db));
         QCOMPARE(ResultRows(*db, StoredWidthListSql()), ResultRows(*db, WidthListSql()));
         QCOMPARE(ResultRows(*db, StoredDiameterListSql()), ResultRows(*db, DiameterListSql()));
@@ -270,7 +261,7 @@ private slots:
         // A catalogue made elsewhere: the same database with the stored table dropped.
         const QString catalog =
             BuildFixture(m_dir.filePath(QStringLiteral("elsewhere")), AcceptanceSource(), {false, false});
-        auto db = Open(catalog);
+        auto db = TestSupport::OpenCatalog(catalog);
         const QStringList widths = WidthListEntries(*db, kComma);
         const QStringList diameters = DiameterListEntries(*db, kComma);
         {

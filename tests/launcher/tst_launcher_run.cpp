@@ -4,6 +4,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 
@@ -162,6 +164,37 @@ private slots:
         QVERIFY(launcher.waitForFinished(20000));
         QCOMPARE(launcher.exitStatus(), QProcess::NormalExit);
         QCOMPARE(launcher.exitCode(), 0);
+    }
+
+    // Logout, shutdown and Ctrl+C end the splash through its event loop: status 0, while the catalogue it
+    // started goes on.
+    void signalEndsTheLauncher_data() {
+        QTest::addColumn<int>("signalNumber");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGINT") << int(SIGINT);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+    }
+    void signalEndsTheLauncher() {
+        QFETCH(int, signalNumber);
+        QTemporaryDir folder;
+        WriteScript(folder.filePath(QStringLiteral("KalveroCatalog")),
+                    "touch started\nwhile [ ! -e release ]; do sleep 0.05; done\ntouch ended\n");
+        QProcess launcher;
+        StartLauncher(launcher, folder.path());
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder.filePath(QStringLiteral("started"))), 20000);
+        XDisplay x;
+        QTRY_COMPARE_WITH_TIMEOUT(x.Windows(QStringLiteral("KalveroSplash"), launcher.processId()).size(), 1,
+                                  20000);
+        QCOMPARE(::kill(pid_t(launcher.processId()), signalNumber), 0);
+        QVERIFY(launcher.waitForFinished(20000));
+        QCOMPARE(launcher.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(launcher.exitCode(), 0);
+        QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("ended"))));
+        // The stand-in catalogue was started by this test's launcher: let it end on its own.
+        QFile release(folder.filePath(QStringLiteral("release")));
+        QVERIFY(release.open(QIODevice::WriteOnly));
+        release.close();
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder.filePath(QStringLiteral("ended"))), 20000);
     }
 
     // With no catalogue left to end it, the launcher ends itself; the bare name is looked up in the current

@@ -53,6 +53,40 @@ def find(app, role, name):
     return None
 
 
+def labels_with(app, text):
+    """The showing labels whose text holds text (a message box's text is such a label)."""
+    try:
+        return [n for n in walk(app) if n.getRoleName() == 'label' and text in (n.name or '') and
+                n.getState().contains(pyatspi.STATE_SHOWING)]
+    except Exception:
+        return []
+
+
+def toggle(check_box):
+    """Presses a check box (a filter button) by its "Toggle" action."""
+    action = check_box.queryAction()
+    names = [action.getName(i) for i in range(action.nActions)]
+    try:
+        action.doAction(names.index('Toggle'))
+    except Exception:
+        pass  # a modal message keeps the program from answering until it is dismissed
+
+
+def press_ok(label):
+    """Presses the button of the message box that shows label; False when it has none."""
+    dialog = label
+    while dialog is not None and dialog.getRoleName() not in ('dialog', 'alert', 'frame', 'window'):
+        dialog = dialog.parent
+    for node in walk(dialog):
+        if node.getRoleName() == 'push button':
+            try:
+                node.queryAction().doAction(0)
+            except Exception:
+                pass  # the program may end before it answers
+            return True
+    return False
+
+
 def build_catalogue(builder, demo, program, folder):
     """The demo catalogue built into folder, with the program beside it as on a disc; the program's path."""
     subprocess.run([builder, '--draw-artwork', demo, folder], check=True, stdout=subprocess.DEVNULL,

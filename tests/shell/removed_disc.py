@@ -30,8 +30,8 @@ if os.environ.get('KALVERO_PRIVATE_MOUNTS') != '1':
     os.execvp('unshare', ['unshare', '-m', '--propagation', 'private', sys.executable] + sys.argv)
 
 
-from atspi_support import (build_catalogue, catalogue_app, end, find, start_bus, start_catalogue,  # noqa: E402
-                           walk, wait_for)
+from atspi_support import (build_catalogue, catalogue_app, end, find, labels_with, press_ok,  # noqa: E402
+                           start_bus, start_catalogue, toggle, wait_for)
 
 
 def catalogue_output():
@@ -42,29 +42,6 @@ def catalogue_output():
     except OSError:
         output = ''
     return '(catalogue status %s)\n%s' % (status, output)
-
-
-def warnings(app):
-    """The warning texts on screen now (the text's label; its box may carry the text as its name too)."""
-    try:
-        return [n for n in walk(app) if n.getRoleName() == 'label' and WARNING in (n.name or '') and
-                n.getState().contains(pyatspi.STATE_SHOWING)]
-    except Exception:
-        return []
-
-
-def press_ok(label):
-    dialog = label
-    while dialog is not None and dialog.getRoleName() not in ('dialog', 'alert', 'frame', 'window'):
-        dialog = dialog.parent
-    for node in walk(dialog):
-        if node.getRoleName() == 'push button':
-            try:
-                node.queryAction().doAction(0)
-            except Exception:
-                pass  # the program may end before it answers
-            return True
-    return False
 
 
 folder = tempfile.mkdtemp(prefix='kalvero-disc-')
@@ -90,20 +67,15 @@ try:
     subprocess.run(['umount', '-l', disc], check=True)
     mounted = False
     time.sleep(1)  # the volume event reaches the program
-    action = nokian.queryAction()
-    names = [action.getName(i) for i in range(action.nActions)]
-    try:
-        action.doAction(names.index('Toggle'))
-    except Exception:
-        pass  # the warning is modal: the program answers only once it is dismissed
+    toggle(nokian)
 
-    shown = wait_for('the warning', lambda: warnings(app))
+    shown = wait_for('the warning', lambda: labels_with(app, WARNING))
     assert len(shown) == 1, 'the warning shows %d times at once' % len(shown)
     assert press_ok(shown[0]), 'no button in the warning'
 
     deadline = time.monotonic() + 120  # an upper bound for a slow machine, not a measure
     while catalogue.poll() is None and time.monotonic() < deadline:
-        again = warnings(app)
+        again = labels_with(app, WARNING)
         assert not again, 'the warning shows again after it was dismissed'
         time.sleep(0.3)
     assert catalogue.poll() is not None, 'the program is still running after the warning'

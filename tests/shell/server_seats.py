@@ -28,7 +28,8 @@ try:
 except ImportError:
     skip('needs the AT-SPI bindings (package python3-pyatspi)')
 
-from atspi_support import end, find, start_bus, start_catalogue, walk, wait_for  # noqa: E402
+from atspi_support import (end, find, labels_with, press_ok, start_bus, start_catalogue, toggle,  # noqa: E402
+                           walk, wait_for)
 
 program, builder, server_script = sys.argv[1:4]
 if not os.access('/usr/sbin/firebird', os.X_OK):
@@ -63,37 +64,6 @@ def other_table_rows(app):
             if table.nColumns and table.getColumnDescription(min(1, table.nColumns - 1)) != 'Производитель':
                 rows += table.nRows
     return rows
-
-
-def labels_with(app, text):
-    try:
-        return [n for n in walk(app) if n.getRoleName() == 'label' and text in (n.name or '') and
-                n.getState().contains(pyatspi.STATE_SHOWING)]
-    except Exception:
-        return []
-
-
-def toggle(check_box):
-    action = check_box.queryAction()
-    names = [action.getName(i) for i in range(action.nActions)]
-    try:
-        action.doAction(names.index('Toggle'))
-    except Exception:
-        pass  # a modal message keeps the program from answering until it is dismissed
-
-
-def press_ok(label):
-    dialog = label
-    while dialog is not None and dialog.getRoleName() not in ('dialog', 'alert', 'frame', 'window'):
-        dialog = dialog.parent
-    for node in walk(dialog):
-        if node.getRoleName() == 'push button':
-            try:
-                node.queryAction().doAction(0)
-            except Exception:
-                pass  # the program may end before it answers
-            return True
-    return False
 
 
 def shown_texts(app):

@@ -92,4 +92,13 @@ QMap<QString, QByteArray> SmallCatalogSource() {
     return f;
 }
 
+std::unique_ptr<TpDB> OpenCatalog(const QString& catalog) {
+    auto db = std::make_unique<TpDB>();
+    db->Engine = QStringLiteral("firebird");
+    db->Database = catalog + QStringLiteral("KALVERO.FDB");
+    db->UserName = QStringLiteral("sysdba");
+    db->Connect(true);
+    return db;
+}
+
 } // namespace TestSupport

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "CatalogBuilder.h"
+#include "data/uPDB.h"
 
 #include <QMap>
 #include <QSqlError>
 #include <QString>
 #include <QtTest>
+
+#include <memory>
 
 // Fails the test with the driver's error when a query does not run.
 #define KVERIFY_SQL(query, ok) QVERIFY2((ok), qPrintable((query).lastError().text()))
@@ -24,6 +27,9 @@ void WriteFiles(const QString& dir, const QMap<QString, QByteArray>& files);
 // into dir/source and builds a catalogue into dir/catalog; returns the catalogue folder ("/"-terminated).
 QString BuildFixture(const QString& dir, const QMap<QString, QByteArray>& files,
                      const BuildOptions& options = {});
+
+// The catalogue built into catalog ("/"-terminated) opened on the embedded engine as the program opens it.
+std::unique_ptr<TpDB> OpenCatalog(const QString& catalog);
 
 // A small catalogue of every kind of row, shared by tests that need ordinary content.
 QMap<QString, QByteArray> SmallCatalogSource();
