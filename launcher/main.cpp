@@ -1,3 +1,4 @@
+#include "platform/NoDisplayGuard.h"
 #include "platform/TerminationSignals.h"
 #include "uSplash.h"
 
@@ -6,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 int main(int argc, char* argv[]) {
     // Answered before anything needs a display.
@@ -24,7 +26,9 @@ int main(int argc, char* argv[]) {
             return 0;
         }
     }
+    std::optional<NoDisplayGuard> noDisplay(std::in_place, "KalveroCatalogStart");
     QApplication app(argc, argv);
+    noDisplay.reset();
     // Logout, shutdown and Ctrl+C quit through the event loop, so the launcher ends with code 0.
     TerminationSignals endRequests;
     endRequests.install();

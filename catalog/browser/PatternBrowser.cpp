@@ -1,5 +1,6 @@
 #include "PatternBrowser.h"
 
+#include "CatalogLayout.h"
 #include "PatternDetailsView.h"
 #include "PatternQuery.h"
 #include "SizeLists.h"
@@ -145,7 +146,11 @@ void TPatternBrowser::RefreshPatternList() {
     m_sizeSearchTimer->stop();
     ShowSizeSearchState(query.Search);
 
-    std::unique_ptr<TDataSource> source = pDB->OpenDataSource(PatternListSql(query));
+    // Where the catalogue keeps the columns the statement names without a table does not change while it
+    // is open: read once, at the first refresh after the connection.
+    if (!m_listForm)
+        m_listForm = ReadPatternListForm(*pDB);
+    std::unique_ptr<TDataSource> source = pDB->OpenDataSource(PatternListSql(query, *m_listForm));
     f.patternColumns->setSourceModel(source ? source->model() : nullptr);
     if (source)
         connect(source.get(), &TDataSource::DataChange, this, &TPatternBrowser::PatternListDataChange);

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class TDataSource;
 class QTimer;
@@ -63,4 +64,5 @@ private:
     int m_loadedRow = -1;         // the row whose details were loaded since the last refresh
     bool m_silentCurrent = false; // a current row set by the grid itself, not chosen by the user
     QTimer* m_sizeSearchTimer = nullptr;
+    std::optional<PatternListForm> m_listForm; // read from the catalogue at the first refresh
 };

@@ -38,11 +38,10 @@ QString SizesSelectHead() {
         "from p_size, p_picture   where p_size.nid_picture=p_picture.nid_picture and ");
 }
 
-QString SizesTail(const QString& widthFilterSql, const QString& diameterFilterSql,
-                  const QString& archiveMatchSql) {
+QString SizesFilters(const QString& widthFilterSql, const QString& diameterFilterSql,
+                     const QString& archiveMatchSql) {
     const QString four = QStringLiteral("    ");
-    return four + widthFilterSql + four + diameterFilterSql + four + archiveMatchSql +
-           QStringLiteral(" order by ndisksize , nid_size ");
+    return four + widthFilterSql + four + diameterFilterSql + four + archiveMatchSql;
 }
 } // namespace
 
@@ -51,13 +50,17 @@ QString SizesSql(const QString& patternKey, const QString& widthFilterSql, const
     return SizesSelectHead() +
            QStringLiteral("p_size.nid_picture in    (select nid_picture       from p_picture      where "
                           "cnm_protector = '") +
-           patternKey + QStringLiteral("') ") + SizesTail(widthFilterSql, diameterFilterSql, archiveMatchSql);
+           patternKey + QStringLiteral("') ") +
+           SizesFilters(widthFilterSql, diameterFilterSql, archiveMatchSql) +
+           QStringLiteral(" order by ndisksize ");
 }
 
 QString PatternSizesSql(const QString& patternKey, const QString& widthFilterSql,
                         const QString& diameterFilterSql, const QString& archiveMatchSql) {
     return SizesSelectHead() + QStringLiteral("p_picture.cnm_protector = '") + patternKey +
-           QStringLiteral("' ") + SizesTail(widthFilterSql, diameterFilterSql, archiveMatchSql);
+           QStringLiteral("' ") + SizesFilters(widthFilterSql, diameterFilterSql, archiveMatchSql) +
+           // Sizes on one rim diameter come in size id order, the same on every engine and every run.
+           QStringLiteral(" order by ndisksize , nid_size ");
 }
 
 QString DescriptionsSql(const QString& patternKey, const QString& archiveMatchSql) {

@@ -102,26 +102,46 @@ PatternQuery BuildPatternQuery(const PatternFilterState& state, const QLocale& l
     return q;
 }
 
-QString PatternListSql(const PatternQuery& q) {
+PatternListForm ChoosePatternListForm(const QStringList& makerShortTables, const QStringList& brandTables) {
+    const auto in = [](const QStringList& holders, std::initializer_list<const char*> tables) {
+        if (holders.size() != 1)
+            return false;
+        for (const char* t : tables)
+            if (holders.front().compare(QLatin1String(t), Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    };
+    const bool makerShortNear = in(makerShortTables, {"p_makers", "p_picture", "p_site"});
+    const bool brandNear = in(brandTables, {"p_makers", "p_picture", "p_site"});
+    if (makerShortNear && brandNear)
+        return PatternListForm::Exists;
+    if ((makerShortNear || in(makerShortTables, {"p_size"})) && (brandNear || in(brandTables, {"p_size"})))
+        return PatternListForm::SizesJoined;
+    return PatternListForm::Reference;
+}
+
+QString PatternListSql(const PatternQuery& q, PatternListForm form) {
+    if (form == PatternListForm::Reference)
+        return q.Sql;
     const QString four = QStringLiteral("    ");
     // A chosen width or diameter finds its few sizes through their indices: then the sizes stay joined and
     // the grouping folds their rows. Without one, every pattern has sizes to look at, and asking each pattern
     // for one size is cheaper than joining all of them.
     // A size search is such a choice too: it names a rim diameter and a few widths.
-    const bool sizeChosen =
-        !q.WidthFilterSql.isEmpty() || !q.DiameterFilterSql.isEmpty() || !q.SizeSearchSql.isEmpty();
+    const bool sizesJoined = form == PatternListForm::SizesJoined || !q.WidthFilterSql.isEmpty() ||
+                             !q.DiameterFilterSql.isEmpty() || !q.SizeSearchSql.isEmpty();
     const QString sizes =
-        sizeChosen ? QStringLiteral("    and p_size.nid_picture = p_picture.nid_picture ") + four +
-                         q.WidthFilterSql + four + q.DiameterFilterSql +
-                         (q.SizeSearchSql.isEmpty() ? QString() : four + q.SizeSearchSql)
-                   : QStringLiteral("    and exists (select 1 from p_size     where p_size.nid_picture = "
-                                    "p_picture.nid_picture) ");
+        sizesJoined ? QStringLiteral("    and p_size.nid_picture = p_picture.nid_picture ") + four +
+                          q.WidthFilterSql + four + q.DiameterFilterSql +
+                          (q.SizeSearchSql.isEmpty() ? QString() : four + q.SizeSearchSql)
+                    : QStringLiteral("    and exists (select 1 from p_size     where p_size.nid_picture = "
+                                     "p_picture.nid_picture) ");
     return QStringLiteral(
                "  select p_picture.narchive,cNM_maker_short as cnm_maker, p_picture.cnm_protector, "
                "p_picture.narchive, nid_brand   , iif(p_picture.narchive=1, '*'||p_picture.cnm_protector, "
                "p_picture.cnm_protector) cnm_protector0   , p_picture.cnm_protector, p_picture.nID_maker as "
                "nID_maker  , p_picture.cnm_protector as cnm_protector   from p_makers, p_picture, p_site") +
-           (sizeChosen ? QStringLiteral(", p_size") : QString()) +
+           (sizesJoined ? QStringLiteral(", p_size") : QString()) +
            QStringLiteral("    where p_makers.nid_site = p_picture.nid_maker ") +
            QStringLiteral("    and p_makers.nid_site = p_site.nid_site ") + four + q.MakerFilterSql + four +
            q.ArchiveSql +

@@ -84,9 +84,25 @@ struct PatternQuery {
 // search adds its clause after the diameter's; without one the text is the reference text unchanged.
 PatternQuery BuildPatternQuery(const PatternFilterState& state, const QLocale& locale = QLocale());
 
-// The statement the program runs for a query's clauses: the same rows in the same order as q.Sql, with the
-// sections (and, unless a width or diameter is chosen, the sizes) asked for by EXISTS instead of joined. The
-// joined form makes one row per pattern, size and section and folds them by grouping, which grows with the
-// whole catalogue; this one groups about one row per pattern. The grouping stays, so that pattern rows alike
-// in every listed column still fold into one.
-QString PatternListSql(const PatternQuery& q);
+// How the program asks for the pattern list. The statement names cNM_maker_short and nid_brand without a
+// table, and a catalogue may keep them in any one of the six tables it joins; the faster forms fit only some
+// of those layouts. Chosen once per catalogue (ReadPatternListForm in CatalogLayout.h).
+enum class PatternListForm {
+    // Both columns in p_makers, p_picture or p_site (what the builder writes): sections, and sizes unless a
+    // width, diameter or search is chosen, asked for by EXISTS.
+    Exists,
+    // One of them in p_size: every size's value counts, so the sizes stay joined; sections by EXISTS.
+    SizesJoined,
+    // Anywhere else, or where the layout cannot be read: the reference statement itself.
+    Reference,
+};
+
+// The form for the tables that hold each column (table names in any case). A column held by no table or by
+// several gets the reference statement, which then fails with the engine's own message.
+PatternListForm ChoosePatternListForm(const QStringList& makerShortTables, const QStringList& brandTables);
+
+// The statement the program runs for a query's clauses: the same rows in the same order as q.Sql. The joined
+// reference makes one row per pattern, size and section and folds them by grouping, which grows with the
+// whole catalogue; the EXISTS forms group about one row per pattern (or per size). The grouping stays, so
+// that pattern rows alike in every listed column still fold into one.
+QString PatternListSql(const PatternQuery& q, PatternListForm form = PatternListForm::Exists);

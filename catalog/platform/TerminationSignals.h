@@ -23,6 +23,9 @@ public:
     // Lets the calling thread take them again (the ones that arrived meanwhile come now); the other threads
     // keep holding them back, so they always reach the handler in place for the program.
     static void release();
+    // After a library that swaps the handlers has loaded (the database client, on the first connection):
+    // puts the handler of the receiver in place again and lets the calling thread take the signals.
+    static void takeBack();
 
 signals:
     void received(int signalNumber);

@@ -50,7 +50,8 @@ TerminationSignals::~TerminationSignals() {
     g_writeFd = g_readFd = -1;
 }
 
-bool TerminationSignals::install() {
+namespace {
+bool InstallHandler() {
     if (g_writeFd < 0)
         return false;
     struct sigaction action {};
@@ -61,6 +62,11 @@ bool TerminationSignals::install() {
     for (int number : kSignals)
         all = ::sigaction(number, &action, nullptr) == 0 && all;
     return all;
+}
+} // namespace
+
+bool TerminationSignals::install() {
+    return InstallHandler();
 }
 
 namespace {
@@ -81,6 +87,11 @@ void TerminationSignals::holdBack() {
 void TerminationSignals::release() {
     const sigset_t set = TerminationSet();
     ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+void TerminationSignals::takeBack() {
+    InstallHandler();
+    release();
 }
 
 void TerminationSignals::readPending() {

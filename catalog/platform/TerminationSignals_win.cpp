@@ -14,4 +14,6 @@ void TerminationSignals::holdBack() {}
 
 void TerminationSignals::release() {}
 
+void TerminationSignals::takeBack() {}
+
 void TerminationSignals::readPending() {}

@@ -108,12 +108,15 @@ int RunCatalog(TKalveroApplication& app) {
     QObject::connect(&endRequests, &TerminationSignals::received, &endRequests, [] { EndProgram(); });
     // A catalogue on a server that went away cannot go on: told once, the program ends like a closed window.
     TKalveroApplication::SetConnectionLostEnd([] { EndProgram(); });
+    // Held back since main began; from here on only our handler sees them, also while a message of the start
+    // is up (the connection holds them back again while the database client swaps its handlers in).
+    TerminationSignals::release();
     InstallFontSubstitutes();
     ApplySkin(QLatin1String(kSkinName));
     CreateProgramWindows();
-    endRequests.install();         // the database client, loaded meanwhile, put its own handlers in place
-    TerminationSignals::release(); // held back since main began: only our handler ever sees them
-    StartPause();
+    endRequests.install(); // should anything loaded meanwhile have put handlers of its own in place
+    if (!g_endRequested)
+        StartPause();
     AppStarted = true;
     g_loopRunning = !g_endRequested;
     try {

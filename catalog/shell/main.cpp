@@ -2,29 +2,15 @@
 #include "common/uGlobal.h"
 #include "data/EmbeddedEngine.h"
 #include "data/uPDB.h"
+#include "platform/NoDisplayGuard.h"
 #include "platform/TerminationSignals.h"
 #include "widgets/KalveroApplication.h"
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 namespace {
-
-// Without any display Qt aborts the process; say what to do instead.
-bool DisplayAvailable(int argc, char** argv) {
-#ifdef Q_OS_UNIX
-#ifndef Q_OS_MACOS
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
-            return true;
-    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
-           !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
-#endif
-#endif
-    Q_UNUSED(argc);
-    Q_UNUSED(argv);
-    return true;
-}
 
 bool HasOption(int argc, char** argv, const char* longName, const char* shortName) {
     for (int i = 1; i < argc; ++i)
@@ -50,18 +36,15 @@ int main(int argc, char** argv) {
         std::printf("KalveroCatalog %s\n", KALVERO_VERSION);
         return 0;
     }
-    if (!DisplayAvailable(argc, argv)) {
-        std::fprintf(stderr,
-                     "KalveroCatalog: no display: run under xvfb-run or set QT_QPA_PLATFORM=offscreen\n");
-        return 1;
-    }
     // Until the catalogue's own handlers are in place for good, logout and Ctrl+C wait; they are not lost.
     TerminationSignals::holdBack();
     InitGlobals();
     InitDatabaseModule();
     int code = 0;
     {
+        std::optional<NoDisplayGuard> noDisplay(std::in_place, "KalveroCatalog");
         TKalveroApplication app(argc, argv);
+        noDisplay.reset();
         // Ties the windows to the installed menu entry (a Wayland compositor takes the icon from it).
         QGuiApplication::setDesktopFileName(QStringLiteral("kalvero-catalog"));
         // Qt knows the executable's folder only once the application object exists.

@@ -10,11 +10,13 @@
 #include "common/uGlobal.h"
 #include "data/CatalogSettings.h"
 #include "data/EmbeddedEngine.h"
+#include "data/OpenFailure.h"
 #include "data/uPDB.h"
 #include "order/Basket.h"
 #include "order/uZakaz.h"
 #include "platform/LauncherHandover.h"
 #include "platform/RuntimeDir.h"
+#include "platform/TerminationSignals.h"
 #include "platform/VolumeMonitor.h"
 #include "printing/PrintSheets.h"
 #include "printing/SheetPrinting.h"
@@ -40,6 +42,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -734,12 +737,24 @@ void TfMain::FormCreate() {
     pDB->Password = settings.password;
     if (settings.embedded)
         PrepareEmbeddedEngine(PrivateRuntimeSubDir(QStringLiteral("firebird")), settings.database);
-    pDB->Connect(settings.embedded);
+    ConnectCatalog(settings);
     RefreshPatternList();
     SwitchOnGridHints();
     OpenHintsIni();
     setWindowTitle(WideRoundTrip(MainCaption()));
     FillSizeLists();
+}
+
+void TfMain::ConnectCatalog(const CatalogSettings& settings) {
+    // The database client puts its own signal handlers in place as it loads: logout and Ctrl+C wait until
+    // ours are back, which is before any message about the connection shows.
+    TerminationSignals::holdBack();
+    const auto takeBack = qScopeGuard([] { TerminationSignals::takeBack(); });
+    try {
+        pDB->Connect(settings.embedded);
+    } catch (const ECatalogError& e) {
+        throw ECatalogError(OpenFailureText(e.message(), settings.database), e.message());
+    }
 }
 
 void TfMain::FormShow() {

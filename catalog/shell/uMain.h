@@ -10,6 +10,7 @@
 #include "order/OrderHost.h"
 
 class CloseUpComboBox;
+struct CatalogSettings;
 class IniFile;
 class THintStyleController;
 class QCheckBox;
@@ -196,6 +197,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Opens pDB as the settings say; a failure is told in the program's language, the engine's text apart.
+    void ConnectCatalog(const CatalogSettings& settings);
     void BuildTitleBar(QWidget* parent);
     void BuildLegacyBar(QWidget* parent);
     void BuildFilterArea(QWidget* parent);

@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include <cstdio>
+
 namespace {
 std::function<void(const QString&)> g_errorBoxHook;
 std::function<void(const QString&)> g_connectionLostHook;
@@ -61,7 +63,10 @@ void TKalveroApplication::SetErrorBoxHook(std::function<void(const QString&)> ho
     g_errorBoxHook = std::move(hook);
 }
 
-void TKalveroApplication::ShowErrorBox(const QString& message) {
+void TKalveroApplication::ShowErrorBox(const QString& message, const QString& details) {
+    // The technical text also reaches whoever started the program from a terminal or reads the session log.
+    if (!details.isEmpty())
+        std::fprintf(stderr, "KalveroCatalog: %s\n", qUtf8Printable(details));
     if (g_errorBoxHook) {
         g_errorBoxHook(message);
         return;
@@ -71,6 +76,8 @@ void TKalveroApplication::ShowErrorBox(const QString& message) {
     QMessageBox box(QMessageBox::Critical, MainCaption(), message, QMessageBox::Ok,
                     QApplication::activeWindow());
     box.button(QMessageBox::Ok)->setText(QStringLiteral("Ок"));
+    if (!details.isEmpty())
+        box.setDetailedText(details);
     box.exec();
 }
 
@@ -82,7 +89,7 @@ void TKalveroApplication::ShowCurrentException() {
     } catch (const EConnectionLost&) {
         ReportConnectionLost();
     } catch (const ECatalogError& e) {
-        ShowErrorBox(e.message());
+        ShowErrorBox(e.message(), e.details());
     } catch (const std::exception& e) {
         ShowErrorBox(QString::fromUtf8(e.what()));
     }

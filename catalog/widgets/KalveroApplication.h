@@ -24,7 +24,8 @@ public:
 
     // Tests replace the box: the hook receives the message instead of a modal box being shown.
     static void SetErrorBoxHook(std::function<void(const QString&)> hook);
-    static void ShowErrorBox(const QString& message);
+    // details, when given, go to stderr and into the box's details part.
+    static void ShowErrorBox(const QString& message, const QString& details = QString());
 
     // A lost database connection (EConnectionLost) is told once with ConnectionLostText(), in a box or to the
     // hook; then the end action (set by the start sequence) ends the program. Later losses stay silent.

@@ -184,6 +184,38 @@ private slots:
         QVERIFY(form.contains(inserted));
     }
 
+    // Which statement form fits where a catalogue keeps the two columns the list names without a table.
+    void listFormFromLayout_data() {
+        QTest::addColumn<QStringList>("makerShort");
+        QTest::addColumn<QStringList>("brand");
+        QTest::addColumn<int>("form");
+        const int exists = int(PatternListForm::Exists), joined = int(PatternListForm::SizesJoined),
+                  reference = int(PatternListForm::Reference);
+        QTest::newRow("as the builder writes")
+            << QStringList{"P_MAKERS"} << QStringList{"P_PICTURE"} << exists;
+        QTest::newRow("both on the site") << QStringList{"p_site"} << QStringList{"p_site"} << exists;
+        QTest::newRow("brand per size") << QStringList{"p_makers"} << QStringList{"P_SIZE"} << joined;
+        QTest::newRow("maker name per size") << QStringList{"p_size"} << QStringList{"p_picture"} << joined;
+        QTest::newRow("brand per section link")
+            << QStringList{"p_site"} << QStringList{"p_pictinparts"} << reference;
+        QTest::newRow("brand per section")
+            << QStringList{"p_makers"} << QStringList{"p_partscat"} << reference;
+        QTest::newRow("maker name per section")
+            << QStringList{"p_partscat"} << QStringList{"p_size"} << reference;
+        QTest::newRow("brand nowhere") << QStringList{"p_makers"} << QStringList{} << reference;
+        QTest::newRow("brand twice") << QStringList{"p_makers"} << QStringList{"p_picture", "p_size"}
+                                     << reference;
+    }
+    void listFormFromLayout() {
+        QFETCH(QStringList, makerShort);
+        QFETCH(QStringList, brand);
+        QFETCH(int, form);
+        QCOMPARE(int(ChoosePatternListForm(makerShort, brand)), form);
+        // The reference form is the reference statement itself.
+        const PatternQuery q = BuildPatternQuery(PatternFilterState{}, kComma);
+        QCOMPARE(PatternListSql(q, PatternListForm::Reference), q.Sql);
+    }
+
     void toggleLabel() {
         QCOMPARE(ToggleLabelCaption(true), QStringLiteral("не показывать"));
         QCOMPARE(ToggleLabelCaption(false), QStringLiteral("показать"));

@@ -1,17 +1,23 @@
 // The statements the program runs against the reference statements they stand for: the same rows in the same
-// order on the demo catalogue, on a small catalogue of awkward rows and on a made-up one, over many filter
-// combinations. Also the value lists the builder stores against the lists their statements give.
+// order on the demo catalogue, on a small catalogue of awkward rows, on a made-up one and on catalogues made
+// by another tool with the columns in other tables, over many filter combinations. Also the value lists the
+// builder stores against the lists their statements give.
 #include "TestSupport.h"
+#include "browser/CatalogLayout.h"
 #include "browser/PatternDetails.h"
 #include "browser/PatternQuery.h"
 #include "browser/SizeLists.h"
 #include "data/uPDB.h"
 
+#include <QProcess>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
 using namespace TestSupport;
+
+Q_DECLARE_METATYPE(PatternListForm)
 
 // Row lists must be equal; a difference names the case and shows both lists.
 #define COMPARE_ROWS(actual, expected, what)                                                                 \
@@ -24,7 +30,35 @@ using namespace TestSupport;
                     .arg(what, expected_.join(QLatin1Char('\n')), actual_.join(QLatin1Char('\n')))));        \
     } while (0)
 
+// The reference sizes statement orders by rim diameter only: the same rows, and the same order up to rows
+// that tie on the diameter (column 6), whose order the engine's plan decides.
+#define COMPARE_UP_TO_DIAMETER_TIES(actual, reference, what)                                                 \
+    do {                                                                                                     \
+        const QStringList actual_ = (actual);                                                                \
+        const QStringList reference_ = (reference);                                                          \
+        if (RunsOfEqualDiameter(actual_) != RunsOfEqualDiameter(reference_))                                 \
+            QFAIL(qPrintable(                                                                                \
+                QStringLiteral("%1\nreference:\n%2\nrun:\n%3")                                               \
+                    .arg(what, reference_.join(QLatin1Char('\n')), actual_.join(QLatin1Char('\n')))));       \
+    } while (0)
+
 namespace {
+
+// Consecutive rows with the same rim diameter, each run's rows sorted.
+QVector<QStringList> RunsOfEqualDiameter(const QStringList& rows) {
+    QVector<QStringList> runs;
+    QString diameter;
+    for (const QString& row : rows) {
+        const QString d = row.section(QLatin1Char('|'), 6, 6);
+        if (runs.isEmpty() || d != diameter)
+            runs.append(QStringList());
+        diameter = d;
+        runs.last() << row;
+    }
+    for (QStringList& run : runs)
+        run.sort();
+    return runs;
+}
 
 const QLocale kComma(QLocale::Russian, QLocale::Russia);
 
@@ -206,7 +240,7 @@ private slots:
                 const QStringList sizes =
                     ResultRows(*db, SizesSql(key, q.WidthFilterSql, q.DiameterFilterSql, archive));
                 QVERIFY2(!sizes.isEmpty(), qPrintable(c.name + QLatin1Char(' ') + key));
-                COMPARE_ROWS(
+                COMPARE_UP_TO_DIAMETER_TIES(
                     ResultRows(*db, PatternSizesSql(key, q.WidthFilterSql, q.DiameterFilterSql, archive)),
                     sizes, c.name + QLatin1Char(' ') + key);
                 ++sizesCompared;
@@ -233,13 +267,117 @@ private slots:
         for (const QVariant& narchive : {QVariant(), QVariant(1)}) {
             const QString key = PatternKey(name);
             const QString archive = ArchiveMatchSql(narchive);
-            QCOMPARE(ResultRows(*db, PatternSizesSql(key, width, QString(), archive)),
-                     ResultRows(*db, SizesSql(key, width, QString(), archive)));
+            COMPARE_UP_TO_DIAMETER_TIES(ResultRows(*db, PatternSizesSql(key, width, QString(), archive)),
+                                        ResultRows(*db, SizesSql(key, width, QString(), archive)), name);
         }
-        if (name == QLatin1String("D'Or's")) // three sizes on one diameter, in size id order
-            QCOMPARE(ResultRows(*db, PatternSizesSql(PatternKey(name), width, QString(), ArchiveMatchSql({})))
-                         .size(),
-                     3);
+        if (name == QLatin1String("D'Or's")) { // three sizes on one diameter, in size id order
+            const QStringList rows =
+                ResultRows(*db, PatternSizesSql(PatternKey(name), width, QString(), ArchiveMatchSql({})));
+            QStringList ids;
+            for (const QString& row : rows)
+                ids << row.section(QLatin1Char('|'), 0, 0);
+            QCOMPARE(ids, QStringList({"19", "20", "21"}));
+        }
+    }
+
+    // Catalogues made by another tool (an isql script, not the builder) with cNM_maker_short and nid_brand in
+    // each table the pattern statement joins: the form read from the catalogue lists what the reference
+    // lists, in its order, over the filter table and some size searches; the sizes of every pattern too.
+    void catalogueMadeElsewhere_data() {
+        QTest::addColumn<QString>("makerShortTable");
+        QTest::addColumn<QString>("brandTable");
+        QTest::addColumn<QString>("brandValue"); // per row of the brand's table
+        QTest::addColumn<PatternListForm>("form");
+        const struct {
+            const char* table;
+            const char* value;
+            PatternListForm form;
+        } brands[] = {
+            {"p_picture", "mod(nid_picture, 3) + 2", PatternListForm::Exists},
+            {"p_makers", "nid_site + 5", PatternListForm::Exists},
+            {"p_site", "nid_site + 5", PatternListForm::Exists},
+            // one pattern's sizes of two brands: listed once per brand
+            {"p_size", "iif(nid_size = 14, 9, 2)", PatternListForm::SizesJoined},
+            // one pattern's sections of two brands
+            {"p_pictinparts", "iif(nid_partscat = 5, 4, 3)", PatternListForm::Reference},
+            {"p_partscat", "mod(nid_partscat, 2) + 7", PatternListForm::Reference},
+        };
+        for (const char* makerShort : {"p_makers", "p_site"})
+            for (const auto& b : brands)
+                QTest::addRow("maker name in %s, brand in %s", makerShort, b.table)
+                    << QString::fromLatin1(makerShort) << QString::fromLatin1(b.table)
+                    << QString::fromLatin1(b.value) << b.form;
+    }
+    void catalogueMadeElsewhere() {
+        QFETCH(QString, makerShortTable);
+        QFETCH(QString, brandTable);
+        QFETCH(QString, brandValue);
+        QFETCH(PatternListForm, form);
+        const QString isql = QStandardPaths::findExecutable(QStringLiteral("isql-fb"));
+        if (isql.isEmpty())
+            QSKIP("isql-fb is not installed (package firebird3.0-utils)");
+        const QString dir =
+            m_dir.filePath(QStringLiteral("elsewhere-%1-%2").arg(makerShortTable, brandTable));
+        QVERIFY(QDir().mkpath(dir));
+        const QString script =
+            QStringLiteral(
+                "SET NAMES UTF8;\nCREATE DATABASE '%1/KALVERO.FDB' PAGE_SIZE 8192 DEFAULT CHARACTER "
+                "SET UTF8;\n")
+                .arg(dir) +
+            QString::fromUtf8(
+                ReadBytes(QStringLiteral(KALVERO_SOURCE_DIR "/tests/browser/fixtures/layout_catalog.sql"))) +
+            QStringLiteral(
+                "ALTER TABLE %1 ADD cNM_maker_short VARCHAR(40);\nALTER TABLE %2 ADD nid_brand INTEGER;\n"
+                "COMMIT;\nUPDATE %1 SET cNM_maker_short = 'Maker ' || nid_site;\n"
+                "UPDATE %2 SET nid_brand = %3;\nCOMMIT;\n")
+                .arg(makerShortTable, brandTable, brandValue);
+        WriteBytes(dir + QStringLiteral("/make.sql"), script.toUtf8());
+        QProcess make; // ended by its destructor should the test fail while it runs
+        make.setProcessChannelMode(QProcess::MergedChannels);
+        make.start(isql, {QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("-i"),
+                          dir + QStringLiteral("/make.sql")});
+        QVERIFY2(make.waitForFinished(120000), "isql-fb did not end");
+        QVERIFY2(make.exitStatus() == QProcess::NormalExit && make.exitCode() == 0,
+                 make.readAll().constData());
+
+        auto db = TestSupport::OpenCatalog(dir + QLatin1Char('/'));
+        QCOMPARE(ReadPatternListForm(*db), form);
+        const QStringList widths = WidthListEntries(*db, kComma);
+        const QStringList diameters = DiameterListEntries(*db, kComma);
+        QVERIFY(widths.size() > 5 && diameters.size() > 5);
+        QVector<FilterCase> cases = FilterCases(widths, diameters);
+        for (const char* search : {"16.9R28", "480/70R28", "600/65R28", "10.0/80-15.3"}) {
+            PatternFilterState state;
+            state.sizeSearch = QString::fromLatin1(search);
+            cases.append({QStringLiteral("search ") + state.sizeSearch, state});
+        }
+        int listed = 0;
+        for (const FilterCase& c : cases) {
+            const PatternQuery q = BuildPatternQuery(c.state, kComma);
+            const QStringList reference = ResultRows(*db, q.Sql);
+            COMPARE_ROWS(ResultRows(*db, PatternListSql(q, form)), reference, c.name);
+            listed += reference.isEmpty() ? 0 : 1;
+            if (!c.name.startsWith(QLatin1String("typical")))
+                continue;
+            for (const QString& row : reference) {
+                const QString key = SqlQuoted(row.section(QLatin1Char('|'), 2, 2));
+                const QString archive =
+                    ArchiveMatchSql(row.startsWith(QLatin1String("<null>")) ? QVariant() : QVariant(1));
+                COMPARE_UP_TO_DIAMETER_TIES(ResultRows(*db, PatternSizesSql(key, {}, {}, archive)),
+                                            ResultRows(*db, SizesSql(key, {}, {}, archive)), c.name + key);
+            }
+        }
+        QVERIFY(listed > 20);
+        // The pattern whose sizes or sections carry two brands is listed once per brand where the brand's
+        // table is joined in full.
+        PatternFilterState all;
+        all.includeDiscontinued = true;
+        const QStringList rows = ResultRows(*db, PatternListSql(BuildPatternQuery(all, kComma), form));
+        const int mixed = int(rows.filter(QStringLiteral("|Mixed|")).size());
+        QCOMPARE(mixed, brandTable == QLatin1String("p_size") || brandTable == QLatin1String("p_pictinparts")
+                            ? 2
+                            : 1);
+        QCOMPARE(rows.filter(QStringLiteral("|Maker ")).size(), rows.size());
     }
 
     // The builder keeps the rows of both list statements; the program's lists read from them equal the lists

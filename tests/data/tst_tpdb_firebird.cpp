@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 #include "common/Errors.h"
+#include "data/OpenFailure.h"
 #include "data/uPDB.h"
 
 #include <QSqlQueryModel>
@@ -86,15 +87,22 @@ private slots:
                                  db->OpenDataSource(QStringLiteral("select nothing from nowhere")));
     }
 
+    // The engine's message reaches the caller; what the user reads at start is said in Russian from it.
     void badFilesGiveTheEngineMessage_data() {
         QTest::addColumn<QByteArray>("content"); // empty: no file at all
         QTest::addColumn<QString>("fragment");
-        QTest::newRow("missing") << QByteArray() << "I/O error";
-        QTest::newRow("garbage") << QByteArray(64 * 1024, 'x') << "not a valid database";
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing") << QByteArray() << "I/O error"
+                                 << "Файл каталога не найден.";
+        QTest::newRow("garbage") << QByteArray(64 * 1024, 'x') << "not a valid database"
+                                 << "Файл повреждён или не является каталогом.";
+        QTest::newRow("cut short") << ReadBytes(m_catalog + "KALVERO.FDB").left(1024) << "less than expected"
+                                   << "Файл повреждён или не является каталогом.";
     }
     void badFilesGiveTheEngineMessage() {
         QFETCH(QByteArray, content);
         QFETCH(QString, fragment);
+        QFETCH(QString, reason);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("KALVERO.FDB"));
         if (!content.isEmpty()) {
@@ -107,6 +115,8 @@ private slots:
             QFAIL("connecting must fail");
         } catch (const ECatalogError& e) {
             QVERIFY2(e.message().contains(fragment, Qt::CaseInsensitive), qPrintable(e.message()));
+            QCOMPARE(OpenFailureText(e.message(), path),
+                     QStringLiteral("Не удалось открыть каталог «%1».\n%2").arg(path, reason));
         }
     }
 

@@ -100,6 +100,23 @@ void WriteScript(const QString& path, const QByteArray& body) {
     QVERIFY(file.setPermissions(file.permissions() | QFile::ExeOwner));
 }
 
+// A stand-in catalogue that waits for the test to release it, a minute at most, so that a test which fails
+// before releasing it leaves nothing running for long.
+QByteArray WaitingCatalogue(const QByteArray& before, const QByteArray& after) {
+    return before + "i=0\nwhile [ ! -e release ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); done\n" +
+           after;
+}
+
+// Releases the stand-in of `folder` when the test leaves, on every path.
+struct ReleaseOnExit {
+    QString folder;
+    ~ReleaseOnExit() {
+        QFile release(folder + QStringLiteral("/release"));
+        if (release.open(QIODevice::WriteOnly))
+            release.close();
+    }
+};
+
 QString ReadAll(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
@@ -134,8 +151,9 @@ private slots:
     void splashWhileCatalogueRuns() {
         QTemporaryDir folder;
         WriteScript(folder.filePath(QStringLiteral("KalveroCatalog")),
-                    "pwd > started\nwhile [ ! -e release ]; do sleep 0.05; done\n");
-        QProcess launcher;
+                    WaitingCatalogue("pwd > started\n", ""));
+        QProcess launcher; // declared after the folder: killed before the folder goes, should the test fail
+        const ReleaseOnExit releaseOnExit{folder.path()};
         StartLauncher(launcher, folder.path());
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder.filePath(QStringLiteral("started"))), 20000);
         QCOMPARE(ReadAll(folder.filePath(QStringLiteral("started"))), QDir(folder.path()).canonicalPath());
@@ -178,8 +196,9 @@ private slots:
         QFETCH(int, signalNumber);
         QTemporaryDir folder;
         WriteScript(folder.filePath(QStringLiteral("KalveroCatalog")),
-                    "touch started\nwhile [ ! -e release ]; do sleep 0.05; done\ntouch ended\n");
+                    WaitingCatalogue("touch started\n", "touch ended\n"));
         QProcess launcher;
+        const ReleaseOnExit releaseOnExit{folder.path()};
         StartLauncher(launcher, folder.path());
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder.filePath(QStringLiteral("started"))), 20000);
         XDisplay x;

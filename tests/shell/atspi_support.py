@@ -2,6 +2,7 @@
 # control by role and name, and waiting for something to appear. Import only after pyatspi is known to load.
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import time
@@ -103,21 +104,32 @@ def start_catalogue(program, work, output=subprocess.DEVNULL, **settings):
     os.mkdir(runtime, 0o700)
     env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON='1', QT_QPA_PLATFORM='xcb', XDG_RUNTIME_DIR=runtime,
                **settings)
-    return subprocess.Popen([program], cwd=work, env=env, stdout=output, stderr=output)
+    return subprocess.Popen([program], cwd=work, env=env, stdout=output, stderr=output, start_new_session=True)
 
 
 def start_bus():
     return subprocess.Popen(['/usr/libexec/at-spi-bus-launcher', '--launch-immediately'],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
 
 
 def end(processes):
-    """Ends the processes this script started, by their handles."""
+    """Ends the processes this script started, each with the process group it leads (what they started in
+    turn, such as the bus's daemon, goes with them)."""
     for process in processes:
-        if process is not None and process.poll() is None:
-            process.terminate()
+        if process is None:
+            continue
+        if process.poll() is None:
+            signal_group(process, signal.SIGTERM)
             try:
                 process.wait(20)
             except subprocess.TimeoutExpired:
-                process.kill()
-                process.wait()
+                pass
+        signal_group(process, signal.SIGKILL)
+        process.wait()
+
+
+def signal_group(process, number):
+    try:
+        os.killpg(process.pid, number)
+    except (ProcessLookupError, PermissionError):
+        pass

@@ -145,6 +145,9 @@ try:
                          lambda: output_of(seat))
         assert len(shown) == 1, 'the message shows %d times at once' % len(shown)
         assert press_ok(shown[0]), 'no button in the message'
+        # The box closes, or the program ends with it; until then the tree may still show the closing box.
+        wait_for('the message of %s to go' % seat['name'],
+                 lambda: seat['process'].poll() is not None or not labels_with(app, LOST), lambda: output_of(seat))
         deadline = time.monotonic() + 120  # an upper bound for a slow machine, not a measure
         while seat['process'].poll() is None and time.monotonic() < deadline:
             assert not labels_with(app, LOST), 'the message shows again after it was dismissed'

@@ -26,6 +26,18 @@ using TestSupport::ViewableWindows;
 using TestSupport::XServer;
 
 constexpr int kStartLimitMs = 60000; // an upper bound for a loaded machine, not a measure
+// The program ends within moments of a request (about a second, here measured and printed); the bound only
+// keeps a hung program from holding the test.
+constexpr int kEndLimitMs = 20000;
+
+// Waits for the process to end after a request to end, and says how long it took.
+bool EndsAfterRequest(QProcess& process, const char* what) {
+    QElapsedTimer clock;
+    clock.start();
+    const bool ended = process.waitForFinished(kEndLimitMs);
+    qInfo("%s: %s after %lld ms", what, ended ? "ended" : "still running", qint64(clock.elapsed()));
+    return ended;
+}
 
 } // namespace
 
@@ -35,6 +47,8 @@ private slots:
     void initTestCase();
     void signalEndsTheCatalogue_data();
     void signalEndsTheCatalogue();
+    void signalEndsTheStartErrorBox_data();
+    void signalEndsTheStartErrorBox();
     void lostDisplayEndsTheCatalogue();
     void oneCopyWithoutSessionRuntimeFolder();
     void twoUsersShareOneReadOnlyCatalogue();
@@ -105,7 +119,7 @@ void TestLifecycle::signalEndsTheCatalogue() {
     QProcess first;
     QVERIFY2(startShown(first, x.display(), env), first.readAllStandardError().constData());
     ::kill(pid_t(first.processId()), signalNumber);
-    QVERIFY2(first.waitForFinished(3000), "still running 3 s after the signal");
+    QVERIFY(EndsAfterRequest(first, "signal"));
     QCOMPARE(first.exitStatus(), QProcess::NormalExit);
     QCOMPARE(first.exitCode(), 0);
 
@@ -115,8 +129,40 @@ void TestLifecycle::signalEndsTheCatalogue() {
                             .arg(int(next.state()))
                             .arg(QString::fromLocal8Bit(next.readAllStandardError()))));
     ::kill(pid_t(next.processId()), SIGTERM);
-    QVERIFY(next.waitForFinished(3000));
+    QVERIFY(next.waitForFinished(kEndLimitMs));
     QCOMPARE(next.exitCode(), 0);
+}
+
+void TestLifecycle::signalEndsTheStartErrorBox_data() {
+    signalEndsTheCatalogue_data();
+}
+
+// A catalogue that cannot be opened shows its error box while the window is still being created; logout
+// must not wait for a box nobody may be looking at, nor for the start pause after it.
+void TestLifecycle::signalEndsTheStartErrorBox() {
+    QFETCH(int, signalNumber);
+    XServer x;
+    QVERIFY(x.start());
+    QTemporaryDir noCatalogue;
+    QProcessEnvironment env = environment(x.display(), m_dir.filePath(QStringLiteral("run-box")));
+    env.insert(QStringLiteral("KALVERO_PROGRAM_DIR"), noCatalogue.path());
+    env.insert(QStringLiteral("KALVERO_START_PAUSE_MS"), QStringLiteral("600000"));
+    QProcess catalogue;
+    catalogue.setProcessEnvironment(env);
+    catalogue.start(QStringLiteral(KALVERO_BIN_DIR "/KalveroCatalog"), {});
+    QVERIFY(catalogue.waitForStarted());
+    // The box: a window of the catalogue's on screen, narrower than the main window, which is not shown yet.
+    QTRY_VERIFY_WITH_TIMEOUT(ViewableWindows(x.display(), catalogue.processId()) > 0 ||
+                                 catalogue.state() != QProcess::Running,
+                             kStartLimitMs);
+    QCOMPARE(catalogue.state(), QProcess::Running);
+    QVERIFY(!MainWindowShown(x.display(), catalogue.processId()));
+    ::kill(pid_t(catalogue.processId()), signalNumber);
+    QVERIFY(EndsAfterRequest(catalogue, "signal at the start error box"));
+    QCOMPARE(catalogue.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(catalogue.exitCode(), 0);
+    // The engine's own words went to stderr, not into the box.
+    QVERIFY(catalogue.readAllStandardError().contains("I/O error"));
 }
 
 // Qt ends the process through exit() when its display goes away; with the database still attached the
@@ -128,7 +174,7 @@ void TestLifecycle::lostDisplayEndsTheCatalogue() {
     QProcess catalogue;
     QVERIFY(startShown(catalogue, x.display(), environment(x.display(), runtime)));
     x.kill();
-    QVERIFY2(catalogue.waitForFinished(5000), "still running 5 s after the display went away");
+    QVERIFY(EndsAfterRequest(catalogue, "display gone"));
 
     XServer next;
     QVERIFY(next.start());
@@ -136,7 +182,7 @@ void TestLifecycle::lostDisplayEndsTheCatalogue() {
     QVERIFY2(startShown(again, next.display(), environment(next.display(), runtime)),
              "the next start shows no window");
     ::kill(pid_t(again.processId()), SIGTERM);
-    QVERIFY(again.waitForFinished(3000));
+    QVERIFY(again.waitForFinished(kEndLimitMs));
 }
 
 // Without XDG_RUNTIME_DIR the lock lives in a private folder of the user's own under the temporary folder.
@@ -158,7 +204,7 @@ void TestLifecycle::oneCopyWithoutSessionRuntimeFolder() {
     QCOMPARE(first.state(), QProcess::Running);
     QVERIFY(QFileInfo(tmp + QStringLiteral("/kalvero-%1").arg(::geteuid())).isDir());
     ::kill(pid_t(first.processId()), SIGTERM);
-    QVERIFY(first.waitForFinished(3000));
+    QVERIFY(first.waitForFinished(kEndLimitMs));
 }
 
 // Two Unix users of one PC start the same catalogue from the same folder that neither may write, at the

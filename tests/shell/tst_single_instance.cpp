@@ -1,5 +1,5 @@
 // The real KalveroCatalog: one copy at a time, a second copy leaves silently, a new copy starts after the
-// first has gone; without a display it says what to do.
+// first has gone; without a display it, and its launcher, say what to do.
 #include "TestSupport.h"
 
 #include <QProcess>
@@ -13,6 +13,7 @@ class TestSingleInstance : public QObject {
 private slots:
     void initTestCase();
     void secondCopyLeavesAndNewCopyStartsAfterKill();
+    void noDisplayIsExplained_data();
     void noDisplayIsExplained();
 
 private:
@@ -71,7 +72,12 @@ void TestSingleInstance::secondCopyLeavesAndNewCopyStartsAfterKill() {
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.exitCode(), 0);
     QCOMPARE(second.readAllStandardOutput(), QByteArray());
-    QCOMPARE(first.state(), QProcess::Running); // the running copy is not disturbed
+    // The running copy is not disturbed; should it have gone, its own words say why.
+    QVERIFY2(first.state() == QProcess::Running,
+             qPrintable(QStringLiteral("the first copy ended (status %1, code %2): %3")
+                            .arg(int(first.exitStatus()))
+                            .arg(first.exitCode())
+                            .arg(QString::fromLocal8Bit(first.readAllStandardError()))));
 
     // A copy that ended by a crash leaves no lock behind.
     ::kill(pid_t(first.processId()), SIGKILL);
@@ -86,18 +92,33 @@ void TestSingleInstance::secondCopyLeavesAndNewCopyStartsAfterKill() {
     QVERIFY(third.waitForFinished(30000));
 }
 
+void TestSingleInstance::noDisplayIsExplained_data() {
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("display"); // empty: none named
+    for (const char* program : {"KalveroCatalog", "KalveroCatalogStart"}) {
+        QTest::addRow("%s, no display named", program) << QString::fromLatin1(program) << QString();
+        // A display that does not answer: the session it belonged to is gone.
+        QTest::addRow("%s, display gone", program) << QString::fromLatin1(program) << QStringLiteral(":977");
+    }
+}
+
+// One line that says what to do, and status 1; Qt alone would abort the process.
 void TestSingleInstance::noDisplayIsExplained() {
+    QFETCH(QString, program);
+    QFETCH(QString, display);
     QProcessEnvironment env = environment(m_catalog, 0);
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         env.remove(QLatin1String(name));
+    if (!display.isEmpty())
+        env.insert(QStringLiteral("DISPLAY"), display);
     QProcess p;
     p.setProcessEnvironment(env);
-    p.start(binary(), {});
+    p.start(QStringLiteral(KALVERO_BIN_DIR "/") + program, {});
     QVERIFY(p.waitForFinished(30000));
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
-    QVERIFY(p.exitCode() != 0);
-    QVERIFY(
-        p.readAllStandardError().contains("no display: run under xvfb-run or set QT_QPA_PLATFORM=offscreen"));
+    QCOMPARE(p.exitCode(), 1);
+    QCOMPARE(p.readAllStandardError(),
+             program.toUtf8() + ": no display: run under xvfb-run or set QT_QPA_PLATFORM=offscreen\n");
 }
 
 QTEST_GUILESS_MAIN(TestSingleInstance)
