@@ -66,12 +66,21 @@ try:
 
     subprocess.run(['umount', '-l', disc], check=True)
     mounted = False
-    time.sleep(1)  # the volume event reaches the program
-    toggle(nokian)
 
-    shown = wait_for('the warning', lambda: labels_with(app, WARNING))
+    # The warning comes at the first filter change after the volume event has reached the program; until
+    # then a change only refreshes the list. Change the filter until it shows.
+    def warned():
+        shown = labels_with(app, WARNING)
+        if not shown:
+            toggle(nokian)
+        return shown
+
+    shown = wait_for('the warning', warned, catalogue_output)
     assert len(shown) == 1, 'the warning shows %d times at once' % len(shown)
     assert press_ok(shown[0]), 'no button in the warning'
+    # The box closes, or the program ends with it; until then the tree may still show the closing box.
+    wait_for('the warning to go', lambda: catalogue.poll() is not None or not labels_with(app, WARNING),
+             catalogue_output)
 
     deadline = time.monotonic() + 120  # an upper bound for a slow machine, not a measure
     while catalogue.poll() is None and time.monotonic() < deadline:
