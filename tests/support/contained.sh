@@ -11,8 +11,13 @@ reaper=$1
 shift
 if [ "$(id -u)" = 0 ] && [ -z "$KALVERO_CONTAINED" ] &&
   unshare --pid --fork --kill-child --mount-proc true 2>/dev/null; then
-  # The reaper is the namespace's first process; the test runs as its child, with ordinary signal handling.
-  KALVERO_CONTAINED=1 exec unshare --pid --fork --kill-child --mount-proc "$reaper" "$@"
+  # The database engine's machine-wide lock folder becomes the test's own (a memory file system that goes
+  # with the namespace): a test killed while the engine held a lock there would otherwise stop every later
+  # attach on the machine. The reaper is the namespace's first process; the test runs as its child, with
+  # ordinary signal handling.
+  KALVERO_CONTAINED=1 exec unshare --pid --fork --kill-child --mount-proc sh -c '
+    mkdir -p /tmp/firebird && mount -t tmpfs -o size=256m,mode=1777 kalvero-test-lock /tmp/firebird
+    exec "$0" "$@"' "$reaper" "$@"
 fi
 set -m
 "$@" &
