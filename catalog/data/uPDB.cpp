@@ -3,6 +3,7 @@
 #include "CatalogSettings.h"
 #include "ConnectionLost.h"
 #include "ConnectionStrings.h"
+#include "DatabaseAddress.h"
 #include "EmbeddedEngine.h"
 #include "MessagePresenter.h"
 #include "common/Errors.h"
@@ -107,20 +108,28 @@ void TpDB::connectFirebird(bool embedded) {
     m_created = true;
     // Embedded: a plain local path without host, which Firebird opens inside this process. Otherwise the name
     // is used as given, so "host:/path/file.fdb" reaches a Firebird server.
+    m_serverConnection = !embedded;
     QString name = Database;
     if (embedded)
         name = QDir::toNativeSeparators(FirebirdLocalPath(Database));
     db.setDatabaseName(name);
     db.setUserName(UserName);
     db.setPassword(Password);
-    if (!db.open())
-        throw ECatalogError(db.lastError().text());
+    if (!db.open()) {
+        const QString message = db.lastError().text();
+        if (!embedded)
+            throw ECatalogError(QStringLiteral("Не удалось подключиться к серверу базы данных %1:\n\n%2")
+                                    .arg(ParseDatabaseName(Database).Described(), message));
+        // A missing file is said by the engine clearly enough ("I/O error during open ... No such file").
+        throw ECatalogError(SaysFileIsDamaged(message) ? DamagedFileText(Database, message) : message);
+    }
     GuardExitOnce();
 }
 
 void TpDB::connectMysql() {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), m_connectionName);
     m_created = true;
+    m_serverConnection = true;
     QString host = Server;
     int port = -1;
     const qsizetype colon = host.lastIndexOf(QLatin1Char(':'));
@@ -145,6 +154,7 @@ void TpDB::connectMysql() {
 void TpDB::connectOdbc(const QString& adoString, bool access) {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), m_connectionName);
     m_created = true;
+    m_serverConnection = !access;
     db.setDatabaseName(AdoToOdbcConnectionString(adoString));
     if (access && Exclusive)
         db.setConnectOptions(QStringLiteral("SQL_ATTR_ACCESS_MODE=SQL_MODE_READ_WRITE"));
@@ -200,10 +210,17 @@ QString ConnectionProbeSql(const QString& engine) {
 
 void TpDB::throwQueryError(const QString& message) const {
     const QString probeSql = ConnectionProbeSql(Engine);
-    if (!probeSql.isEmpty()) {
-        QSqlQuery probe(database());
-        if (!probe.exec(probeSql) || !probe.next())
-            throw EConnectionLost(message);
+    if (probeSql.isEmpty())
+        throw ECatalogError(message);
+    QSqlQuery probe(database());
+    const bool answers = probe.exec(probeSql) && probe.next();
+    switch (ClassifyQueryFailure(m_serverConnection, answers, message)) {
+    case QueryFailure::ConnectionLost:
+        throw EConnectionLost(message);
+    case QueryFailure::DamagedFile:
+        throw ECatalogError(DamagedFileText(Database, message));
+    case QueryFailure::Statement:
+        break;
     }
     throw ECatalogError(message);
 }

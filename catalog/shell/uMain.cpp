@@ -732,8 +732,13 @@ void TfMain::FormCreate() {
     pDB->Database = settings.database;
     pDB->UserName = settings.userName;
     pDB->Password = settings.password;
-    if (settings.embedded)
-        PrepareEmbeddedEngine(PrivateRuntimeSubDir(QStringLiteral("firebird")), settings.database);
+    if (settings.embedded) {
+        // Without a folder of the user's own the engine would work in the machine-wide /tmp/firebird.
+        const QString engineFolder = PrivateRuntimeSubDir(QStringLiteral("firebird"));
+        if (engineFolder.isEmpty() && !EngineFoldersSetByUser())
+            throw ECatalogError(NoPrivateEngineFolderText(PrivateRuntimeDirProblem()));
+        PrepareEmbeddedEngine(engineFolder, settings.database);
+    }
     pDB->Connect(settings.embedded);
     RefreshPatternList();
     SwitchOnGridHints();
