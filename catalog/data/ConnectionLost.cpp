@@ -7,7 +7,8 @@ bool SaysFileIsDamaged(const QString& engineMessage) {
     // Firebird's texts for pages that are not what they should be, a header that is no database's, and
     // a read that failed under the engine.
     static const QRegularExpression damaged(
-        QStringLiteral("corrupt|wrong page type|checksum|not a valid database|unsupported on-disk structure|"
+        QStringLiteral("corrupt|wrong page type|checksum|consistency check|not a valid database|"
+                       "unsupported on-disk structure|"
                        "page \\d+ is of wrong type|I/O error during \"(read|lseek)\""),
         QRegularExpression::CaseInsensitiveOption);
     return damaged.match(engineMessage).hasMatch();
