@@ -19,9 +19,9 @@ public:
     explicit TPatternBrowser(TPatternListView view);
     ~TPatternBrowser() override;
 
-    // Runs the pattern query for the filter bar as it stands now. Asked for again while it runs (a click taken
-    // by a message box's own loop), it does not nest: the running refresh starts over with the controls as
-    // they are then, so the last state wins.
+    // Runs the pattern query for the filter bar as it stands now. Asked for again while it runs (a click
+    // taken by a message box's own loop), it does not nest: the running refresh starts over with the controls
+    // as they are then, so the last state wins.
     void RefreshPatternList();
     // A filter change asks for a refresh that runs once the window has taken the input already waiting: a
     // burst of clicks makes one refresh of the state the last click left, and the window never works off a
@@ -84,9 +84,9 @@ private:
     int m_loadedRow = -1;         // the row whose details were loaded since the last refresh
     bool m_silentCurrent = false; // a current row set by the grid itself, not chosen by the user
     QTimer* m_sizeSearchTimer = nullptr;
-    bool m_refreshing = false;        // a refresh runs (a message box's loop may take input meanwhile)
-    bool m_refreshRequested = false;  // the filter bar changed since the last refresh began
-    bool m_refreshPosted = false;     // a requested refresh waits in the event queue
+    bool m_refreshing = false;       // a refresh runs (a message box's loop may take input meanwhile)
+    bool m_refreshRequested = false; // the filter bar changed since the last refresh began
+    bool m_refreshPosted = false;    // a requested refresh waits in the event queue
     QTimer* m_growTimer = nullptr;
     int m_growStep = 0;
 };

@@ -39,8 +39,8 @@ CatalogSettings LoadCatalogSettings(const QString& programDir) {
     if (database != missing) {
         const DatabaseAddress address = ParseDatabaseName(database);
         if (address.kind == DatabaseAddress::Kind::Refused)
-            throw ECatalogError(QStringLiteral("%1: в [%2] database=%3: %4")
-                                    .arg(native, section, database, address.reason));
+            throw ECatalogError(
+                QStringLiteral("%1: в [%2] database=%3: %4").arg(native, section, database, address.reason));
         const bool remote = address.kind == DatabaseAddress::Kind::Server;
         static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:[\\\\/]"));
         const bool absolute = QFileInfo(database).isAbsolute() || drive.match(database).hasMatch();

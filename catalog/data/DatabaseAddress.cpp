@@ -38,8 +38,8 @@ DatabaseAddress Server(QString host, const QString& port, const QString& path) {
     if (!port.isEmpty()) {
         bool number = false;
         const qlonglong value = port.toLongLong(&number);
-        const bool digits = !port.isEmpty() && std::all_of(port.begin(), port.end(),
-                                                           [](QChar c) { return c.isDigit(); });
+        const bool digits =
+            !port.isEmpty() && std::all_of(port.begin(), port.end(), [](QChar c) { return c.isDigit(); });
         if (digits && (!number || value < 1 || value > 65535))
             return Refused(QStringLiteral("порт %1 вне допустимых значений 1–65535").arg(port));
         if (!digits && !IsServiceName(port))
@@ -80,8 +80,8 @@ DatabaseAddress FromUrl(const QString& rest) {
 
 QString DatabaseAddress::Described() const {
     const QString shownHost = host.contains(QLatin1Char(':')) ? QStringLiteral("[%1]").arg(host) : host;
-    return QStringLiteral("%1, порт %2").arg(shownHost, port.isEmpty() ? QString::number(kFirebirdDefaultPort)
-                                                                       : port);
+    return QStringLiteral("%1, порт %2")
+        .arg(shownHost, port.isEmpty() ? QString::number(kFirebirdDefaultPort) : port);
 }
 
 DatabaseAddress ParseDatabaseName(const QString& name) {

@@ -115,8 +115,7 @@ private slots:
         QCOMPARE(fMain->Controls().grPict->maximumHeight(), QWIDGETSIZE_MAX);
         pauses = 0;
         for (QToolButton* b : {fMain->Controls().ToolButton10, fMain->Controls().ToolButton12,
-                               fMain->Controls().ToolButton13, fMain->Controls().ToolButton15})
-        {
+                               fMain->Controls().ToolButton13, fMain->Controls().ToolButton15}) {
             b->setChecked(false); // each a refresh of its own; the last finds nothing and hides the list
             RunRequestedRefresh();
         }
@@ -381,8 +380,9 @@ private slots:
         QVERIFY(!fMain->Browser()->RefreshRequested());
         QCOMPARE(fMain->Controls().lblOn10->text(), QStringLiteral("показать"));
         QCOMPARE(fMain->Controls().lblOn12->text(), QStringLiteral("не показывать"));
-        QCOMPARE(w.ListedPatterns(), (QStringList{"Goodyear|Optitrac DT812", "Michelin|Twin", "Belshina|Бел-89",
-                                                  "Nokian|Nokian's TRI 2", "Nokian|Twin"}));
+        QCOMPARE(w.ListedPatterns(),
+                 (QStringList{"Goodyear|Optitrac DT812", "Michelin|Twin", "Belshina|Бел-89",
+                              "Nokian|Nokian's TRI 2", "Nokian|Twin"}));
     }
 
     // A refresh asked for while one runs (a click taken by a message box's loop meanwhile) does not nest: the
@@ -434,7 +434,8 @@ private slots:
         QVERIFY(fMain->Browser()->Growing());
         QTRY_VERIFY_WITH_TIMEOUT(grid->height() >= 100, 20000);
         QVERIFY(fMain->Browser()->Growing());
-        QMetaObject::invokeMethod(fMain->Controls().ToolButton14, "click", Qt::QueuedConnection); // Nokian down
+        QMetaObject::invokeMethod(fMain->Controls().ToolButton14, "click",
+                                  Qt::QueuedConnection); // Nokian down
         QTRY_COMPARE_WITH_TIMEOUT(resets.count(), 2, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(!fMain->Browser()->Growing(), 20000);
 

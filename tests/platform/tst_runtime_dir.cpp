@@ -54,10 +54,14 @@ private slots:
     void foreignFolderIsRefused_data() {
         QTest::addColumn<QString>("planted");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("link to a private folder") << "link" << "символическая ссылка";
-        QTest::newRow("a file") << "file" << "это не папка";
-        QTest::newRow("folder open to others") << "open" << "открыта другим пользователям (права 0777)";
-        QTest::newRow("another user's folder") << "foreign" << "принадлежит другому пользователю (uid 65534)";
+        QTest::newRow("link to a private folder") << "link"
+                                                  << "символическая ссылка";
+        QTest::newRow("a file") << "file"
+                                << "это не папка";
+        QTest::newRow("folder open to others") << "open"
+                                               << "открыта другим пользователям (права 0777)";
+        QTest::newRow("another user's folder") << "foreign"
+                                               << "принадлежит другому пользователю (uid 65534)";
     }
     void foreignFolderIsRefused() {
         QFETCH(QString, planted);

@@ -29,8 +29,8 @@ private slots:
             << false << true << "database file appears corrupt (). wrong page type. page 173 is of wrong type"
             << damaged;
         QTest::newRow("file: checksum") << false << true << "checksum error on database page 12" << damaged;
-        QTest::newRow("file: read failed") << false << true
-                                           << "I/O error during \"read\" operation for file \"/x\"" << damaged;
+        QTest::newRow("file: read failed")
+            << false << true << "I/O error during \"read\" operation for file \"/x\"" << damaged;
     }
     void whatAFailedStatementMeans() {
         QFETCH(bool, server);

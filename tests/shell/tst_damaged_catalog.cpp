@@ -56,7 +56,7 @@ private slots:
     void toldAsADamagedFile() {
         QFETCH(QString, damage);
         const QString folder = damage == QLatin1String("header") ? DamagedCopy(damage, 0, 1)
-                                                                  : DamagedCopy(damage, m_patternPage, 2);
+                                                                 : DamagedCopy(damage, m_patternPage, 2);
         QVERIFY(!folder.isEmpty());
         QStringList told;
         TKalveroApplication::SetConnectionLostHook([&](const QString& text) { told << text; });
@@ -70,8 +70,9 @@ private slots:
         QVERIFY(!TKalveroApplication::ConnectionLostTold());
         QVERIFY2(!errors.isEmpty(), "the damage went unnoticed");
         const QString path = QDir::toNativeSeparators(folder + QStringLiteral("KALVERO.FDB"));
-        QVERIFY2(errors.first().startsWith(QStringLiteral("Файл каталога повреждён или не читается: ") + path),
-                 qPrintable(errors.join('\n')));
+        QVERIFY2(
+            errors.first().startsWith(QStringLiteral("Файл каталога повреждён или не читается: ") + path),
+            qPrintable(errors.join('\n')));
     }
 };
 
