@@ -88,6 +88,7 @@ TPatternBrowser::TPatternBrowser(TPatternListView view) : QObject(view.window), 
     m_sizeSearchTimer->setInterval(kSizeSearchPauseMs);
     connect(m_sizeSearchTimer, &QTimer::timeout, this, &TPatternBrowser::RunSizeSearch);
 
+    m_gridMinimumHeight = m_view.patternGrid->minimumHeight();
     m_growTimer = new QTimer(this);
     m_growTimer->setInterval(kGrowStepMs);
     connect(m_growTimer, &QTimer::timeout, this, &TPatternBrowser::GrowStep);
@@ -211,7 +212,7 @@ void TPatternBrowser::GrowPatternList() {
     }
     m_view.patternPanel->layout()->setAlignment(grid, Qt::AlignTop);
     m_growStep = 0;
-    grid->setMaximumHeight(kGrowFrom);
+    SetGridHeight(kGrowFrom);
     if (g_animationPause) {
         for (int step = 0; step < kGrowSteps; ++step) {
             GrowStep();
@@ -224,28 +225,38 @@ void TPatternBrowser::GrowPatternList() {
     m_growTimer->start();
 }
 
+// The list at the top of its panel, this tall: as tall as its minimum too, since a top-aligned list would
+// otherwise stop at its preferred height; never taller than the panel, so the window keeps its size.
+void TPatternBrowser::SetGridHeight(int height) {
+    QTableView* grid = m_view.patternGrid;
+    QWidget* panel = m_view.patternPanel;
+    const QMargins margins = panel->layout()->contentsMargins();
+    const int room = panel->contentsRect().height() - margins.top() - margins.bottom();
+    grid->setMinimumHeight(qMax(m_gridMinimumHeight, qMin(height, room)));
+    grid->setMaximumHeight(height);
+    panel->layout()->activate();
+}
+
 void TPatternBrowser::GrowStep() {
     if (m_growStep >= kGrowSteps) { // the last height has stood for one step
         EndGrowing();
         return;
     }
     ++m_growStep;
-    QTableView* grid = m_view.patternGrid;
-    grid->setMaximumHeight(kGrowFrom + kGrowStepPx * m_growStep);
-    m_view.patternPanel->layout()->activate();
-    grid->update();
+    SetGridHeight(kGrowFrom + kGrowStepPx * m_growStep);
+    m_view.patternGrid->update();
 }
 
 void TPatternBrowser::EndGrowing() {
     m_growTimer->stop();
     QTableView* grid = m_view.patternGrid;
+    grid->setMinimumHeight(m_gridMinimumHeight);
     grid->setMaximumHeight(QWIDGETSIZE_MAX);
     QLayout* layout = m_view.patternPanel->layout();
     layout->setAlignment(grid, Qt::Alignment());
     layout->activate();
 }
 
-// The button's label follows with the refresh (ShowToggleLabels), after the new list.
 void TPatternBrowser::ToolButton6Click(QToolButton* sender) {
     Q_UNUSED(sender);
     RequestRefresh();

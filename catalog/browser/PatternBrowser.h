@@ -72,6 +72,7 @@ private:
     void ShowToggleLabels();
     void GrowPatternList();
     void GrowStep();
+    void SetGridHeight(int height);
     void EndGrowing();
     void Choose(int row);
     void MakeCurrent(int row);
@@ -89,4 +90,5 @@ private:
     bool m_refreshPosted = false;    // a requested refresh waits in the event queue
     QTimer* m_growTimer = nullptr;
     int m_growStep = 0;
+    int m_gridMinimumHeight = 0;
 };

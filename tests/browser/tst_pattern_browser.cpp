@@ -61,6 +61,7 @@ class TestPatternBrowser final : public QObject {
         box->setCurrentIndex(index);
         box->hidePopup();
         QCoreApplication::processEvents(); // the close-up is reported once the entry is taken
+        RunRequestedRefresh();
     }
 
 private slots:
@@ -375,6 +376,8 @@ private slots:
             QMetaObject::invokeMethod(fMain->Controls().ToolButton10, "click", Qt::QueuedConnection);
         for (int i = 0; i < 4; ++i) // Goodyear back where it was
             QMetaObject::invokeMethod(fMain->Controls().ToolButton12, "click", Qt::QueuedConnection);
+        QCoreApplication::processEvents(); // the clicks, each asking for a refresh
+        RunRequestedRefresh();
         QCoreApplication::processEvents();
         QCOMPARE(resets.count(), 1);
         QVERIFY(!fMain->Browser()->RefreshRequested());
@@ -444,11 +447,15 @@ private slots:
                  qPrintable(QString::number(heightAtSecondRefresh)));
         QCOMPARE(grid->maximumHeight(), QWIDGETSIZE_MAX);
         QVERIFY(grid->height() > 390);
-        const qsizetype restart = heights.lastIndexOf(30);
+        // From 20 to 390 pixels in steps of 10 after the restart, then the whole panel.
+        const qsizetype restart = heights.lastIndexOf(20);
         QVERIFY2(restart > 0 && heights.at(restart - 1) >= 100, qPrintable(Joined(heights)));
-        for (qsizetype i = restart + 1; i < heights.size() - 1; ++i)
-            QCOMPARE(heights.at(i), heights.at(i - 1) + 10);
-        QCOMPARE(heights.at(heights.size() - 2), 390);
+        QList<int> growth;
+        for (int h = 20; h <= 390; h += 10)
+            growth << h;
+        QCOMPARE(heights.mid(restart, growth.size()), growth);
+        QCOMPARE(heights.size(), restart + growth.size() + 1);
+        QCOMPARE(heights.last(), grid->height());
         QCOMPARE(w.ListedPatterns().size(), 6);
         QVERIFY(w.errors.isEmpty());
     }
