@@ -70,6 +70,7 @@ private slots:
             QSKIP("needs root to give a folder to another user");
         qunsetenv("XDG_RUNTIME_DIR");
         const QString name = m_dir.filePath(QStringLiteral("tmp/kalvero-%1").arg(::geteuid()));
+        QDir(name).removeRecursively(); // the good folder an earlier case made
         const auto unplant = qScopeGuard([&] {
             if (!QFile::remove(name))
                 QDir(name).removeRecursively();
