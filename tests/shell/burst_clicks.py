@@ -9,6 +9,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import time
 
 if not shutil.which('xdotool'):
     print('skipped: xdotool is not installed')
@@ -74,14 +75,16 @@ try:
 
     # The same burst again, and SIGTERM as soon as xdotool has sent it.
     burst(nokian, 499, michelin)
+    signalled = time.monotonic()
     catalogue.send_signal(signal.SIGTERM)
     try:
         status = catalogue.wait(END_LIMIT)
+        took = time.monotonic() - signalled
     except subprocess.TimeoutExpired:
         sys.exit('still running %d s after SIGTERM that followed 500 clicks' % END_LIMIT)
     assert status == 0, 'exit status %d' % status
     print('500 clicks: the list shows the last click (%d rows); after another 500, SIGTERM ended the program '
-          'with status 0 within %d s' % (len(after), END_LIMIT))
+          'with status 0 in %.2f s' % (len(after), took))
 finally:
     end((catalogue, bus))
     shutil.rmtree(folder, ignore_errors=True)
