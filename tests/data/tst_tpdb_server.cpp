@@ -5,6 +5,7 @@
 #include "common/Errors.h"
 #include "data/ConnectionLost.h"
 #include "data/EmbeddedEngine.h"
+#include "data/DatabaseAddress.h"
 #include "data/uPDB.h"
 
 #include <QProcess>
@@ -122,6 +123,8 @@ private slots:
         } catch (const ECatalogError& e) {
             QVERIFY2(e.message().contains(expected), qPrintable(e.message()));
             QVERIFY(!e.message().contains(QLatin1String("wrong"))); // the secret is not in the message
+            // The server is named with its port, which the engine's own text leaves out.
+            QVERIFY2(e.message().contains(ParseDatabaseName(name).Described()), qPrintable(e.message()));
         }
     }
 
