@@ -4,8 +4,8 @@
 // connection.
 #include "common/Errors.h"
 #include "data/ConnectionLost.h"
-#include "data/EmbeddedEngine.h"
 #include "data/DatabaseAddress.h"
+#include "data/EmbeddedEngine.h"
 #include "data/uPDB.h"
 
 #include <QProcess>
