@@ -17,9 +17,9 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 #include <QSqlQueryModel>
 #include <QTableView>
-#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <exception>
@@ -28,20 +28,11 @@ namespace {
 
 std::function<void(int)> g_animationPause;
 
-void AnimationPause(int ms) {
-    if (g_animationPause)
-        g_animationPause(ms);
-    else
-        QThread::msleep(ms); // blocks without processing messages, as the animation always has
-}
-
-// The hourglass while a refresh runs; restored also when the query fails.
+// The hourglass while the query runs; restored also when it fails. No events are processed for it: a click
+// waiting in the queue would otherwise run as a refresh nested inside this one.
 class WaitCursor final {
 public:
-    WaitCursor() {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        QCoreApplication::processEvents();
-    }
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~WaitCursor() { QApplication::restoreOverrideCursor(); }
     WaitCursor(const WaitCursor&) = delete;
     WaitCursor& operator=(const WaitCursor&) = delete;
@@ -97,6 +88,11 @@ TPatternBrowser::TPatternBrowser(TPatternListView view) : QObject(view.window), 
     m_sizeSearchTimer->setSingleShot(true);
     m_sizeSearchTimer->setInterval(kSizeSearchPauseMs);
     connect(m_sizeSearchTimer, &QTimer::timeout, this, &TPatternBrowser::RunSizeSearch);
+
+    m_gridMinimumHeight = m_view.patternGrid->minimumHeight();
+    m_growTimer = new QTimer(this);
+    m_growTimer->setInterval(kGrowStepMs);
+    connect(m_growTimer, &QTimer::timeout, this, &TPatternBrowser::GrowStep);
 }
 
 // A row that is already shown is not loaded again (one selection can report itself several ways).
@@ -134,11 +130,38 @@ void TPatternBrowser::SetAnimationPauseFunction(std::function<void(int)> pause) 
 }
 
 void TPatternBrowser::RefreshPatternList() {
+    if (m_refreshing) {
+        m_refreshRequested = true;
+        return;
+    }
+    const QScopedValueRollback running(m_refreshing, true);
+    do {
+        m_refreshRequested = false;
+        RefreshOnce();
+    } while (m_refreshRequested);
+}
+
+void TPatternBrowser::RequestRefresh() {
+    m_refreshRequested = true;
+    if (m_refreshPosted)
+        return;
+    m_refreshPosted = true;
+    QMetaObject::invokeMethod(this, &TPatternBrowser::RunRequestedRefresh, Qt::QueuedConnection);
+}
+
+void TPatternBrowser::RunRequestedRefresh() {
+    m_refreshPosted = false;
+    // A refresh run directly since then has read the filter bar already.
+    if (m_refreshRequested)
+        RefreshPatternList();
+}
+
+void TPatternBrowser::RefreshOnce() {
     const TPatternListView& f = m_view;
     if (f.beforeRefresh)
         f.beforeRefresh();
     m_patternShown = false;
-    WaitCursor wait; // a filter click queued until now runs a whole refresh of its own here
+    WaitCursor wait;
     f.sizesArea->hide();
     const PatternQuery query = BuildPatternQuery(ReadFilterState(f));
     m_filter.Take(query);
@@ -160,6 +183,7 @@ void TPatternBrowser::RefreshPatternList() {
 
     f.patternPanel->setVisible(m_patternSource && !m_patternSource->isEmpty());
     GrowPatternList();
+    ShowToggleLabels();
     // The cursor returns with `wait`; the about panel comes back only once the start is over.
     if (AppStarted) {
         f.focusHome->setFocus();
@@ -167,51 +191,94 @@ void TPatternBrowser::RefreshPatternList() {
     }
 }
 
+// Each button's label tells what its next click does, for the state the list now shows.
+void TPatternBrowser::ShowToggleLabels() {
+    if (!m_view.toggleLabelOf)
+        return;
+    for (const auto* buttons : {&m_view.makerButtons, &m_view.applicationButtons})
+        for (QToolButton* b : *buttons)
+            if (QLabel* label = b ? m_view.toggleLabelOf(b) : nullptr)
+                label->setText(ToggleLabelCaption(b->isChecked()));
+}
+
+bool TPatternBrowser::Growing() const {
+    return m_growTimer->isActive();
+}
+
 // The list grows from 20 to 390 pixels before it fills its panel again; the panel's caption shows meanwhile.
 // A list nobody can see (the window not shown yet, or the list hidden for an empty result) takes its final
-// height at once: the pauses would only delay the start.
+// height at once. A refresh during the growth starts it over from 20 pixels.
 void TPatternBrowser::GrowPatternList() {
     QTableView* grid = m_view.patternGrid;
-    QLayout* layout = m_view.patternPanel->layout();
+    m_growTimer->stop();
     if (!grid->isVisible()) {
-        grid->setMaximumHeight(QWIDGETSIZE_MAX);
-        layout->setAlignment(grid, Qt::Alignment());
+        EndGrowing();
         return;
     }
-    layout->setAlignment(grid, Qt::AlignTop);
-    int height = 20;
-    grid->setMaximumHeight(height);
-    layout->activate();
-    for (int step = 0; step < 37; ++step) {
-        height += 10;
-        grid->setMaximumHeight(height);
-        layout->activate();
-        grid->repaint();
-        AnimationPause(20);
+    m_view.patternPanel->layout()->setAlignment(grid, Qt::AlignTop);
+    m_growStep = 0;
+    SetGridHeight(kGrowFrom);
+    if (g_animationPause) {
+        for (int step = 0; step < kGrowSteps; ++step) {
+            GrowStep();
+            g_animationPause(kGrowStepMs);
+        }
+        EndGrowing();
+        return;
     }
+    GrowStep(); // the first step at once, as the refresh ends; the timer brings the others
+    m_growTimer->start();
+}
+
+// The list at the top of its panel, this tall: as tall as its minimum too, since a top-aligned list would
+// otherwise stop at its preferred height; never taller than the panel, so the window keeps its size.
+void TPatternBrowser::SetGridHeight(int height) {
+    QTableView* grid = m_view.patternGrid;
+    QWidget* panel = m_view.patternPanel;
+    const QMargins margins = panel->layout()->contentsMargins();
+    const int room = panel->contentsRect().height() - margins.top() - margins.bottom();
+    grid->setMinimumHeight(qMax(m_gridMinimumHeight, qMin(height, room)));
+    grid->setMaximumHeight(height);
+    panel->layout()->activate();
+}
+
+void TPatternBrowser::GrowStep() {
+    if (m_growStep >= kGrowSteps) { // the last height has stood for one step
+        EndGrowing();
+        return;
+    }
+    ++m_growStep;
+    SetGridHeight(kGrowFrom + kGrowStepPx * m_growStep);
+    m_view.patternGrid->update();
+}
+
+void TPatternBrowser::EndGrowing() {
+    m_growTimer->stop();
+    QTableView* grid = m_view.patternGrid;
+    grid->setMinimumHeight(m_gridMinimumHeight);
     grid->setMaximumHeight(QWIDGETSIZE_MAX);
+    QLayout* layout = m_view.patternPanel->layout();
     layout->setAlignment(grid, Qt::Alignment());
     layout->activate();
 }
 
 void TPatternBrowser::ToolButton6Click(QToolButton* sender) {
-    RefreshPatternList();
-    if (QLabel* label = m_view.toggleLabelOf(sender))
-        label->setText(ToggleLabelCaption(sender->isChecked()));
+    Q_UNUSED(sender);
+    RequestRefresh();
 }
 
 void TPatternBrowser::sComboBox1CloseUp() {
     m_view.focusHome->setFocus();
-    RefreshPatternList();
+    RequestRefresh();
 }
 
 void TPatternBrowser::sComboBox2CloseUp() {
     m_view.focusHome->setFocus();
-    RefreshPatternList();
+    RequestRefresh();
 }
 
 void TPatternBrowser::cbDismissedClick() {
-    RefreshPatternList();
+    RequestRefresh();
 }
 
 void TPatternBrowser::PatternListDataChange() {

@@ -20,7 +20,15 @@ public:
     explicit TPatternBrowser(TPatternListView view);
     ~TPatternBrowser() override;
 
+    // Runs the pattern query for the filter bar as it stands now. Asked for again while it runs (a click
+    // taken by a message box's own loop), it does not nest: the running refresh starts over with the controls
+    // as they are then, so the last state wins.
     void RefreshPatternList();
+    // A filter change asks for a refresh that runs once the window has taken the input already waiting: a
+    // burst of clicks makes one refresh of the state the last click left, and the window never works off a
+    // queue of stale ones. (Tests run it with QCoreApplication::sendPostedEvents().)
+    void RequestRefresh();
+    bool RefreshRequested() const { return m_refreshRequested; }
     void ToolButton6Click(QToolButton* sender);
     void sComboBox1CloseUp();
     void sComboBox2CloseUp();
@@ -45,14 +53,28 @@ public:
     bool PatternShown() const { return m_patternShown; }
     void SetPatternShown(bool shown) { m_patternShown = shown; }
 
-    // The pauses of the grow animation (20 ms each); tests make them instant.
+    // The grow animation: the list grows from 20 to 390 pixels in 37 steps of 10, 20 ms apart, driven by a
+    // timer so the window takes input between the steps; a refresh meanwhile starts it over.
+    static constexpr int kGrowFrom = 20;
+    static constexpr int kGrowSteps = 37;
+    static constexpr int kGrowStepPx = 10;
+    static constexpr int kGrowStepMs = 20;
+    bool Growing() const;
+    // Tests: every step runs at once inside the refresh, this function called in place of each 20 ms wait.
+    // Without one (the program) a timer runs the steps.
     static void SetAnimationPauseFunction(std::function<void(int ms)> pause);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void RefreshOnce();
+    void RunRequestedRefresh();
+    void ShowToggleLabels();
     void GrowPatternList();
+    void GrowStep();
+    void SetGridHeight(int height);
+    void EndGrowing();
     void Choose(int row);
     void MakeCurrent(int row);
     void ShowSizeSearchState(const SizeSearch& search);
@@ -64,5 +86,11 @@ private:
     int m_loadedRow = -1;         // the row whose details were loaded since the last refresh
     bool m_silentCurrent = false; // a current row set by the grid itself, not chosen by the user
     QTimer* m_sizeSearchTimer = nullptr;
+    bool m_refreshing = false;       // a refresh runs (a message box's loop may take input meanwhile)
+    bool m_refreshRequested = false; // the filter bar changed since the last refresh began
+    bool m_refreshPosted = false;    // a requested refresh waits in the event queue
+    QTimer* m_growTimer = nullptr;
+    int m_growStep = 0;
+    int m_gridMinimumHeight = 0;
     std::optional<PatternListForm> m_listForm; // read from the catalogue at the first refresh
 };

@@ -1,5 +1,6 @@
 #include "CatalogSettings.h"
 
+#include "DatabaseAddress.h"
 #include "common/Errors.h"
 #include "common/IniFile.h"
 
@@ -11,24 +12,7 @@
 #include <QStandardPaths>
 
 bool IsServerDatabaseName(const QString& database) {
-    const qsizetype colon = database.indexOf(QLatin1Char(':'));
-    if (colon <= 0 || colon == database.size() - 1)
-        return false;
-    if (database.startsWith(QLatin1Char('['))) { // an IPv6 address: "[::1]:path", "[::1]/3050:path"
-        static const QRegularExpression ipv6(QStringLiteral("^\\[[0-9A-Fa-f:.]+\\](/[A-Za-z0-9_-]+)?:."));
-        return ipv6.match(database).hasMatch();
-    }
-    QString host = database.left(colon);
-    const qsizetype slash = host.indexOf(QLatin1Char('/'));
-    if (slash >= 0) {
-        static const QRegularExpression port(QStringLiteral("^[A-Za-z0-9_-]+$"));
-        if (!port.match(host.mid(slash + 1)).hasMatch())
-            return false;
-        host = host.left(slash);
-    }
-    // One letter before the colon is a drive ("C:\Kalvero\KALVERO.FDB"), as Firebird reads it on Windows.
-    static const QRegularExpression hostName(QStringLiteral("^[A-Za-z0-9]([A-Za-z0-9_.-]*[A-Za-z0-9])?$"));
-    return host.size() > 1 && hostName.match(host).hasMatch();
+    return ParseDatabaseName(database).kind == DatabaseAddress::Kind::Server;
 }
 
 CatalogSettings LoadCatalogSettings(const QString& programDir) {
@@ -53,7 +37,11 @@ CatalogSettings LoadCatalogSettings(const QString& programDir) {
                            "or remove the line")
                 .arg(native, section));
     if (database != missing) {
-        const bool remote = IsServerDatabaseName(database);
+        const DatabaseAddress address = ParseDatabaseName(database);
+        if (address.kind == DatabaseAddress::Kind::Refused)
+            throw ECatalogError(
+                QStringLiteral("%1: в [%2] database=%3: %4").arg(native, section, database, address.reason));
+        const bool remote = address.kind == DatabaseAddress::Kind::Server;
         static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:[\\\\/]"));
         const bool absolute = QFileInfo(database).isAbsolute() || drive.match(database).hasMatch();
         s.embedded = !remote;

@@ -19,12 +19,10 @@ struct CatalogSettings {
 inline constexpr char kSettingsFileName[] = "KalveroCatalog.ini";
 
 // Reads the settings beside the program. Throws ECatalogError naming the file (and the key) when the file
-// cannot be read or holds an unknown key or an empty database name.
+// cannot be read or holds an unknown key, an empty database name or one that ParseDatabaseName refuses.
 CatalogSettings LoadCatalogSettings(const QString& programDir);
 
-// Whether a database name reaches a Firebird server: "host:path" with a host name (letters, digits, "-",
-// "." or "_") and no path separator before the colon, or "host/port:path". Anything else, including a
-// folder that contains ":" or a Windows drive ("C:\..."), is a local file.
+// Whether a database name reaches a Firebird server (ParseDatabaseName in DatabaseAddress.h has the forms).
 bool IsServerDatabaseName(const QString& database);
 
 // The name under which the embedded engine can open a local database file. Firebird takes every name whose

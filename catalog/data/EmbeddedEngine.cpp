@@ -125,6 +125,18 @@ void PrepareEngineFolders(const QString& stateDir) {
     SetIfUnset("FIREBIRD_TMP", MakeFolder(stateDir + QStringLiteral("/tmp")));
 }
 
+bool EngineFoldersSetByUser() {
+    return !qEnvironmentVariableIsEmpty("FIREBIRD_LOCK") && !qEnvironmentVariableIsEmpty("FIREBIRD_TMP");
+}
+
+QString NoPrivateEngineFolderText(const QString& problem) {
+    return QStringLiteral("Каталог не открыт: нет личной папки для рабочих файлов базы данных.\n\n%1\n\n"
+                          "Общую папку /tmp/firebird каталог не использует: её может занять или испортить "
+                          "другой пользователь. Удалите или переименуйте эту папку (или задайте "
+                          "XDG_RUNTIME_DIR с папкой, доступной только вам) и запустите каталог снова.")
+        .arg(problem);
+}
+
 void PrepareEmbeddedEngine(const QString& stateDir, const QString& databasePath) {
     if (stateDir.isEmpty() || ClientLoaded())
         return;

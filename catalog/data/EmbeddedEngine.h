@@ -26,6 +26,14 @@ void PrepareEngineFolders(const QString& stateDir);
 // the same catalogue at once. Does nothing once the client library is loaded (its settings are taken then).
 void PrepareEmbeddedEngine(const QString& stateDir, const QString& databasePath);
 
+// The user named both the lock and the temporary folder (FIREBIRD_LOCK, FIREBIRD_TMP): the engine needs no
+// folder of ours.
+bool EngineFoldersSetByUser();
+
+// What the catalogue says when the user's private folder cannot be had (`problem` names the folder and why):
+// the engine would otherwise fall back to the machine-wide /tmp/firebird, where another user decides.
+QString NoPrivateEngineFolderText(const QString& problem);
+
 // Shuts the engine down in order; the connections must be closed first. Nothing happens when the client
 // library was never loaded.
 void ShutdownEmbeddedEngine();

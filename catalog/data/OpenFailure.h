@@ -2,6 +2,7 @@
 
 #include <QString>
 
-// What the user reads when the catalogue cannot be opened at start, in the program's language; the engine's
-// own message (English, technical) goes into the details. database is the file or "host:path" as configured.
-QString OpenFailureText(const QString& engineMessage, const QString& database);
+// What the user reads when the catalogue cannot be opened, in the program's language; the engine's own
+// message (English, technical) is kept apart as the details. database is the file as configured; server, for
+// a connection over the network, the server as "host, порт N" (empty for the embedded engine).
+QString OpenFailureText(const QString& engineMessage, const QString& database, const QString& server = {});

@@ -3,8 +3,10 @@
 #include "CatalogSettings.h"
 #include "ConnectionLost.h"
 #include "ConnectionStrings.h"
+#include "DatabaseAddress.h"
 #include "EmbeddedEngine.h"
 #include "MessagePresenter.h"
+#include "OpenFailure.h"
 #include "common/Errors.h"
 
 #include <QAtomicInt>
@@ -107,20 +109,28 @@ void TpDB::connectFirebird(bool embedded) {
     m_created = true;
     // Embedded: a plain local path without host, which Firebird opens inside this process. Otherwise the name
     // is used as given, so "host:/path/file.fdb" reaches a Firebird server.
+    m_serverConnection = !embedded;
     QString name = Database;
     if (embedded)
         name = QDir::toNativeSeparators(FirebirdLocalPath(Database));
     db.setDatabaseName(name);
     db.setUserName(UserName);
     db.setPassword(Password);
-    if (!db.open())
-        throw ECatalogError(db.lastError().text());
+    if (!db.open()) {
+        // Told in the user's language, naming the file (and the server with its port); the engine's own
+        // text goes along as the details.
+        const QString message = db.lastError().text();
+        throw ECatalogError(
+            OpenFailureText(message, Database, embedded ? QString() : ParseDatabaseName(Database).Described()),
+            message);
+    }
     GuardExitOnce();
 }
 
 void TpDB::connectMysql() {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), m_connectionName);
     m_created = true;
+    m_serverConnection = true;
     QString host = Server;
     int port = -1;
     const qsizetype colon = host.lastIndexOf(QLatin1Char(':'));
@@ -145,6 +155,7 @@ void TpDB::connectMysql() {
 void TpDB::connectOdbc(const QString& adoString, bool access) {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), m_connectionName);
     m_created = true;
+    m_serverConnection = !access;
     db.setDatabaseName(AdoToOdbcConnectionString(adoString));
     if (access && Exclusive)
         db.setConnectOptions(QStringLiteral("SQL_ATTR_ACCESS_MODE=SQL_MODE_READ_WRITE"));
@@ -200,10 +211,17 @@ QString ConnectionProbeSql(const QString& engine) {
 
 void TpDB::throwQueryError(const QString& message) const {
     const QString probeSql = ConnectionProbeSql(Engine);
-    if (!probeSql.isEmpty()) {
-        QSqlQuery probe(database());
-        if (!probe.exec(probeSql) || !probe.next())
-            throw EConnectionLost(message);
+    if (probeSql.isEmpty())
+        throw ECatalogError(message);
+    QSqlQuery probe(database());
+    const bool answers = probe.exec(probeSql) && probe.next();
+    switch (ClassifyQueryFailure(m_serverConnection, answers, message)) {
+    case QueryFailure::ConnectionLost:
+        throw EConnectionLost(message);
+    case QueryFailure::DamagedFile:
+        throw ECatalogError(DamagedFileText(Database, message));
+    case QueryFailure::Statement:
+        break;
     }
     throw ECatalogError(message);
 }

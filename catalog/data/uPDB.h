@@ -49,11 +49,13 @@ private:
     void connectMysql();
     void connectOdbc(const QString& adoString, bool access);
     bool engineKnown() const;
-    // Throws the error of a failed query: EConnectionLost when the connection no longer answers at all.
+    // Throws the error of a failed query: EConnectionLost when a server connection no longer answers at all,
+    // the damaged-file message when the embedded engine cannot read its file.
     [[noreturn]] void throwQueryError(const QString& message) const;
 
     QString m_connectionName;
     bool m_created = false; // the engine's connection exists (the legacy guard against a second Connect)
+    bool m_serverConnection = false; // reached over the network, so it can be lost
 };
 
 // The smallest statement each engine answers: asked after a failed query, to tell a bad statement from a

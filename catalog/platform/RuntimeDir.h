@@ -11,3 +11,7 @@ QString PrivateRuntimeDir();
 
 // A sub-folder of PrivateRuntimeDir(), created 0700 when missing; empty when it cannot be had.
 QString PrivateRuntimeSubDir(const QString& name);
+
+// Why PrivateRuntimeDir() came back empty, in Russian, naming the folder: a link, something else than a
+// folder, another user's folder, one open to others, or the system's own error. Empty when it can be had.
+QString PrivateRuntimeDirProblem();

@@ -15,3 +15,12 @@ QString PrivateRuntimeSubDir(const QString& name) {
     const QString dir = base + QLatin1Char('/') + name;
     return !base.isEmpty() && QDir().mkpath(dir) ? dir : QString();
 }
+
+QString PrivateRuntimeDirProblem() {
+    return PrivateRuntimeDir().isEmpty()
+               ? QStringLiteral("папку %1 создать не удалось")
+                     .arg(QDir::toNativeSeparators(
+                         QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+                         QStringLiteral("/Kalvero")))
+               : QString();
+}

@@ -10,7 +10,6 @@
 #include "common/uGlobal.h"
 #include "data/CatalogSettings.h"
 #include "data/EmbeddedEngine.h"
-#include "data/OpenFailure.h"
 #include "data/uPDB.h"
 #include "order/Basket.h"
 #include "order/uZakaz.h"
@@ -735,8 +734,13 @@ void TfMain::FormCreate() {
     pDB->Database = settings.database;
     pDB->UserName = settings.userName;
     pDB->Password = settings.password;
-    if (settings.embedded)
-        PrepareEmbeddedEngine(PrivateRuntimeSubDir(QStringLiteral("firebird")), settings.database);
+    if (settings.embedded) {
+        // Without a folder of the user's own the engine would work in the machine-wide /tmp/firebird.
+        const QString engineFolder = PrivateRuntimeSubDir(QStringLiteral("firebird"));
+        if (engineFolder.isEmpty() && !EngineFoldersSetByUser())
+            throw ECatalogError(NoPrivateEngineFolderText(PrivateRuntimeDirProblem()));
+        PrepareEmbeddedEngine(engineFolder, settings.database);
+    }
     ConnectCatalog(settings);
     RefreshPatternList();
     SwitchOnGridHints();
@@ -750,11 +754,7 @@ void TfMain::ConnectCatalog(const CatalogSettings& settings) {
     // ours are back, which is before any message about the connection shows.
     TerminationSignals::holdBack();
     const auto takeBack = qScopeGuard([] { TerminationSignals::takeBack(); });
-    try {
-        pDB->Connect(settings.embedded);
-    } catch (const ECatalogError& e) {
-        throw ECatalogError(OpenFailureText(e.message(), settings.database), e.message());
-    }
+    pDB->Connect(settings.embedded);
 }
 
 void TfMain::FormShow() {

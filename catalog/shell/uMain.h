@@ -197,7 +197,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Opens pDB as the settings say; a failure is told in the program's language, the engine's text apart.
+    // Opens pDB as the settings say, holding logout and Ctrl+C back while the database client loads.
     void ConnectCatalog(const CatalogSettings& settings);
     void BuildTitleBar(QWidget* parent);
     void BuildLegacyBar(QWidget* parent);

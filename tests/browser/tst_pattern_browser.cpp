@@ -15,13 +15,45 @@
 
 using namespace TestSupport;
 
+namespace {
+
+// Every height the grid takes, in order.
+class HeightRecorder final : public QObject {
+public:
+    HeightRecorder(QWidget* watched, QList<int>& heights) : m_heights(heights) {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize)
+            m_heights << static_cast<QResizeEvent*>(event)->size().height();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QList<int>& m_heights;
+};
+
+QString Joined(const QList<int>& values) {
+    QStringList texts;
+    for (int v : values)
+        texts << QString::number(v);
+    return texts.join(' ');
+}
+
+} // namespace
+
 class TestPatternBrowser final : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
     QString m_catalog;
 
-    static void Click(QToolButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+    static void Click(QToolButton* button) {
+        QTest::mouseClick(button, Qt::LeftButton);
+        RunRequestedRefresh();
+    }
     static void ChooseEntry(CloseUpComboBox* box, const QString& entry) {
         const int index = box->findText(entry);
         QVERIFY2(index >= 0, qPrintable(entry));
@@ -29,6 +61,7 @@ class TestPatternBrowser final : public QObject {
         box->setCurrentIndex(index);
         box->hidePopup();
         QCoreApplication::processEvents(); // the close-up is reported once the entry is taken
+        RunRequestedRefresh();
     }
 
 private slots:
@@ -83,8 +116,10 @@ private slots:
         QCOMPARE(fMain->Controls().grPict->maximumHeight(), QWIDGETSIZE_MAX);
         pauses = 0;
         for (QToolButton* b : {fMain->Controls().ToolButton10, fMain->Controls().ToolButton12,
-                               fMain->Controls().ToolButton13, fMain->Controls().ToolButton15})
+                               fMain->Controls().ToolButton13, fMain->Controls().ToolButton15}) {
             b->setChecked(false); // each a refresh of its own; the last finds nothing and hides the list
+            RunRequestedRefresh();
+        }
         QVERIFY(fMain->Controls().Panel2->isHidden());
         QCOMPARE(pauses, 3 * 37);
         pauses = 0;
@@ -132,8 +167,10 @@ private slots:
     void archiveBoxListsDiscontinued() {
         MainWindowFixture w(m_catalog);
         fMain->Controls().cbDismissed->click();
+        RunRequestedRefresh();
         QCOMPARE(w.ListedPatterns().last(), QStringLiteral("Michelin|*XM108"));
         fMain->Controls().cbDismissed->click();
+        RunRequestedRefresh();
         QVERIFY(!w.ListedPatterns().join(',').contains(QLatin1String("XM108")));
     }
 
@@ -330,17 +367,97 @@ private slots:
         QVERIFY(w.errors.isEmpty());
     }
 
-    // A filter click waiting in the queue when a refresh starts runs a whole refresh of its own first; the
-    // list finally shown matches the latest state of the controls.
-    void queuedClickRunsItsOwnRefresh() {
+    // Clicks waiting in the queue make one refresh, of the state the last of them left; none runs inside
+    // another.
+    void queuedClicksMakeOneRefreshOfTheLastState() {
         MainWindowFixture w(m_catalog);
         QSignalSpy resets(fMain->Controls().grPict->model(), &QAbstractItemModel::modelReset);
-        QMetaObject::invokeMethod(fMain->Controls().ToolButton10, "click",
-                                  Qt::QueuedConnection); // Trelleborg up
-        fMain->RefreshPatternList();
-        QCOMPARE(resets.count(), 2);
+        for (int i = 0; i < 5; ++i) // Trelleborg up, down, ..., up
+            QMetaObject::invokeMethod(fMain->Controls().ToolButton10, "click", Qt::QueuedConnection);
+        for (int i = 0; i < 4; ++i) // Goodyear back where it was
+            QMetaObject::invokeMethod(fMain->Controls().ToolButton12, "click", Qt::QueuedConnection);
+        QCoreApplication::processEvents(); // the clicks, each asking for a refresh
+        RunRequestedRefresh();
+        QCoreApplication::processEvents();
+        QCOMPARE(resets.count(), 1);
+        QVERIFY(!fMain->Browser()->RefreshRequested());
         QCOMPARE(fMain->Controls().lblOn10->text(), QStringLiteral("показать"));
-        QVERIFY(!w.ListedPatterns().join(',').contains(QLatin1String("Trelleborg|")));
+        QCOMPARE(fMain->Controls().lblOn12->text(), QStringLiteral("не показывать"));
+        QCOMPARE(w.ListedPatterns(),
+                 (QStringList{"Goodyear|Optitrac DT812", "Michelin|Twin", "Belshina|Бел-89",
+                              "Nokian|Nokian's TRI 2", "Nokian|Twin"}));
+    }
+
+    // A refresh asked for while one runs (a click taken by a message box's loop meanwhile) does not nest: the
+    // running refresh starts over and shows the state as it is then.
+    void refreshAskedForDuringARefreshStartsItOver() {
+        MainWindowFixture w(m_catalog);
+        int depth = 0;
+        int deepest = 0;
+        int refreshes = 0;
+        connect(fMain->Controls().grPict->model(), &QAbstractItemModel::modelReset, this, [&] {
+            ++refreshes;
+            ++depth;
+            deepest = std::max(deepest, depth);
+            if (refreshes == 1) {
+                fMain->Controls().ToolButton14->toggle(); // Nokian up
+                fMain->RefreshPatternList();
+            }
+            --depth;
+        });
+        fMain->RefreshPatternList();
+        QCoreApplication::processEvents();
+        QCOMPARE(deepest, 1);
+        QCOMPARE(refreshes, 2);
+        QCOMPARE(fMain->Browser()->Filter().MakerFilterSql,
+                 QStringLiteral(" and p_makers.nid_site in (0,2,3,4,5)"));
+        QCOMPARE(fMain->Controls().lblOn14->text(), QStringLiteral("показать"));
+        QVERIFY(!w.ListedPatterns().join(',').contains(QLatin1String("Nokian|")));
+    }
+
+    // The program's own animation runs from a timer: the window takes a click between its steps, and that
+    // click's refresh starts the growth over; in the end the list fills its panel.
+    void growAnimationLetsInputThrough() {
+        MainWindowFixture w(m_catalog);
+        TPatternBrowser::SetAnimationPauseFunction({});
+        const auto instant = qScopeGuard([] { TPatternBrowser::SetAnimationPauseFunction([](int) {}); });
+        fMain->show();
+        QVERIFY(QTest::qWaitForWindowExposed(fMain));
+        QTableView* grid = fMain->Controls().grPict;
+        QList<int> heights;
+        HeightRecorder recorder(grid, heights);
+        int heightAtSecondRefresh = -1;
+        QSignalSpy resets(grid->model(), &QAbstractItemModel::modelReset);
+        connect(grid->model(), &QAbstractItemModel::modelReset, this, [&] {
+            if (resets.count() == 2) // the spy, connected first, has counted this one
+                heightAtSecondRefresh = grid->maximumHeight();
+        });
+
+        Click(fMain->Controls().ToolButton14); // Nokian up
+        QVERIFY(fMain->Browser()->Growing());
+        QTRY_VERIFY_WITH_TIMEOUT(grid->height() >= 100, 20000);
+        QVERIFY(fMain->Browser()->Growing());
+        QMetaObject::invokeMethod(fMain->Controls().ToolButton14, "click",
+                                  Qt::QueuedConnection); // Nokian down
+        QTRY_COMPARE_WITH_TIMEOUT(resets.count(), 2, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!fMain->Browser()->Growing(), 20000);
+
+        // The click was taken while the list was still growing, and the growth began again from the start.
+        QVERIFY2(heightAtSecondRefresh >= 100 && heightAtSecondRefresh < 390,
+                 qPrintable(QString::number(heightAtSecondRefresh)));
+        QCOMPARE(grid->maximumHeight(), QWIDGETSIZE_MAX);
+        QVERIFY(grid->height() > 390);
+        // From 20 to 390 pixels in steps of 10 after the restart, then the whole panel.
+        const qsizetype restart = heights.lastIndexOf(20);
+        QVERIFY2(restart > 0 && heights.at(restart - 1) >= 100, qPrintable(Joined(heights)));
+        QList<int> growth;
+        for (int h = 20; h <= 390; h += 10)
+            growth << h;
+        QCOMPARE(heights.mid(restart, growth.size()), growth);
+        QCOMPARE(heights.size(), restart + growth.size() + 1);
+        QCOMPARE(heights.last(), grid->height());
+        QCOMPARE(w.ListedPatterns().size(), 6);
+        QVERIFY(w.errors.isEmpty());
     }
 
     // After the program's disc went away the next refresh tells the user, finishes, and closes the window.

@@ -166,6 +166,7 @@ private slots:
     void discontinuedPattern() {
         MainWindowFixture w(m_catalog);
         fMain->Controls().cbDismissed->click();
+        RunRequestedRefresh();
         QVERIFY(w.ChoosePattern(QStringLiteral("*XM47")));
         QVERIFY(!fMain->Controls().pnlMessArhive->isHidden());
         QCOMPARE(VisibleSizeColumns(), (QStringList{"Column1", "Column4"}));
@@ -288,6 +289,7 @@ private slots:
         MainWindowFixture w(m_catalog);
         fMain->show();
         fMain->Controls().cbDismissed->toggle();
+        RunRequestedRefresh();
         QVERIFY(w.ChoosePattern(pattern));
         QHeaderView* header = fMain->Controls().cxGrid1->horizontalHeader();
         const QFontMetrics fm(header->font());

@@ -143,6 +143,7 @@ private slots:
 
         // The other filters work together with it.
         QTest::mouseClick(fMain->Controls().ToolButton10, Qt::LeftButton); // Trelleborg up
+        RunRequestedRefresh();
         QCOMPARE(w.ListedPatterns(), QStringList{"Goodyear|Metric Twin"});
         QVERIFY2(w.errors.isEmpty(), qPrintable(w.errors.join('\n')));
     }

@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 #include "common/Errors.h"
 #include "data/CatalogSettings.h"
+#include "data/DatabaseAddress.h"
 #include "data/uPDB.h"
 
 #include <QtTest>
@@ -21,32 +22,173 @@ class TestCatalogSettings final : public QObject {
 private slots:
     void cleanup() { QFile::remove(program() + QLatin1String(kSettingsFileName)); }
 
+    // How a database name is read: a local file, a server (named in messages with its port), or refused with
+    // the reason; a name with a host part is never a local file.
     void serverOrLocalFile_data() {
         QTest::addColumn<QString>("database");
-        QTest::addColumn<bool>("server");
-        QTest::newRow("host and path") << "dbhost:/srv/kalvero/KALVERO.FDB" << true;
-        QTest::newRow("dotted host") << "db.kalvero.example:/srv/KALVERO.FDB" << true;
-        QTest::newRow("address") << "192.168.1.5:/srv/KALVERO.FDB" << true;
-        QTest::newRow("host and port") << "dbhost/3051:/srv/KALVERO.FDB" << true;
-        QTest::newRow("host and service") << "dbhost/gds_db:/srv/KALVERO.FDB" << true;
-        QTest::newRow("host and Windows path") << "dbhost:D:\\Kalvero\\KALVERO.FDB" << true;
-        QTest::newRow("IPv6") << "[::1]:/srv/KALVERO.FDB" << true;
-        QTest::newRow("absolute path") << "/srv/kalvero/KALVERO.FDB" << false;
-        QTest::newRow("folder with colon") << "/media/cd:rom/KALVERO.FDB" << false;
-        QTest::newRow("program folder with colon") << "/home/a/Kalvero 2:1/KALVERO.FDB" << false;
-        QTest::newRow("relative with colon after a folder") << "data/sub/x:KALVERO.FDB" << false;
-        QTest::newRow("drive letter") << "C:\\Kalvero\\KALVERO.FDB" << false;
-        QTest::newRow("drive letter, slash") << "C:/Kalvero/KALVERO.FDB" << false;
-        QTest::newRow("backslash before colon") << "a\\b:c.fdb" << false;
-        QTest::newRow("plain file name") << "KALVERO.FDB" << false;
-        QTest::newRow("nothing after the colon") << "dbhost:" << false;
-        QTest::newRow("leading colon") << ":KALVERO.FDB" << false;
-        QTest::newRow("blank in host") << "db host:/srv/KALVERO.FDB" << false;
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("server"); // server: as messages name it; refused: a piece of the reason
+        QTest::addColumn<QString>("path");
+        QTest::newRow("host and path") << "dbhost:/srv/kalvero/KALVERO.FDB"
+                                       << "server"
+                                       << "dbhost, порт 3050"
+                                       << "/srv/kalvero/KALVERO.FDB";
+        QTest::newRow("dotted host") << "db.kalvero.example:/srv/KALVERO.FDB"
+                                     << "server"
+                                     << "db.kalvero.example, порт 3050"
+                                     << "/srv/KALVERO.FDB";
+        QTest::newRow("address") << "192.168.1.5:/srv/KALVERO.FDB"
+                                 << "server"
+                                 << "192.168.1.5, порт 3050"
+                                 << "/srv/KALVERO.FDB";
+        QTest::newRow("host and port") << "dbhost/3051:/srv/KALVERO.FDB"
+                                       << "server"
+                                       << "dbhost, порт 3051"
+                                       << "/srv/KALVERO.FDB";
+        QTest::newRow("highest port") << "127.0.0.1/65535:/x.fdb"
+                                      << "server"
+                                      << "127.0.0.1, порт 65535"
+                                      << "/x.fdb";
+        QTest::newRow("host and service") << "dbhost/gds_db:/srv/KALVERO.FDB"
+                                          << "server"
+                                          << "dbhost, порт gds_db"
+                                          << "/srv/KALVERO.FDB";
+        QTest::newRow("host and Windows path") << "dbhost:D:\\Kalvero\\KALVERO.FDB"
+                                               << "server"
+                                               << "dbhost, порт 3050"
+                                               << "D:\\Kalvero\\KALVERO.FDB";
+        QTest::newRow("host and alias") << "dbhost:kalvero"
+                                        << "server"
+                                        << "dbhost, порт 3050"
+                                        << "kalvero";
+        QTest::newRow("IPv6") << "[::1]:/srv/KALVERO.FDB"
+                              << "server"
+                              << "[::1], порт 3050"
+                              << "/srv/KALVERO.FDB";
+        QTest::newRow("IPv6 and port") << "[fe80::1]/3051:/srv/KALVERO.FDB"
+                                       << "server"
+                                       << "[fe80::1], порт 3051"
+                                       << "/srv/KALVERO.FDB";
+        QTest::newRow("host in brackets") << "[dbhost]/3051:/x.fdb"
+                                          << "server"
+                                          << "dbhost, порт 3051"
+                                          << "/x.fdb";
+        QTest::newRow("URL") << "inet://dbhost:3051//srv/KALVERO.FDB"
+                             << "server"
+                             << "dbhost, порт 3051"
+                             << "/srv/KALVERO.FDB";
+        QTest::newRow("URL, IPv6") << "inet6://[::1]/kalvero"
+                                   << "server"
+                                   << "[::1], порт 3050"
+                                   << "kalvero";
+        QTest::newRow("URL, IPv4 only") << "INET4://10.0.0.2:3050/kalvero"
+                                        << "server"
+                                        << "10.0.0.2, порт 3050"
+                                        << "kalvero";
+
+        QTest::newRow("absolute path") << "/srv/kalvero/KALVERO.FDB"
+                                       << "file"
+                                       << ""
+                                       << "/srv/kalvero/KALVERO.FDB";
+        QTest::newRow("folder with colon") << "/media/cd:rom/KALVERO.FDB"
+                                           << "file"
+                                           << ""
+                                           << "/media/cd:rom/KALVERO.FDB";
+        QTest::newRow("program folder with colon") << "/home/a/Kalvero 2:1/KALVERO.FDB"
+                                                   << "file"
+                                                   << ""
+                                                   << "/home/a/Kalvero 2:1/KALVERO.FDB";
+        QTest::newRow("relative with colon after a folder") << "data/sub/x:KALVERO.FDB"
+                                                            << "file"
+                                                            << ""
+                                                            << "data/sub/x:KALVERO.FDB";
+        QTest::newRow("drive letter") << "C:\\Kalvero\\KALVERO.FDB"
+                                      << "file"
+                                      << ""
+                                      << "C:\\Kalvero\\KALVERO.FDB";
+        QTest::newRow("drive letter, slash") << "C:/Kalvero/KALVERO.FDB"
+                                             << "file"
+                                             << ""
+                                             << "C:/Kalvero/KALVERO.FDB";
+        QTest::newRow("backslash before colon") << "a\\b:c.fdb"
+                                                << "file"
+                                                << ""
+                                                << "a\\b:c.fdb";
+        QTest::newRow("plain file name") << "KALVERO.FDB"
+                                         << "file"
+                                         << ""
+                                         << "KALVERO.FDB";
+
+        QTest::newRow("port too high") << "127.0.0.1/99999:/srv/KALVERO.FDB"
+                                       << "refused"
+                                       << "порт 99999 вне допустимых значений 1–65535"
+                                       << "";
+        QTest::newRow("port 0") << "dbhost/0:/x.fdb"
+                                << "refused"
+                                << "порт 0 вне"
+                                << "";
+        QTest::newRow("huge port") << "[::1]/123456789012345678901:/x.fdb"
+                                   << "refused"
+                                   << "вне допустимых"
+                                   << "";
+        QTest::newRow("URL, port too high") << "inet://dbhost:70000/x.fdb"
+                                            << "refused"
+                                            << "порт 70000"
+                                            << "";
+        QTest::newRow("IPv6 without brackets") << "::1:/srv/KALVERO.FDB"
+                                               << "refused"
+                                               << "[::1]"
+                                               << "";
+        QTest::newRow("long IPv6 without brackets") << "2001:db8:0:0:0:0:0:1:/x.fdb"
+                                                    << "refused"
+                                                    << "скобках"
+                                                    << "";
+        QTest::newRow("unclosed bracket") << "[::1/3050:/x.fdb"
+                                          << "refused"
+                                          << "не закрыты"
+                                          << "";
+        QTest::newRow("brackets without path") << "[::1]"
+                                               << "refused"
+                                               << "«:»"
+                                               << "";
+        QTest::newRow("nothing after the colon") << "dbhost:"
+                                                 << "refused"
+                                                 << "не указан файл"
+                                                 << "";
+        QTest::newRow("leading colon") << ":KALVERO.FDB"
+                                       << "refused"
+                                       << "не указан сервер"
+                                       << "";
+        QTest::newRow("blank in host") << "db host:/srv/KALVERO.FDB"
+                                       << "refused"
+                                       << "«db host»"
+                                       << "";
+        QTest::newRow("named pipe") << "\\\\dbhost\\D:\\KALVERO.FDB"
+                                    << "refused"
+                                    << "именованные каналы"
+                                    << "";
+        QTest::newRow("other protocol") << "xnet://kalvero"
+                                        << "refused"
+                                        << "«xnet://»"
+                                        << "";
     }
     void serverOrLocalFile() {
         QFETCH(QString, database);
-        QFETCH(bool, server);
-        QCOMPARE(IsServerDatabaseName(database), server);
+        QFETCH(QString, kind);
+        QFETCH(QString, server);
+        QFETCH(QString, path);
+        const DatabaseAddress a = ParseDatabaseName(database);
+        QCOMPARE(IsServerDatabaseName(database), kind == QLatin1String("server"));
+        if (kind == QLatin1String("refused")) {
+            QCOMPARE(int(a.kind), int(DatabaseAddress::Kind::Refused));
+            QVERIFY2(a.reason.contains(server), qPrintable(a.reason));
+            return;
+        }
+        QCOMPARE(int(a.kind), int(kind == QLatin1String("server") ? DatabaseAddress::Kind::Server
+                                                                  : DatabaseAddress::Kind::LocalFile));
+        QCOMPARE(a.path, path);
+        if (!server.isEmpty())
+            QCOMPARE(a.Described(), server);
     }
 
     void defaultsWithoutAFile() {
@@ -101,6 +243,14 @@ private slots:
                                       << "KalveroCatalog.ini: unknown key \"databse\" in [database]";
         QTest::newRow("empty database") << QByteArray("[database]\ndatabase=\n")
                                         << "KalveroCatalog.ini: the key \"database\" in [database] is empty";
+        QTest::newRow("port out of range")
+            << QByteArray("[database]\ndatabase=127.0.0.1/99999:/srv/KALVERO.FDB\n")
+            << "KalveroCatalog.ini: в [database] database=127.0.0.1/99999:/srv/KALVERO.FDB: порт 99999 вне "
+               "допустимых значений 1–65535";
+        QTest::newRow("IPv6 without brackets")
+            << QByteArray("[database]\ndatabase=::1:/srv/KALVERO.FDB\n")
+            << "KalveroCatalog.ini: в [database] database=::1:/srv/KALVERO.FDB: адрес IPv6 пишут в "
+               "квадратных";
     }
     void wrongSettingsNameFileAndKey() {
         QFETCH(QByteArray, text);

@@ -1,6 +1,5 @@
 #include "TestSupport.h"
 #include "common/Errors.h"
-#include "data/OpenFailure.h"
 #include "data/uPDB.h"
 
 #include <QSqlQueryModel>
@@ -87,17 +86,17 @@ private slots:
                                  db->OpenDataSource(QStringLiteral("select nothing from nowhere")));
     }
 
-    // The engine's message reaches the caller; what the user reads at start is said in Russian from it.
+    // What the user reads is said in Russian; the engine's message reaches the caller as the details.
     void badFilesGiveTheEngineMessage_data() {
         QTest::addColumn<QByteArray>("content"); // empty: no file at all
         QTest::addColumn<QString>("fragment");
         QTest::addColumn<QString>("reason");
         QTest::newRow("missing") << QByteArray() << "I/O error"
-                                 << "Файл каталога не найден.";
+                                 << "Не удалось открыть каталог «%1».\nФайл каталога не найден.";
         QTest::newRow("garbage") << QByteArray(64 * 1024, 'x') << "not a valid database"
-                                 << "Файл повреждён или не является каталогом.";
+                                 << "Файл каталога повреждён или не читается: %1";
         QTest::newRow("cut short") << ReadBytes(m_catalog + "KALVERO.FDB").left(1024) << "less than expected"
-                                   << "Файл повреждён или не является каталогом.";
+                                   << "Файл каталога повреждён или не читается: %1";
     }
     void badFilesGiveTheEngineMessage() {
         QFETCH(QByteArray, content);
@@ -114,9 +113,9 @@ private slots:
             connect(path);
             QFAIL("connecting must fail");
         } catch (const ECatalogError& e) {
-            QVERIFY2(e.message().contains(fragment, Qt::CaseInsensitive), qPrintable(e.message()));
-            QCOMPARE(OpenFailureText(e.message(), path),
-                     QStringLiteral("Не удалось открыть каталог «%1».\n%2").arg(path, reason));
+            // The engine's words go along as the details; the message says it in Russian, naming the file.
+            QVERIFY2(e.details().contains(fragment, Qt::CaseInsensitive), qPrintable(e.details()));
+            QCOMPARE(e.message(), reason.arg(path));
         }
     }
 

@@ -4,6 +4,7 @@
 // connection.
 #include "common/Errors.h"
 #include "data/ConnectionLost.h"
+#include "data/DatabaseAddress.h"
 #include "data/EmbeddedEngine.h"
 #include "data/uPDB.h"
 
@@ -120,8 +121,11 @@ private slots:
             connect(name, false, password);
             QFAIL("the connection must fail");
         } catch (const ECatalogError& e) {
-            QVERIFY2(e.message().contains(expected), qPrintable(e.message()));
+            QVERIFY2(e.details().contains(expected), qPrintable(e.details())); // the engine's words, apart
             QVERIFY(!e.message().contains(QLatin1String("wrong"))); // the secret is not in the message
+            QVERIFY(!e.details().contains(QLatin1String("wrong")));
+            // The server is named with its port, which the engine's own text leaves out.
+            QVERIFY2(e.message().contains(ParseDatabaseName(name).Described()), qPrintable(e.message()));
         }
     }
 

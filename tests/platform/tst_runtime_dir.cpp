@@ -49,22 +49,58 @@ private slots:
         QCOMPARE(info.st_mode & 0777, mode_t(0700));
     }
 
-    // A folder of that name prepared by somebody else (or a link to one) is never used.
+    // A folder of that name prepared by somebody else (or a link to one) is never used, and the reason names
+    // the folder and what is wrong with it.
+    void foreignFolderIsRefused_data() {
+        QTest::addColumn<QString>("planted");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("link to a private folder") << "link"
+                                                  << "символическая ссылка";
+        QTest::newRow("a file") << "file"
+                                << "это не папка";
+        QTest::newRow("folder open to others") << "open"
+                                               << "открыта другим пользователям (права 0777)";
+        QTest::newRow("another user's folder") << "foreign"
+                                               << "принадлежит другому пользователю (uid 65534)";
+    }
     void foreignFolderIsRefused() {
+        QFETCH(QString, planted);
+        QFETCH(QString, reason);
+        if (planted == QLatin1String("foreign") && ::geteuid() != 0)
+            QSKIP("needs root to give a folder to another user");
         qunsetenv("XDG_RUNTIME_DIR");
         const QString name = m_dir.filePath(QStringLiteral("tmp/kalvero-%1").arg(::geteuid()));
-        QDir(name).removeRecursively();
-        const QString elsewhere = m_dir.filePath(QStringLiteral("elsewhere"));
-        QVERIFY(QDir().mkpath(elsewhere));
-        ::chmod(QFile::encodeName(elsewhere).constData(), 0700);
-        QVERIFY(QFile::link(elsewhere, name));
-        QCOMPARE(PrivateRuntimeDir(), QString());
-        QVERIFY(QFile::remove(name));
-        if (::geteuid() == 0) {
+        QDir(name).removeRecursively(); // the good folder an earlier case made
+        const auto unplant = qScopeGuard([&] {
+            if (!QFile::remove(name))
+                QDir(name).removeRecursively();
+        });
+        const QByteArray native = QFile::encodeName(name);
+        if (planted == QLatin1String("link")) {
+            const QString elsewhere = m_dir.filePath(QStringLiteral("elsewhere"));
+            QVERIFY(QDir().mkpath(elsewhere));
+            ::chmod(QFile::encodeName(elsewhere).constData(), 0700);
+            QVERIFY(QFile::link(elsewhere, name));
+        } else if (planted == QLatin1String("file")) {
+            QFile file(name);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        } else {
             QVERIFY(QDir().mkpath(name));
-            QCOMPARE(::chown(QFile::encodeName(name).constData(), 65534, 65534), 0);
-            QCOMPARE(PrivateRuntimeDir(), QString());
+            QCOMPARE(::chmod(native.constData(), 0777), 0);
+            if (planted == QLatin1String("foreign"))
+                QCOMPARE(::chown(native.constData(), 65534, 65534), 0);
         }
+        QCOMPARE(PrivateRuntimeDir(), QString());
+        QCOMPARE(PrivateRuntimeSubDir(QStringLiteral("firebird")), QString());
+        const QString problem = PrivateRuntimeDirProblem();
+        QVERIFY2(problem.startsWith(name + QStringLiteral(": ")) && problem.contains(reason),
+                 qPrintable(problem));
+    }
+
+    void noProblemWithAPrivateFolder() {
+        qunsetenv("XDG_RUNTIME_DIR");
+        QVERIFY(!PrivateRuntimeDir().isEmpty());
+        QCOMPARE(PrivateRuntimeDirProblem(), QString());
     }
 
 private:

@@ -289,6 +289,7 @@ void TestPrintSheets::discontinuedPatternSheet() {
         QSKIP("poppler-utils is not installed");
     open(m_catalog);
     fMain->Controls().cbDismissed->click();
+    RunRequestedRefresh();
     QVERIFY(ChoosePattern(QStringLiteral("*XM108")));
     const QString pdf = m_dir.filePath(QStringLiteral("xm108.pdf"));
     PressPrintToPdf(fMain->Controls().btnPrintSheet, pdf);

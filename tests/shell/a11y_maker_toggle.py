@@ -12,18 +12,10 @@ try:
 except ImportError:
     sys.exit(77)
 
-from atspi_support import build_catalogue, catalogue_app, end, find, start_bus, start_catalogue, walk, wait_for
+from atspi_support import (build_catalogue, catalogue_app, end, find, pattern_list_makers,  # noqa: E402
+                           start_bus, start_catalogue, wait_for)
 
 program, builder, demo = sys.argv[1:4]
-
-
-def pattern_list_makers(app):
-    for node in walk(app):
-        if node.getRoleName() == 'table' and node.getState().contains(pyatspi.STATE_SHOWING):
-            table = node.queryTable()
-            if table.nColumns >= 3 and table.getColumnDescription(1) == 'Производитель':
-                return [table.getAccessibleAt(r, 1).name for r in range(table.nRows)]
-    return None
 
 
 folder = tempfile.mkdtemp(prefix='kalvero-a11y-')

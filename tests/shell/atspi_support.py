@@ -54,6 +54,16 @@ def find(app, role, name):
     return None
 
 
+def pattern_list_makers(app):
+    """The maker column of the pattern list as shown, or None while no list shows."""
+    for node in walk(app):
+        if node.getRoleName() == 'table' and node.getState().contains(pyatspi.STATE_SHOWING):
+            table = node.queryTable()
+            if table.nColumns >= 3 and table.getColumnDescription(1) == 'Производитель':
+                return [table.getAccessibleAt(r, 1).name for r in range(table.nRows)]
+    return None
+
+
 def labels_with(app, text):
     """The showing labels whose text holds text (a message box's text is such a label)."""
     try:

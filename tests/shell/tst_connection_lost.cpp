@@ -9,6 +9,37 @@
 class TestConnectionLost final : public QObject {
     Q_OBJECT
 private slots:
+    // Only a server can be lost; an engine inside the process that cannot read its file has a damaged file.
+    void whatAFailedStatementMeans_data() {
+        QTest::addColumn<bool>("server");
+        QTest::addColumn<bool>("answers");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("failure");
+        const int statement = int(QueryFailure::Statement);
+        const int lost = int(QueryFailure::ConnectionLost);
+        const int damaged = int(QueryFailure::DamagedFile);
+        QTest::newRow("server: bad statement") << true << true << "Column unknown" << statement;
+        QTest::newRow("server: gone") << true << false << "Error reading data from the connection." << lost;
+        QTest::newRow("server: damaged file, server still there")
+            << true << true << "database file appears corrupt ()" << statement;
+        QTest::newRow("file: bad statement") << false << true << "Column unknown" << statement;
+        QTest::newRow("file: engine no longer answers")
+            << false << false << "internal Firebird consistency check" << damaged;
+        QTest::newRow("file: wrong page type")
+            << false << true << "database file appears corrupt (). wrong page type. page 173 is of wrong type"
+            << damaged;
+        QTest::newRow("file: checksum") << false << true << "checksum error on database page 12" << damaged;
+        QTest::newRow("file: read failed")
+            << false << true << "I/O error during \"read\" operation for file \"/x\"" << damaged;
+    }
+    void whatAFailedStatementMeans() {
+        QFETCH(bool, server);
+        QFETCH(bool, answers);
+        QFETCH(QString, message);
+        QFETCH(int, failure);
+        QCOMPARE(int(ClassifyQueryFailure(server, answers, message)), failure);
+    }
+
     void toldOnceThenEnds() {
         QStringList told;
         QStringList errors;

@@ -250,6 +250,9 @@ void TestLifecycle::twoUsersShareOneReadOnlyCatalogue() {
 
     QProcessEnvironment theirs = env;
     theirs.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    // Engine folders named for this test's user are no use to the other one.
+    theirs.remove(QStringLiteral("FIREBIRD_LOCK"));
+    theirs.remove(QStringLiteral("FIREBIRD_TMP"));
     theirs.insert(QStringLiteral("HOME"), QStringLiteral("/nonexistent"));
     theirs.insert(QStringLiteral("USER"), user);
     QProcess other;

@@ -30,6 +30,11 @@ inline bool ChoosePattern(const QString& shownName) {
     return false;
 }
 
+// A filter change's refresh waits in the event queue (so a burst of clicks makes one); runs it now.
+inline void RunRequestedRefresh() {
+    QCoreApplication::sendPostedEvents(fMain->Browser(), QEvent::MetaCall);
+}
+
 class MainWindowFixture {
 public:
     enum class WindowSet { Main, WithOrdering };
