@@ -15,10 +15,15 @@ if [ "$(id -u)" = 0 ] && [ -z "$KALVERO_CONTAINED" ] &&
   # with the namespace): a test killed while the engine held a lock there would otherwise stop every later
   # attach on the machine. The reaper is the namespace's first process; the test runs as its child, with
   # ordinary signal handling.
+  # For the same reason the test's programs get a session runtime folder of their own, where they keep
+  # their engine folders.
   KALVERO_CONTAINED=1 exec unshare --pid --fork --kill-child --mount-proc sh -c '
     mkdir -p /tmp/firebird && mount -t tmpfs -o size=256m,mode=1777 kalvero-test-lock /tmp/firebird
+    XDG_RUNTIME_DIR=$(mktemp -d /tmp/firebird/run.XXXXXX) && export XDG_RUNTIME_DIR
     exec "$0" "$@"' "$reaper" "$@"
 fi
+XDG_RUNTIME_DIR=$(mktemp -d "${TMPDIR:-/tmp}/kalvero-test-run.XXXXXX") && export XDG_RUNTIME_DIR
+trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
 set -m
 "$@" &
 test_pid=$!
