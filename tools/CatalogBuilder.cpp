@@ -19,6 +19,7 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUuid>
 
 #include <ibase.h>
@@ -49,11 +50,20 @@ void checkpoint(const BuildOptions& options) {
         throw BuildInterrupted();
 }
 
-// A test seam: the environment names one step that fails as a real fault there would.
-void failPoint(const char* step) {
+// Test seams: the environment names one step that fails as a real fault there would
+// (KALVERO_BUILDER_FAIL_AT), or one where the build waits, saying so on stderr, until it is interrupted
+// (KALVERO_BUILDER_PAUSE_AT): a state a test can wait for before it sends a signal.
+void failPoint(const char* step, const BuildOptions& options) {
     if (qEnvironmentVariable("KALVERO_BUILDER_FAIL_AT") == QLatin1String(step))
         throw BuildError(
             QStringLiteral("step \"%1\" failed (KALVERO_BUILDER_FAIL_AT)").arg(QLatin1String(step)));
+    if (qEnvironmentVariable("KALVERO_BUILDER_PAUSE_AT") == QLatin1String(step) && options.interrupted) {
+        std::fprintf(stderr, "paused at %s\n", step);
+        std::fflush(stderr);
+        while (!options.interrupted())
+            QThread::msleep(20);
+        checkpoint(options);
+    }
 }
 
 void report(const BuildOptions& options, const QString& phase, qint64 done = 0, qint64 total = 0) {
@@ -282,7 +292,7 @@ void loadData(QSqlDatabase& db, const CatalogSource& source, const QString& sour
         exec(q, QStringLiteral("pattern %1 in section %2").arg(l.pattern).arg(l.section));
     }
     report(options, QStringLiteral("load links"), source.links.size(), source.links.size());
-    failPoint("database");
+    failPoint("database", options);
     prepare(q, QStringLiteral("INSERT INTO p_images (cnm_imgfile, image) VALUES (?, ?)"));
     QSet<QString> stored;
     const qint64 patternCount = source.patterns.size();
@@ -338,7 +348,7 @@ void loadData(QSqlDatabase& db, const CatalogSource& source, const QString& sour
         exec(q, QStringLiteral("picture %1").arg(p.imageFile));
     }
     report(options, QStringLiteral("store pictures"), patternCount, patternCount);
-    failPoint("pictures");
+    failPoint("pictures", options);
     if (!db.commit())
         throw BuildError(db.lastError().text());
 }
@@ -723,42 +733,42 @@ QVector<BuildWarning> BuildCatalog(const CatalogSource& source, const QString& s
             if (!QFile::setPermissions(placed, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                    QFileDevice::ReadGroup | QFileDevice::ReadOther))
                 throw BuildError(QStringLiteral("cannot set the permissions of \"%1\"").arg(placed));
-            failPoint("read-only");
+            failPoint("read-only", options);
             if (!src.isEmpty()) {
                 report(options, QStringLiteral("copy picture/"));
                 copySourceFolder(src, QStringLiteral("picture"),
                                  QDir(fresh).filePath(QStringLiteral("picture")), options);
-                failPoint("picture");
+                failPoint("picture", options);
                 report(options, QStringLiteral("copy buttons/"));
                 copySourceFolder(src, QStringLiteral("buttons"),
                                  QDir(fresh).filePath(QStringLiteral("buttons")), options);
-                failPoint("buttons");
+                failPoint("buttons", options);
                 const QString hints = QDir(src).filePath(QStringLiteral("hints.ini"));
                 if (SourceFiles::KindOf(hints) != SourceFiles::Kind::Missing)
                     SourceFiles::WriteCopy(QDir(fresh).filePath(QStringLiteral("hints.ini")),
                                            SourceFiles::ReadRegularFile(hints, QStringLiteral("hints.ini"),
                                                                         SourceFiles::kHintsLimit));
-                failPoint("hints");
+                failPoint("hints", options);
             }
             if (options.drawArtwork) {
                 report(options, QStringLiteral("draw artwork"));
                 drawFolderArtwork(source, fresh);
             }
-            failPoint("artwork");
+            failPoint("artwork", options);
             // What the source does not bring stays as it was in the previous catalogue.
             for (const char* item : kItems)
                 if (!QFileInfo::exists(QDir(fresh).filePath(QLatin1String(item))))
                     carryOver(QDir(out).filePath(QLatin1String(item)),
                               QDir(fresh).filePath(QLatin1String(item)));
             openFolders(fresh);
-            failPoint("permissions");
+            failPoint("permissions", options);
             if (options.strict && !warnings.isEmpty())
                 throw BuildError(
                     DescribeWarnings(warnings, QStringLiteral("error")) +
                     QStringLiteral("strict build: the warnings count as errors; nothing was written"));
             report(options, QStringLiteral("put the catalogue in place"));
             adoptLayout(out);
-            failPoint("swap");
+            failPoint("swap", options);
             // On the disc before the link names it, so a power cut cannot leave the link to half a catalogue.
             const int fd = ::open(encoded(fresh).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
             if (fd >= 0) {

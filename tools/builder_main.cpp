@@ -168,7 +168,7 @@ int main(int argc, char** argv) {
             warnings = BuildCatalog(read, source, out, options);
         }
     } catch (const BuildInterrupted& e) {
-        std::fprintf(stderr, "KalveroCatalogBuilder: %s: %s\n", strsignal(received),
+        std::fprintf(stderr, "KalveroCatalogBuilder: SIG%s: %s\n", sigabbrev_np(received),
                      qUtf8Printable(e.message()));
         return 128 + received;
     } catch (const BuildError& e) {
