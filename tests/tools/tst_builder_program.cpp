@@ -173,10 +173,13 @@ void copyFolder(const QString& from, const QString& to) {
 
 // The catalogue as earlier builders laid it out: the items themselves beside the program.
 void writeEarlierLayout(const QString& catalogue, const QString& to) {
-    Files files = view(catalogue);
-    for (auto it = files.begin(); it != files.end();)
-        it = it.key().endsWith(QLatin1Char('/')) ? files.erase(it) : std::next(it);
-    WriteFiles(to, files);
+    QVERIFY(QDir().mkpath(to));
+    QStringList args{QStringLiteral("-rL")};
+    for (const QFileInfo& item : QDir(catalogue).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot))
+        args << item.filePath();
+    QProcess cp;
+    cp.start(QStringLiteral("cp"), args << to);
+    QVERIFY(cp.waitForFinished(60000) && cp.exitCode() == 0);
 }
 
 QByteArray picture(const QString& fileName, Qt::GlobalColor color) {
@@ -746,7 +749,7 @@ private slots:
                                             << "paused at read-only";
         QTest::newRow("SIGTERM just before the switch") << int(SIGTERM) << "swap"
                                                         << "paused at swap";
-        QTest::newRow("SIGTERM while sizes load") << int(SIGTERM) << QString() << "load sizes: 1000 of";
+        QTest::newRow("SIGTERM while sizes load") << int(SIGTERM) << QString() << "load sizes: 8000 of";
     }
     void terminationLeavesThePreviousCatalogue() {
         QFETCH(int, signalNumber);
@@ -875,6 +878,7 @@ private slots:
                 QCOMPARE(layoutOf(out), catalogueLayout());
             }
         }
+        qInfo("killed at %d renames, each time a whole catalogue", kills);
         QVERIFY2(kills >= leastKills, qPrintable(QString::number(kills)));
     }
 
