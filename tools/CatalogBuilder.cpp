@@ -522,8 +522,9 @@ void placeLink(const QString& link, const QString& target) {
 // links, without a moment in which an item is missing: each item trades places with its link in one step
 // (renameat2 RENAME_EXCHANGE). Where the file system cannot exchange, the item is moved and the link made
 // after it; a build killed between the two leaves the item in the version folder, and the next build makes
-// the missing link. Items that are already links stay as they are.
-void adoptLayout(const QString& out) {
+// the missing link. Items that are already links stay as they are; an item missing from the folder gets
+// its link only when the new catalogue in `fresh` has it (until the switch it leads nowhere, as before).
+void adoptLayout(const QString& out, const QString& fresh) {
     const QDir dir(out);
     QString version = currentVersion(out);
     if (version.isEmpty() || !QFileInfo(dir.filePath(version)).isDir()) {
@@ -543,6 +544,9 @@ void adoptLayout(const QString& out) {
         if (placed.isSymLink() && QFile::symLinkTarget(inOut) == dir.filePath(linkText))
             continue;
         if (!placed.exists() && !placed.isSymLink()) {
+            // An item neither catalogue has gets no link: nothing dangles.
+            if (!QFileInfo::exists(QDir(fresh).filePath(item)))
+                continue;
             if (::symlink(encoded(linkText).constData(), encoded(inOut).constData()) != 0)
                 throw BuildError(QStringLiteral("cannot make the link \"%1\": %2").arg(inOut, systemError()));
             continue;
@@ -755,11 +759,18 @@ QVector<BuildWarning> BuildCatalog(const CatalogSource& source, const QString& s
                 drawFolderArtwork(source, fresh);
             }
             failPoint("artwork", options);
-            // What the source does not bring stays as it was in the previous catalogue.
-            for (const char* item : kItems)
-                if (!QFileInfo::exists(QDir(fresh).filePath(QLatin1String(item))))
-                    carryOver(QDir(out).filePath(QLatin1String(item)),
-                              QDir(fresh).filePath(QLatin1String(item)));
+            // What the source does not bring stays as it was in the previous catalogue (also an item whose
+            // link a killed build had not made yet).
+            for (const char* name : kItems) {
+                const QString item = QLatin1String(name);
+                if (QFileInfo::exists(QDir(fresh).filePath(item)))
+                    continue;
+                const QString beside = QDir(out).filePath(item);
+                carryOver(QFileInfo::exists(beside) || QFileInfo(beside).isSymLink()
+                              ? beside
+                              : QDir(out).filePath(kCurrentLink + QLatin1Char('/') + item),
+                          QDir(fresh).filePath(item));
+            }
             openFolders(fresh);
             failPoint("permissions", options);
             if (options.strict && !warnings.isEmpty())
@@ -767,7 +778,7 @@ QVector<BuildWarning> BuildCatalog(const CatalogSource& source, const QString& s
                     DescribeWarnings(warnings, QStringLiteral("error")) +
                     QStringLiteral("strict build: the warnings count as errors; nothing was written"));
             report(options, QStringLiteral("put the catalogue in place"));
-            adoptLayout(out);
+            adoptLayout(out, fresh);
             failPoint("swap", options);
             // On the disc before the link names it, so a power cut cannot leave the link to half a catalogue.
             const int fd = ::open(encoded(fresh).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

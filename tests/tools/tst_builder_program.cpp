@@ -11,6 +11,7 @@
 
 #include <csignal>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 using namespace TestSupport;
@@ -80,7 +81,8 @@ Files snapshot(const QString& dir) {
             files.insert(name, "-> " + QFile::encodeName(info.symLinkTarget()));
         else if (info.isDir())
             files.insert(name + QLatin1Char('/'), QByteArray());
-        else if (info.isFile())
+        else if (struct stat st{};
+                 ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode))
             files.insert(name, contentOf(path));
         else
             files.insert(name, "<not a file>");
@@ -143,7 +145,7 @@ QStringList catalogueLayout(const QStringList& others = {}) {
 }
 
 // Replaces an entry of a source folder: "link PATH TARGET" (TARGET "@outside..." lies outside the source),
-// "fifo PATH" or "sparse PATH BYTES".
+// "fifo PATH", "device PATH" (a node reading as /dev/zero) or "sparse PATH BYTES".
 void makeEntry(const QString& source, const QString& made, const QString& outside) {
     const QStringList parts = made.split(QLatin1Char(' '));
     const QString path = QDir(source).filePath(parts.at(1));
@@ -158,6 +160,10 @@ void makeEntry(const QString& source, const QString& made, const QString& outsid
         QVERIFY(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(path).constData()) == 0);
     } else if (parts.at(0) == QLatin1String("fifo")) {
         QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0644) == 0);
+    } else if (parts.at(0) == QLatin1String("device")) {
+        if (::geteuid() != 0)
+            QSKIP("making a device node needs root");
+        QVERIFY(::mknod(QFile::encodeName(path).constData(), S_IFCHR | 0644, makedev(1, 5)) == 0);
     } else {
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly) && f.resize(parts.at(2).toLongLong()));
@@ -404,6 +410,10 @@ private slots:
               "patterns.txt:2: " + isPipe.arg("images/dt812.png"));
         entry("side picture is a pipe", "fifo picture/Nokian/b.jpg", isPipe.arg("picture/Nokian/b.jpg"));
         entry("hints.ini is a pipe", "fifo hints.ini", isPipe.arg("hints.ini"));
+        entry("pattern picture is a device", "device images/tm900.jpg",
+              "patterns.txt:1: images/tm900.jpg is a device, not a file");
+        entry("button is a device", "device buttons/u1-txt.png",
+              "buttons/u1-txt.png is a device, not a file");
         entry("pattern picture of 32 MiB and a byte", "sparse images/tm900.jpg 33554433",
               "patterns.txt:1: images/tm900.jpg is larger than 32 MiB");
         entry("side picture of 32 MiB and a byte", "sparse picture/Nokian/a.jpg 33554433",
