@@ -11,7 +11,10 @@ bash scripts/install-deps.sh
 bash scripts/build.sh build
 demo="${TMPDIR:-/tmp}/kalvero-bench-demo"
 if [ ! -f "$demo/KALVERO.FDB" ]; then
-    build/bin/KalveroCatalogBuilder demo "$demo" --draw-artwork >/dev/null
+    # The builder refuses root unless told; a container runs this as root.
+    allow_root=()
+    [ "$(id -u)" -eq 0 ] && allow_root=(--allow-root)
+    build/bin/KalveroCatalogBuilder "${allow_root[@]}" demo "$demo" --draw-artwork >/dev/null
 fi
 build/bin/bench_browser --start-of "$demo"
 for n in ${BENCH_SIZES:-1000 10000 50000}; do

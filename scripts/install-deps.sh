@@ -14,7 +14,7 @@ PACKAGES=(
   libxcb1-dev libxcb-shape0-dev e2fsprogs util-linux mount procps
   fonts-liberation fonts-dejavu-core qt6-translations-l10n
   libgl1-mesa-dev libgif-dev
-  poppler-utils dpkg-dev file desktop-file-utils g++-mingw-w64-x86-64-posix
+  poppler-utils dpkg-dev file desktop-file-utils g++-mingw-w64-x86-64-posix strace
 )
 
 missing=()

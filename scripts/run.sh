@@ -5,7 +5,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh build
-build/bin/KalveroCatalogBuilder --draw-artwork demo build/bin
+# The builder refuses root unless told; a container runs this as root.
+allow_root=()
+[ "$(id -u)" -eq 0 ] && allow_root=(--allow-root)
+build/bin/KalveroCatalogBuilder "${allow_root[@]}" --draw-artwork demo build/bin
 bin="$PWD/build/bin"
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then

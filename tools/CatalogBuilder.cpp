@@ -1,6 +1,7 @@
 #include "CatalogBuilder.h"
 
 #include "Artwork.h"
+#include "SourceFiles.h"
 #include "browser/PatternDetails.h"
 #include "browser/SizeLists.h"
 
@@ -18,24 +19,55 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUuid>
 
 #include <ibase.h>
 #include <memory>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
+// Earlier builders worked in this folder and swapped items one by one; a killed one may have left it.
 const QString kBuildFolderPrefix = QStringLiteral(".kalvero-build-");
 const QString kLockName = QStringLiteral(".kalvero-build.lock");
+// Each catalogue lives in a folder of its own; the link ".kalvero-current" names the one in use, and the
+// items beside the program are fixed links through it ("KALVERO.FDB" -> ".kalvero-current/KALVERO.FDB").
+// Replacing that one link switches every item at once.
+const QString kVersionPrefix = QStringLiteral(".kalvero-catalog-");
+const QString kCurrentLink = QStringLiteral(".kalvero-current");
+const QString kNewLinkPrefix = QStringLiteral(".kalvero-current.new-");
+const char* const kItems[] = {"KALVERO.FDB", "picture", "buttons", "hints.ini"};
 
-// A test seam: the environment names one step that fails as a real fault there would.
-void failPoint(const char* step) {
+void checkpoint(const BuildOptions& options) {
+    if (options.interrupted && options.interrupted())
+        throw BuildInterrupted();
+}
+
+// Test seams: the environment names one step that fails as a real fault there would
+// (KALVERO_BUILDER_FAIL_AT), or one where the build waits, saying so on stderr, until it is interrupted
+// (KALVERO_BUILDER_PAUSE_AT): a state a test can wait for before it sends a signal.
+void failPoint(const char* step, const BuildOptions& options) {
     if (qEnvironmentVariable("KALVERO_BUILDER_FAIL_AT") == QLatin1String(step))
         throw BuildError(
             QStringLiteral("step \"%1\" failed (KALVERO_BUILDER_FAIL_AT)").arg(QLatin1String(step)));
+    if (qEnvironmentVariable("KALVERO_BUILDER_PAUSE_AT") == QLatin1String(step) && options.interrupted) {
+        std::fprintf(stderr, "paused at %s\n", step);
+        std::fflush(stderr);
+        while (!options.interrupted())
+            QThread::msleep(20);
+        checkpoint(options);
+    }
 }
 
 void report(const BuildOptions& options, const QString& phase, qint64 done = 0, qint64 total = 0) {
+    checkpoint(options);
     if (options.progress)
         options.progress(phase, done, total);
 }
@@ -113,16 +145,23 @@ void prepare(QSqlQuery& q, const QString& sql) {
         throw BuildError(QStringLiteral("%1: %2").arg(sql, q.lastError().text()));
 }
 
-void copyTree(const QString& from, const QString& to) {
-    if (!QFileInfo(from).isDir())
+// Copies a folder of the source (picture/, buttons/): regular files only, each within the picture bound.
+void copySourceFolder(const QString& src, const QString& name, const QString& to,
+                      const BuildOptions& options) {
+    const QString from = QDir(src).filePath(name);
+    const SourceFiles::Kind kind = SourceFiles::KindOf(from);
+    if (kind == SourceFiles::Kind::Missing)
         return;
-    QDirIterator it(from, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString target = QDir(to).filePath(QDir(from).relativeFilePath(file));
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        if (!QFile::copy(file, target))
-            throw BuildError(QStringLiteral("cannot copy \"%1\" to \"%2\"").arg(file, target));
+    if (kind != SourceFiles::Kind::Folder)
+        throw BuildError(QStringLiteral("%1/ %2").arg(name, SourceFiles::NotARegularFile(from)));
+    for (const QString& file : SourceFiles::RegularFilesBelow(from, name)) {
+        checkpoint(options);
+        const QString target = QDir(to).filePath(file);
+        if (!QDir().mkpath(QFileInfo(target).absolutePath()))
+            throw BuildError(QStringLiteral("cannot create the folder of \"%1\"").arg(target));
+        SourceFiles::WriteCopy(target, SourceFiles::ReadRegularFile(QDir(from).filePath(file),
+                                                                    name + QLatin1Char('/') + file,
+                                                                    SourceFiles::kPictureLimit));
     }
 }
 
@@ -131,7 +170,9 @@ void saveIfMissing(const QString& path, const QImage& image) {
         return;
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(Artwork::Encode(image, path)) < 0)
+    if (!file.open(QIODevice::WriteOnly) || file.write(Artwork::Encode(image, path)) < 0 ||
+        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                             QFileDevice::ReadOther))
         throw BuildError(QStringLiteral("cannot write \"%1\"").arg(path));
 }
 
@@ -251,7 +292,7 @@ void loadData(QSqlDatabase& db, const CatalogSource& source, const QString& sour
         exec(q, QStringLiteral("pattern %1 in section %2").arg(l.pattern).arg(l.section));
     }
     report(options, QStringLiteral("load links"), source.links.size(), source.links.size());
-    failPoint("database");
+    failPoint("database", options);
     prepare(q, QStringLiteral("INSERT INTO p_images (cnm_imgfile, image) VALUES (?, ?)"));
     QSet<QString> stored;
     const qint64 patternCount = source.patterns.size();
@@ -268,11 +309,11 @@ void loadData(QSqlDatabase& db, const CatalogSource& source, const QString& sour
         const QString file = sourceDir.isEmpty()
                                  ? QString()
                                  : QDir(sourceDir).filePath(QLatin1String("images/") + p.imageFile);
-        if (!file.isEmpty() && QFileInfo::exists(file)) {
-            QFile f(file);
-            if (!f.open(QIODevice::ReadOnly))
-                throw BuildError(QStringLiteral("cannot read \"%1\"").arg(file));
-            bytes = f.readAll();
+        if (!file.isEmpty() && SourceFiles::KindOf(file) != SourceFiles::Kind::Missing) {
+            checkpoint(options);
+            bytes = SourceFiles::ReadRegularFile(file, where(p) + QLatin1String("images/") + p.imageFile,
+                                                 SourceFiles::kPictureLimit)
+                        .bytes;
             const QByteArray format = imageFormat(p.imageFile);
             if (format.isEmpty())
                 warnings.append({QStringLiteral("picture format"),
@@ -307,7 +348,7 @@ void loadData(QSqlDatabase& db, const CatalogSource& source, const QString& sour
         exec(q, QStringLiteral("picture %1").arg(p.imageFile));
     }
     report(options, QStringLiteral("store pictures"), patternCount, patternCount);
-    failPoint("pictures");
+    failPoint("pictures", options);
     if (!db.commit())
         throw BuildError(db.lastError().text());
 }
@@ -362,7 +403,7 @@ void refreshIndexStatistics(QSqlDatabase& db) {
         execText(db, QStringLiteral("SET STATISTICS INDEX \"%1\"").arg(name));
 }
 
-void setReadOnly(const QString& path) {
+void setReadOnly(const QString& path, const BuildOptions& options) {
     const QString gfix = QStandardPaths::findExecutable(QStringLiteral("gfix"));
     if (gfix.isEmpty())
         throw BuildError(
@@ -370,7 +411,16 @@ void setReadOnly(const QString& path) {
     QProcess p;
     p.start(gfix, {QStringLiteral("-mode"), QStringLiteral("read_only"), QStringLiteral("-user"),
                    QStringLiteral("SYSDBA"), path});
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+    // Waited for in short steps, so that an interruption ends the build without waiting for gfix.
+    for (int waited = 0; p.state() != QProcess::NotRunning && !p.waitForFinished(100); waited += 100) {
+        if (waited >= 120000 || (options.interrupted && options.interrupted())) {
+            p.kill();
+            p.waitForFinished();
+            checkpoint(options);
+            throw BuildError(QStringLiteral("gfix did not finish within two minutes"));
+        }
+    }
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         throw BuildError(
             QStringLiteral("gfix failed: %1").arg(QString::fromLocal8Bit(p.readAllStandardError())));
 }
@@ -412,86 +462,158 @@ void checkOutputPlace(const QString& source, const QString& out) {
             QStringLiteral("the output folder \"%1\" lies inside the source folder \"%2\"; choose "
                            "a folder outside it; nothing was written")
                 .arg(QDir::toNativeSeparators(out), QDir::toNativeSeparators(source)));
-    for (const char* item : {"picture", "buttons"})
-        if (isSameOrInside(src, dst + QLatin1Char('/') + QLatin1String(item)))
-            throw BuildError(
-                QStringLiteral("the source folder \"%1\" lies inside the output's %2/, which the "
-                               "build replaces; nothing was written")
-                    .arg(QDir::toNativeSeparators(source), QLatin1String(item)));
+    // The folders the build replaces; through the links, a source in picture/ lies in a version folder.
+    const QString inside =
+        isSameOrInside(src, dst) ? src.mid(dst.size() + 1).section(QLatin1Char('/'), 0, 0) : QString();
+    if (inside == QLatin1String("picture") || inside == QLatin1String("buttons") ||
+        inside.startsWith(kVersionPrefix) || inside.startsWith(kBuildFolderPrefix))
+        throw BuildError(QStringLiteral("the source folder \"%1\" lies inside the catalogue in \"%2\", which "
+                                        "the build replaces; nothing was written")
+                             .arg(QDir::toNativeSeparators(source), QDir::toNativeSeparators(out)));
 }
 
-// Every user of the PC (and of the disc) must be able to open the catalogue.
-void makeWorldReadable(const QString& path) {
-    const QFileDevice::Permissions file =
-        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+QString systemError() {
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+QByteArray encoded(const QString& path) {
+    return QFile::encodeName(path);
+}
+
+// Every user of the PC (and of the disc) must be able to enter the catalogue's folders; the files keep the
+// modes they were written with.
+void openFolders(const QString& path) {
     const QFileDevice::Permissions folder =
-        file | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
-    const QFileInfo info(path);
-    if (!QFile::setPermissions(path, info.isDir() ? folder : file))
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+        QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+    if (!QFile::setPermissions(path, folder))
         throw BuildError(QStringLiteral("cannot set the permissions of \"%1\"").arg(path));
-    if (!info.isDir())
-        return;
-    QDirIterator it(path, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
+    QDirIterator it(path, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString entry = it.next();
-        if (!QFile::setPermissions(entry, it.fileInfo().isDir() ? folder : file))
+        if (!QFile::setPermissions(entry, folder))
             throw BuildError(QStringLiteral("cannot set the permissions of \"%1\"").arg(entry));
     }
 }
 
-// A build that was killed leaves its temporary folder (and, when it died in the middle of the swap, the
-// previous items in its "old/"); older builders left ".KALVERO-*.tmp" database files. Items of the
-// previous catalogue that are no longer in place are put back before the rest is removed.
+// The folder ".kalvero-current" leads to ("" when there is none).
+QString currentVersion(const QString& out) {
+    const QFileInfo link(QDir(out).filePath(kCurrentLink));
+    if (!link.isSymLink())
+        return QString();
+    const QString target = QFile::symLinkTarget(link.filePath());
+    return QFileInfo(target).fileName();
+}
+
+// Makes `link` a symbolic link to `target` in one rename, so it is never missing meanwhile.
+void placeLink(const QString& link, const QString& target) {
+    const QString fresh =
+        QFileInfo(link).absolutePath() + QLatin1Char('/') + kNewLinkPrefix + QString::number(::getpid());
+    ::unlink(encoded(fresh).constData());
+    if (::symlink(encoded(target).constData(), encoded(fresh).constData()) != 0 ||
+        ::rename(encoded(fresh).constData(), encoded(link).constData()) != 0) {
+        const QString error = systemError();
+        ::unlink(encoded(fresh).constData());
+        throw BuildError(QStringLiteral("cannot point \"%1\" to \"%2\": %3").arg(link, target, error));
+    }
+}
+
+// Gives a folder written by an earlier builder (the items themselves beside the program) the layout of
+// links, without a moment in which an item is missing: each item trades places with its link in one step
+// (renameat2 RENAME_EXCHANGE). Where the file system cannot exchange, the item is moved and the link made
+// after it; a build killed between the two leaves the item in the version folder, and the next build makes
+// the missing link. Items that are already links stay as they are; an item missing from the folder gets
+// its link only when the new catalogue in `fresh` has it (until the switch it leads nowhere, as before).
+void adoptLayout(const QString& out, const QString& fresh) {
+    const QDir dir(out);
+    QString version = currentVersion(out);
+    if (version.isEmpty() || !QFileInfo(dir.filePath(version)).isDir()) {
+        version = kVersionPrefix + QUuid::createUuid().toString(QUuid::Id128);
+        if (!dir.mkdir(version))
+            throw BuildError(QStringLiteral("cannot create the folder \"%1\"").arg(dir.filePath(version)));
+        openFolders(dir.filePath(version));
+        placeLink(dir.filePath(kCurrentLink), version);
+    }
+    const QDir folder(dir.filePath(version));
+    for (const char* name : kItems) {
+        const QString item = QLatin1String(name);
+        const QString inOut = dir.filePath(item);
+        const QString inVersion = folder.filePath(item);
+        const QString linkText = kCurrentLink + QLatin1Char('/') + item;
+        const QFileInfo placed(inOut);
+        if (placed.isSymLink() && QFile::symLinkTarget(inOut) == dir.filePath(linkText))
+            continue;
+        if (!placed.exists() && !placed.isSymLink()) {
+            // An item neither catalogue has gets no link: nothing dangles.
+            if (!QFileInfo::exists(QDir(fresh).filePath(item)))
+                continue;
+            if (::symlink(encoded(linkText).constData(), encoded(inOut).constData()) != 0)
+                throw BuildError(QStringLiteral("cannot make the link \"%1\": %2").arg(inOut, systemError()));
+            continue;
+        }
+        // The item beside the program is what the catalogue shows; a copy in the version folder is hidden by
+        // it and gives way.
+        if (QFileInfo(inVersion).isDir() && !QFileInfo(inVersion).isSymLink())
+            QDir(inVersion).removeRecursively();
+        else
+            ::unlink(encoded(inVersion).constData());
+        if (::symlink(encoded(linkText).constData(), encoded(inVersion).constData()) != 0)
+            throw BuildError(QStringLiteral("cannot make the link \"%1\": %2").arg(inVersion, systemError()));
+        if (::renameat2(AT_FDCWD, encoded(inOut).constData(), AT_FDCWD, encoded(inVersion).constData(),
+                        RENAME_EXCHANGE) == 0)
+            continue;
+        if (errno != EINVAL && errno != ENOSYS)
+            throw BuildError(
+                QStringLiteral("cannot move \"%1\" into \"%2\": %3").arg(inOut, inVersion, systemError()));
+        ::unlink(encoded(inVersion).constData());
+        if (::rename(encoded(inOut).constData(), encoded(inVersion).constData()) != 0 ||
+            ::symlink(encoded(linkText).constData(), encoded(inOut).constData()) != 0)
+            throw BuildError(
+                QStringLiteral("cannot move \"%1\" into \"%2\": %3").arg(inOut, inVersion, systemError()));
+    }
+}
+
+// Puts an item of the previous catalogue that the new one lacks into the new version folder: hard links
+// where the file system has them (no bytes copied), copies elsewhere.
+void carryOver(const QString& from, const QString& to) {
+    const QFileInfo info(from);
+    if (!info.exists())
+        return;
+    if (!info.isDir()) {
+        if (::link(encoded(from).constData(), encoded(to).constData()) != 0 && !QFile::copy(from, to))
+            throw BuildError(QStringLiteral("cannot keep \"%1\" of the previous catalogue").arg(from));
+        return;
+    }
+    if (!QDir().mkpath(to))
+        throw BuildError(QStringLiteral("cannot create the folder \"%1\"").arg(to));
+    for (const QString& name :
+         QDir(from).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks))
+        carryOver(QDir(from).filePath(name), QDir(to).filePath(name));
+}
+
+// What a killed build left behind: version folders no link leads to, a link that was never renamed into
+// place, and the working folders and temporary files of earlier builders. Items an earlier builder had
+// moved aside in the middle of its swap are put back first.
 void removeLeftovers(const QString& out) {
     const QDir dir(out);
     for (const QString& name : dir.entryList({kBuildFolderPrefix + QLatin1Char('*')},
                                              QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
         const QDir old(dir.filePath(name + QStringLiteral("/old")));
         for (const QString& item : old.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
-            if (!QFileInfo::exists(dir.filePath(item)))
+            if (!QFileInfo::exists(dir.filePath(item)) && !QFileInfo(dir.filePath(item)).isSymLink())
                 QFile::rename(old.filePath(item), dir.filePath(item));
         QDir(dir.filePath(name)).removeRecursively();
     }
-    for (const QString& name : dir.entryList({QStringLiteral(".KALVERO-*.tmp")}, QDir::Files | QDir::Hidden))
-        QFile::remove(dir.filePath(name));
-}
-
-// Moves every item of `fresh` into `out`, the item it replaces into `old`; on a failure every move is
-// undone, so `out` holds the previous catalogue again.
-void swapIn(const QString& fresh, const QString& old, const QString& out) {
-    QDir().mkpath(old);
-    struct Move {
-        QString item;
-        bool replaced; // the previous item went to old/
-        bool placed;   // the new item is in out/
-    };
-    QVector<Move> moves;
-    const QStringList items = QDir(fresh).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-    try {
-        for (const QString& item : items) {
-            const QString target = QDir(out).filePath(item);
-            moves.append({item, false, false});
-            if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) {
-                if (!QFile::rename(target, QDir(old).filePath(item)))
-                    throw BuildError(QStringLiteral("cannot move the previous \"%1\" aside").arg(target));
-                moves.last().replaced = true;
-            }
-            if (!QFile::rename(QDir(fresh).filePath(item), target))
-                throw BuildError(QStringLiteral("cannot move the new \"%1\" into place").arg(target));
-            moves.last().placed = true;
-            failPoint("swap");
-        }
-    } catch (...) {
-        for (auto it = moves.crbegin(); it != moves.crend(); ++it) {
-            const QString target = QDir(out).filePath(it->item);
-            if (it->placed)
-                QFile::rename(target, QDir(fresh).filePath(it->item));
-            if (it->replaced)
-                QFile::rename(QDir(old).filePath(it->item), target);
-        }
-        throw;
-    }
+    for (const QString& name :
+         dir.entryList({QStringLiteral(".KALVERO-*.tmp"), kNewLinkPrefix + QLatin1Char('*')},
+                       QDir::AllEntries | QDir::System | QDir::Hidden))
+        ::unlink(encoded(dir.filePath(name)).constData());
+    const QString current = currentVersion(out);
+    for (const QString& name :
+         dir.entryList({kVersionPrefix + QLatin1Char('*')},
+                       QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks))
+        if (name != current)
+            QDir(dir.filePath(name)).removeRecursively();
 }
 
 } // namespace
@@ -531,16 +653,24 @@ QVector<BuildWarning> BuildCatalog(const CatalogSource& source, const QString& s
     const QString src =
         sourceDir.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(sourceDir).absoluteFilePath());
     checkOutputPlace(src, out);
+    if (!src.isEmpty())
+        for (const char* folder : {"images", "picture", "buttons"}) {
+            const QString path = QDir(src).filePath(QLatin1String(folder));
+            const SourceFiles::Kind kind = SourceFiles::KindOf(path);
+            if (kind != SourceFiles::Kind::Missing && kind != SourceFiles::Kind::Folder)
+                throw BuildError(QStringLiteral("%1/ %2; nothing was written")
+                                     .arg(QLatin1String(folder), SourceFiles::NotARegularFile(path)));
+        }
 
     const bool created = !QFileInfo::exists(out);
     if (!QDir().mkpath(out))
         throw BuildError(
             QStringLiteral("cannot create the folder \"%1\"").arg(QDir::toNativeSeparators(out)));
     if (created)
-        makeWorldReadable(out);
+        openFolders(out);
     QVector<BuildWarning> warnings = source.warnings;
-    const QString work = QDir(out).filePath(kBuildFolderPrefix + QUuid::createUuid().toString(QUuid::Id128));
-    const QString fresh = work + QStringLiteral("/new");
+    const QString versionName = kVersionPrefix + QUuid::createUuid().toString(QUuid::Id128);
+    const QString fresh = QDir(out).filePath(versionName);
     {
         QLockFile lock(QDir(out).filePath(kLockName));
         if (!lock.tryLock(0)) {
@@ -572,6 +702,7 @@ QVector<BuildWarning> BuildCatalog(const CatalogSource& source, const QString& s
             const QString database = colon ? elsewhere->filePath(QStringLiteral("KALVERO.FDB")) : placed;
             report(options, QStringLiteral("create the database"));
             createDatabaseFile(database);
+            checkpoint(options);
             const QString connection =
                 QStringLiteral("builder-%1").arg(QUuid::createUuid().toString(QUuid::Id128));
             {
@@ -599,47 +730,78 @@ QVector<BuildWarning> BuildCatalog(const CatalogSource& source, const QString& s
             QSqlDatabase::removeDatabase(connection);
             if (options.readOnly) {
                 report(options, QStringLiteral("make the database read-only"));
-                setReadOnly(database);
+                setReadOnly(database, options);
             }
             if (colon && !QFile::copy(database, placed))
                 throw BuildError(QStringLiteral("cannot copy the database to \"%1\"").arg(placed));
-            failPoint("read-only");
+            if (!QFile::setPermissions(placed, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                   QFileDevice::ReadGroup | QFileDevice::ReadOther))
+                throw BuildError(QStringLiteral("cannot set the permissions of \"%1\"").arg(placed));
+            failPoint("read-only", options);
             if (!src.isEmpty()) {
                 report(options, QStringLiteral("copy picture/"));
-                copyTree(QDir(src).filePath(QStringLiteral("picture")),
-                         QDir(fresh).filePath(QStringLiteral("picture")));
-                failPoint("picture");
+                copySourceFolder(src, QStringLiteral("picture"),
+                                 QDir(fresh).filePath(QStringLiteral("picture")), options);
+                failPoint("picture", options);
                 report(options, QStringLiteral("copy buttons/"));
-                copyTree(QDir(src).filePath(QStringLiteral("buttons")),
-                         QDir(fresh).filePath(QStringLiteral("buttons")));
-                failPoint("buttons");
+                copySourceFolder(src, QStringLiteral("buttons"),
+                                 QDir(fresh).filePath(QStringLiteral("buttons")), options);
+                failPoint("buttons", options);
                 const QString hints = QDir(src).filePath(QStringLiteral("hints.ini"));
-                if (QFileInfo::exists(hints) &&
-                    !QFile::copy(hints, QDir(fresh).filePath(QStringLiteral("hints.ini"))))
-                    throw BuildError(QStringLiteral("cannot copy \"%1\"").arg(hints));
-                failPoint("hints");
+                if (SourceFiles::KindOf(hints) != SourceFiles::Kind::Missing)
+                    SourceFiles::WriteCopy(QDir(fresh).filePath(QStringLiteral("hints.ini")),
+                                           SourceFiles::ReadRegularFile(hints, QStringLiteral("hints.ini"),
+                                                                        SourceFiles::kHintsLimit));
+                failPoint("hints", options);
             }
             if (options.drawArtwork) {
                 report(options, QStringLiteral("draw artwork"));
                 drawFolderArtwork(source, fresh);
             }
-            failPoint("artwork");
-            makeWorldReadable(fresh);
-            failPoint("permissions");
+            failPoint("artwork", options);
+            // What the source does not bring stays as it was in the previous catalogue (also an item whose
+            // link a killed build had not made yet).
+            for (const char* name : kItems) {
+                const QString item = QLatin1String(name);
+                if (QFileInfo::exists(QDir(fresh).filePath(item)))
+                    continue;
+                const QString beside = QDir(out).filePath(item);
+                carryOver(QFileInfo::exists(beside) || QFileInfo(beside).isSymLink()
+                              ? beside
+                              : QDir(out).filePath(kCurrentLink + QLatin1Char('/') + item),
+                          QDir(fresh).filePath(item));
+            }
+            openFolders(fresh);
+            failPoint("permissions", options);
             if (options.strict && !warnings.isEmpty())
                 throw BuildError(
                     DescribeWarnings(warnings, QStringLiteral("error")) +
                     QStringLiteral("strict build: the warnings count as errors; nothing was written"));
             report(options, QStringLiteral("put the catalogue in place"));
-            swapIn(fresh, work + QStringLiteral("/old"), out);
-            QDir(work).removeRecursively();
+            adoptLayout(out, fresh);
+            failPoint("swap", options);
+            // On the disc before the link names it, so a power cut cannot leave the link to half a catalogue.
+            const int fd = ::open(encoded(fresh).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (fd >= 0) {
+                ::syncfs(fd);
+                ::close(fd);
+            }
+            checkpoint(options);
+            placeLink(QDir(out).filePath(kCurrentLink), versionName);
         } catch (...) {
-            QDir(work).removeRecursively();
+            QDir(fresh).removeRecursively();
             lock.unlock();
-            if (created)
+            if (created) {
+                removeLeftovers(out);
+                for (const char* item : kItems)
+                    ::unlink(encoded(QDir(out).filePath(QLatin1String(item))).constData());
+                ::unlink(encoded(QDir(out).filePath(kCurrentLink)).constData());
                 QDir().rmdir(out);
+            }
             throw;
         }
+        // The new catalogue is in place: what remains is tidying up, which no interruption needs to stop.
+        removeLeftovers(out);
     }
     return warnings;
 }

@@ -4,21 +4,31 @@
 
 #include <QString>
 
+#include <functional>
+
 struct BuildOptions {
     bool drawArtwork = false; // draw every picture the catalogue names but the source does not hold
     bool readOnly = true;     // switch the database to read-only mode, so it opens from a disc
     bool strict = false;      // warnings stop the build
     BuildProgress progress;   // told about each step and the rows of the big tables
+    // Asked between steps and rows; once it answers true the build stops with BuildInterrupted and removes
+    // its work. It stays true once it was.
+    std::function<bool()> interrupted;
 };
 
 // Builds a complete catalogue in outDir: "KALVERO.FDB" (dialect 3, WIN1251), "picture/", "buttons/" and
 // "hints.ini". sourceDir supplies images/ and the folders to copy (may be empty). Both are made absolute
 // first; outDir may not be sourceDir or lie inside it.
 //
-// Everything is built in a temporary folder inside outDir and swapped in at the end, one item at a time with
-// a way back, so a failed build leaves the previous catalogue exactly as it was; other files in outDir (the
-// program beside its catalogue) are left alone. What an interrupted build left behind is cleaned up by the
-// next one. The catalogue is written readable for every user (folders 0755, files 0644), whatever the umask.
+// The catalogue is written into a version folder of its own inside outDir (".kalvero-catalog-<id>"); the
+// link ".kalvero-current" names the version in use, and the four items in outDir are fixed links through it
+// ("KALVERO.FDB" -> ".kalvero-current/KALVERO.FDB"). The new catalogue takes over by replacing that one link
+// (a rename), so whenever the build stops, outDir shows the complete previous or the complete new catalogue.
+// A folder an earlier builder wrote (the items themselves in outDir) is turned into this layout item by item
+// with atomic exchanges, each step showing the previous catalogue. What the source does not bring (no
+// picture/, no hints.ini) is kept from the previous catalogue. Other files in outDir (the program beside its
+// catalogue) are left alone; what an interrupted build left behind is removed by the next one. Folders are
+// 0755; the database and drawn pictures 0644; copies keep the source's permissions, at most 0644.
 //
 // Returns the warnings of the source and of the build; throws BuildError on a fault, and on any warning when
 // options.strict is set.

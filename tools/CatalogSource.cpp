@@ -1,5 +1,7 @@
 #include "CatalogSource.h"
 
+#include "SourceFiles.h"
+#include "browser/PatternQuery.h"
 #include "browser/TyreSize.h"
 
 #include <QDir>
@@ -38,33 +40,59 @@ bool fitsWindows1251(const QString& text) {
     return decode.decode(encode.encode(text)) == text;
 }
 
+// The line ends of a file: "\n", "\r\n", and the "\r" alone that old Mac exports (a spreadsheet's
+// "Tab-delimited (Mac)") write; read as one line, such a file would be a single comment.
+QList<QByteArray> splitLines(const QByteArray& data) {
+    QList<QByteArray> lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < data.size(); ++i) {
+        if (data[i] != '\n' && data[i] != '\r')
+            continue;
+        lines.append(data.mid(start, i - start));
+        if (data[i] == '\r' && i + 1 < data.size() && data[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < data.size())
+        lines.append(data.mid(start));
+    return lines;
+}
+
+// Control characters other than tab have no place in a catalogue text (a NUL would cut a maker's folder
+// name short); the message names the column and the character.
+void checkControlCharacters(const QString& name, int number, const QString& text) {
+    int column = 1;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\t')) {
+            ++column;
+            continue;
+        }
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            throw BuildError(name, number,
+                             QStringLiteral("column %1 holds the control character U+%2; texts may not "
+                                            "hold control characters")
+                                 .arg(column)
+                                 .arg(int(c.unicode()), 4, 16, QLatin1Char('0')));
+    }
+}
+
 // Reads a source file line by line. Decoding is checked per line so that a file in another encoding (a
 // Windows-1251 export, typically) is reported with the first line that is not UTF-8.
 QVector<Line> readRecords(const QString& dir, const QString& name, int minFields, int maxFields,
                           bool required = false) {
     QVector<Line> lines;
-    QFile file(QDir(dir).filePath(name));
-    if (!file.exists()) {
+    const QString path = QDir(dir).filePath(name);
+    if (SourceFiles::KindOf(path) == SourceFiles::Kind::Missing) {
         if (required)
             throw BuildError(QStringLiteral("the source folder \"%1\" has no %2: is it a catalogue source?")
                                  .arg(QDir::toNativeSeparators(dir), name));
         return lines;
     }
-    if (!file.open(QIODevice::ReadOnly))
-        throw BuildError(name, 0, QStringLiteral("cannot be read: %1").arg(file.errorString()));
-    QByteArray data = file.readAll();
+    QByteArray data = SourceFiles::ReadRegularFile(path, name, SourceFiles::kTableLimit).bytes;
     if (data.startsWith("\xEF\xBB\xBF"))
         data.remove(0, 3);
     int number = 0;
-    qsizetype start = 0;
-    while (start < data.size()) {
-        qsizetype end = data.indexOf('\n', start);
-        if (end < 0)
-            end = data.size();
-        QByteArray bytes = data.mid(start, end - start);
-        start = end + 1;
-        if (bytes.endsWith('\r'))
-            bytes.chop(1);
+    for (const QByteArray& bytes : splitLines(data)) {
         ++number;
         QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
         const QString text = utf8.decode(bytes);
@@ -72,6 +100,7 @@ QVector<Line> readRecords(const QString& dir, const QString& name, int minFields
             throw BuildError(name, number,
                              QStringLiteral("the file is not UTF-8 text (saved as Windows-1251?); save it "
                                             "as UTF-8"));
+        checkControlCharacters(name, number, text);
         if (text.trimmed().isEmpty() || text.startsWith(QLatin1Char('#')))
             continue;
         QStringList fields = text.split(QLatin1Char('\t'));
@@ -156,10 +185,11 @@ void checkDecimal(const QString& name, const Line& line, const QString& value, c
                          QStringLiteral("%1 must be greater than 0: \"%2\"").arg(w, value));
 }
 
-// A tread width text may carry the maker's "1/2" after the inch sign; such a width has no number and stays
-// out of the width list.
+// A tread width text may be whole inches and the maker's half inch after the inch sign ("14\"1/2"); such a
+// width has no number and stays out of the width list.
 bool isHalfInchWidth(const QString& width) {
-    return width.contains(QStringLiteral("\"1/2"));
+    static const QRegularExpression re(QStringLiteral("^[1-9][0-9]?\"1/2$"));
+    return re.match(width).hasMatch();
 }
 
 } // namespace
@@ -341,6 +371,49 @@ CatalogSource ReadCatalogSource(const QString& sourceDir, const BuildProgress& p
                  QStringLiteral("pattern %1 \"%2\" has no description in links.txt").arg(p.id).arg(p.name));
     }
     return src;
+}
+
+void CheckCatalogListsPatterns(const CatalogSource& src) {
+    const struct {
+        const char* file;
+        bool empty;
+    } tables[] = {{"makers.txt", src.makers.isEmpty()},
+                  {"sections.txt", src.sections.isEmpty()},
+                  {"patterns.txt", src.patterns.isEmpty()},
+                  {"sizes.txt", src.sizes.isEmpty()},
+                  {"links.txt", src.links.isEmpty()}};
+    for (const auto& table : tables)
+        if (table.empty)
+            throw BuildError(QStringLiteral("%1 is missing or holds no rows: the catalogue would list no "
+                                            "pattern; nothing was written")
+                                 .arg(QLatin1String(table.file)));
+    // The catalogue lists a pattern of a maker that has a button, with a size, in a section of a category
+    // that an application button selects.
+    QSet<int> makers;
+    for (const MakerButton& b : kMakerButtons)
+        makers.insert(b.tag);
+    QSet<int> categories;
+    for (const ApplicationButton& b : kApplicationButtons)
+        for (const QString& id :
+             QString::fromLatin1(b.categories).split(QLatin1Char(','), Qt::SkipEmptyParts))
+            categories.insert(id.toInt());
+    QSet<int> shownSections;
+    for (const SectionRow& s : src.sections)
+        if (categories.contains(s.category))
+            shownSections.insert(s.id);
+    QSet<int> withSizes, inShownSections;
+    for (const SizeRow& s : src.sizes)
+        withSizes.insert(s.pattern);
+    for (const LinkRow& l : src.links)
+        if (shownSections.contains(l.section))
+            inShownSections.insert(l.pattern);
+    for (const PatternRow& p : src.patterns)
+        if (makers.contains(p.maker) && withSizes.contains(p.id) && inShownSections.contains(p.id))
+            return;
+    throw BuildError(
+        QStringLiteral("no pattern would be listed: none has a maker with a button (ids 2 to 6), "
+                       "a size in sizes.txt and a link in links.txt to a section of a category "
+                       "the application buttons show; nothing was written"));
 }
 
 CatalogSource SyntheticCatalog(int patterns, int sizesPerPattern) {

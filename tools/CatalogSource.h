@@ -19,8 +19,11 @@
 //                 TL/TT, further marking, article, section ids (comma separated)
 //   links.txt     pattern id, section id, description
 //
+// Lines end in "\n", "\r\n" or "\r". Texts may hold no control character but the tab. A tread width is a
+// decimal or whole inches with the maker's half inch ("14\"1/2").
+//
 // Pictures named by patterns.txt are taken from images/; picture/, buttons/ and hints.ini are copied as they
-// are.
+// are. Only regular files are read, no links (see SourceFiles.h).
 
 struct MakerRow {
     int id = 0;
@@ -84,6 +87,13 @@ private:
     QString m_message;
 };
 
+// A build ended on request (a termination signal) before the new catalogue was in place.
+class BuildInterrupted : public BuildError {
+public:
+    BuildInterrupted()
+        : BuildError(QStringLiteral("interrupted; the previous catalogue is left as it was")) {}
+};
+
 // Reports what a long step is doing: `done` of `total` rows (total 0: a step without rows).
 using BuildProgress = std::function<void(const QString& phase, qint64 done, qint64 total)>;
 
@@ -91,6 +101,10 @@ using BuildProgress = std::function<void(const QString& phase, qint64 done, qint
 // least one pattern; the other files count as empty when missing. Problems that do not stop the build are
 // listed in `warnings`.
 CatalogSource ReadCatalogSource(const QString& dir, const BuildProgress& progress = {});
+
+// Refuses (BuildError with a file-level message) a source whose catalogue would list nothing: a table the
+// catalogue needs is missing or empty, or no pattern meets what the pattern list asks of it.
+void CheckCatalogListsPatterns(const CatalogSource& source);
 
 // Why a picture name from patterns.txt cannot be used (it must be a plain file name, so that it stays
 // inside images/), or an empty string when it can.

@@ -1,13 +1,16 @@
 #include "CatalogBuilder.h"
 #include "data/EmbeddedEngine.h"
 #include "platform/RuntimeDir.h"
+#include "platform/TerminationSignals.h"
 
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLoggingCategory>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
 
 namespace {
@@ -61,6 +64,10 @@ int positiveNumber(const QCommandLineParser& parser, const QCommandLineOption& o
 } // namespace
 
 int main(int argc, char** argv) {
+    // Termination signals wait until the build asks for them: the database client installs handlers of its
+    // own when it starts (a SIGTERM would then stop the engine under the build), and every thread started
+    // from here on keeps them blocked, so they reach only this thread at a checkpoint (see below).
+    TerminationSignals::holdBack();
     // The engine's lock and temporary files in folders of this user's own, as the catalogue keeps them.
     PrepareEngineFolders(PrivateRuntimeSubDir(QStringLiteral("firebird")));
     // Drawing the artwork needs fonts, not a screen.
@@ -97,13 +104,24 @@ int main(int argc, char** argv) {
                               QStringLiteral("treat warnings (missing pictures, ...) as errors"));
     QCommandLineOption progress(QStringLiteral("progress"),
                                 QStringLiteral("show progress even when stderr is not a terminal"));
-    parser.addOptions({draw, synthetic, sizes, writable, strict, progress});
+    QCommandLineOption allowRoot(QStringLiteral("allow-root"),
+                                 QStringLiteral("build even when run as root (better: build as a normal user "
+                                                "and copy the folder into place)"));
+    parser.addOptions({draw, synthetic, sizes, writable, strict, progress, allowRoot});
     parser.process(app);
     const QStringList args = parser.positionalArguments();
     if (args.size() != 2) {
         std::fprintf(stderr, "KalveroCatalogBuilder: expected a source and an output folder\n\n%s",
                      qUtf8Printable(parser.helpText()));
         return 2;
+    }
+    // As root the builder would read whatever a source folder leads to and write where nobody else may.
+    if (::geteuid() == 0 && !parser.isSet(allowRoot)) {
+        std::fprintf(stderr,
+                     "KalveroCatalogBuilder: refusing to run as root: build the catalogue as a normal "
+                     "user and copy the folder into place (or give --allow-root); nothing was "
+                     "written\n");
+        return 1;
     }
     const QString out = QDir::cleanPath(QFileInfo(args.at(1)).absoluteFilePath());
     BuildOptions options;
@@ -113,6 +131,30 @@ int main(int argc, char** argv) {
     const bool terminal = isatty(fileno(stderr));
     if (terminal || parser.isSet(progress))
         options.progress = ProgressPrinter(terminal);
+    // A checkpoint takes the signals back (the client may have put its handlers in since the last one),
+    // lets the ones that are waiting in, and holds them back again until the next.
+    TerminationSignals termination;
+    int received = 0;
+    QObject::connect(&termination, &TerminationSignals::received, [&](int number) {
+        if (received == 0)
+            received = number;
+    });
+    options.interrupted = [&] {
+        if (received == 0) {
+            termination.install();
+            TerminationSignals::release();
+            TerminationSignals::holdBack();
+            QCoreApplication::processEvents();
+        }
+        return received != 0;
+    };
+    const BuildProgress printer = options.progress;
+    auto readingProgress = [&](const QString& phase, qint64 done, qint64 total) {
+        if (options.interrupted())
+            throw BuildInterrupted();
+        if (printer)
+            printer(phase, done, total);
+    };
     QVector<BuildWarning> warnings;
     try {
         if (parser.isSet(synthetic)) {
@@ -121,8 +163,14 @@ int main(int argc, char** argv) {
             warnings = BuildCatalog(source, QString(), out, options);
         } else {
             const QString source = QDir::cleanPath(QFileInfo(args.at(0)).absoluteFilePath());
-            warnings = BuildCatalog(ReadCatalogSource(source, options.progress), source, out, options);
+            const CatalogSource read = ReadCatalogSource(source, readingProgress);
+            CheckCatalogListsPatterns(read);
+            warnings = BuildCatalog(read, source, out, options);
         }
+    } catch (const BuildInterrupted& e) {
+        std::fprintf(stderr, "KalveroCatalogBuilder: SIG%s: %s\n", sigabbrev_np(received),
+                     qUtf8Printable(e.message()));
+        return 128 + received;
     } catch (const BuildError& e) {
         std::fprintf(stderr, "KalveroCatalogBuilder: %s\n", qUtf8Printable(e.message()));
         return 1;

@@ -168,6 +168,48 @@ private slots:
         QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("catalog/KALVERO.FDB"))));
     }
 
+    // A source is refused when the pattern list would stay empty: the pattern must have a maker with a
+    // button, a size, and a link to a section of a category an application button shows, all at once.
+    void catalogueMustListAPattern_data() {
+        QTest::addColumn<QByteArray>("makers");
+        QTest::addColumn<QByteArray>("sections");
+        QTest::addColumn<QByteArray>("links");
+        QTest::addColumn<bool>("lists");
+        const QByteArray maker = Rows({"2|Trelleborg"});
+        QTest::newRow("maker, size and shown section") << maker << Rows({"1|1"}) << Rows({"1|1|x"}) << true;
+        QTest::newRow("a maker without a button")
+            << Rows({"7|Other"}) << Rows({"1|1"}) << Rows({"1|1|x"}) << false;
+        QTest::newRow("a category no button shows") << maker << Rows({"1|6"}) << Rows({"1|1|x"}) << false;
+        QTest::newRow("the sized pattern is not linked")
+            << maker << Rows({"1|1"}) << Rows({"2|1|x"}) << false;
+        QTest::newRow("one of two links shown")
+            << maker << Rows({"1|6", "2|11"}) << Rows({"1|1|x", "1|2|y"}) << true;
+    }
+    void catalogueMustListAPattern() {
+        QFETCH(QByteArray, makers);
+        QFETCH(QByteArray, sections);
+        QFETCH(QByteArray, links);
+        QFETCH(bool, lists);
+        QTemporaryDir dir;
+        const int maker = makers.startsWith('7') ? 7 : 2;
+        WriteFiles(dir.path(),
+                   {{QStringLiteral("makers.txt"), makers},
+                    {QStringLiteral("sections.txt"), sections},
+                    {QStringLiteral("patterns.txt"),
+                     QStringLiteral("1\t%1\tA\t\t0\t\t\n2\t%1\tB\t\t0\t\t\n").arg(maker).toUtf8()},
+                    {QStringLiteral("sizes.txt"), Rows({"1|1|16.9R28|16.9-28|16.9|28|||||A1|"})},
+                    {QStringLiteral("links.txt"), links}});
+        const CatalogSource source = ReadCatalogSource(dir.path());
+        try {
+            CheckCatalogListsPatterns(source);
+            QVERIFY(lists);
+        } catch (const BuildError& e) {
+            QVERIFY2(!lists, qPrintable(e.message()));
+            QVERIFY2(e.message().startsWith(QStringLiteral("no pattern would be listed")),
+                     qPrintable(e.message()));
+        }
+    }
+
     // A rebuild that fails while loading leaves the catalogue that was there and no temporary file behind.
     void failedBuildKeepsThePreviousCatalogue() {
         QTemporaryDir dir;

@@ -11,6 +11,8 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <unistd.h>
+
 namespace {
 
 constexpr char kServerScript[] = KALVERO_SOURCE_DIR "/tests/support/firebird_server.sh";
@@ -67,10 +69,12 @@ private slots:
         const QString catalog = m_dir.filePath(QStringLiteral("catalog"));
         QProcess builder;
         builder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        builder.start(QStringLiteral(KALVERO_BIN_DIR "/KalveroCatalogBuilder"),
-                      {QStringLiteral("--synthetic"), QStringLiteral("6"),
-                       QStringLiteral("--sizes-per-pattern"), QStringLiteral("3"), QStringLiteral("unused"),
-                       catalog});
+        builder.start(
+            QStringLiteral(KALVERO_BIN_DIR "/KalveroCatalogBuilder"),
+            QStringList(::geteuid() == 0 ? QStringList{QStringLiteral("--allow-root")} : QStringList()) +
+                QStringList{QStringLiteral("--synthetic"), QStringLiteral("6"),
+                            QStringLiteral("--sizes-per-pattern"), QStringLiteral("3"),
+                            QStringLiteral("unused"), catalog});
         QVERIFY(builder.waitForFinished(120000) && builder.exitCode() == 0);
         m_local = catalog + QStringLiteral("/KALVERO.FDB");
         // The server opens its file exclusively: the embedded engine reads a copy of its own.

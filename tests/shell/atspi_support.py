@@ -98,9 +98,14 @@ def press_ok(label):
     return False
 
 
+def builder_command(builder):
+    """The builder as this test runs it: it refuses root unless told (tests in a container run as root)."""
+    return [builder] + (['--allow-root'] if os.geteuid() == 0 else [])
+
+
 def build_catalogue(builder, demo, program, folder):
     """The demo catalogue built into folder, with the program beside it as on a disc; the program's path."""
-    subprocess.run([builder, '--draw-artwork', demo, folder], check=True, stdout=subprocess.DEVNULL,
+    subprocess.run(builder_command(builder) + ['--draw-artwork', demo, folder], check=True, stdout=subprocess.DEVNULL,
                    stderr=subprocess.DEVNULL)
     shutil.copy(program, folder)
     return os.path.join(folder, os.path.basename(program))

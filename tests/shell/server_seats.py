@@ -28,7 +28,7 @@ try:
 except ImportError:
     skip('needs the AT-SPI bindings (package python3-pyatspi)')
 
-from atspi_support import (end, find, labels_with, press_ok, start_bus, start_catalogue, toggle,  # noqa: E402
+from atspi_support import (builder_command, end, find, labels_with, press_ok, start_bus, start_catalogue, toggle,  # noqa: E402
                            walk, wait_for)
 
 program, builder, server_script = sys.argv[1:4]
@@ -95,7 +95,7 @@ try:
 
     # The catalogue lies on the server's disk; the seats' folders hold everything but the database.
     catalogue = os.path.join(folder, 'catalog')
-    subprocess.run([builder, '--synthetic', '15', '--sizes-per-pattern', '4', 'unused', catalogue], check=True,
+    subprocess.run(builder_command(builder) + ['--synthetic', '15', '--sizes-per-pattern', '4', 'unused', catalogue], check=True,
                    stdout=subprocess.DEVNULL)
     database = os.path.join(catalogue, 'KALVERO.FDB')
     bus = start_bus()

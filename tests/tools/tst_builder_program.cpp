@@ -1,12 +1,18 @@
 #include "Artwork.h"
 #include "TestSupport.h"
 
+#include <QCryptographicHash>
 #include <QDirIterator>
 #include <QLockFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringEncoder>
 #include <QtTest>
+
+#include <csignal>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 using namespace TestSupport;
 
@@ -24,13 +30,19 @@ struct Run {
     QString err;
 };
 
+// The builder refuses root unless told; tests that run as root (a container) say so.
+QStringList asThisUser(const QStringList& args) {
+    return ::geteuid() == 0 ? QStringList{QStringLiteral("--allow-root")} + args : args;
+}
+
 Run runBuilder(const QStringList& args, const QString& workingDir = QString(),
-               const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
+               const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
+               bool allowRoot = true) {
     QProcess p;
     p.setProcessEnvironment(env);
     if (!workingDir.isEmpty())
         p.setWorkingDirectory(workingDir);
-    p.start(builderPath(), args);
+    p.start(builderPath(), allowRoot ? asThisUser(args) : args);
     Run r;
     if (!p.waitForFinished(300000)) {
         p.kill();
@@ -43,32 +55,137 @@ Run runBuilder(const QStringList& args, const QString& workingDir = QString(),
     return r;
 }
 
-// Every file below dir (hidden ones too) with its bytes, and every folder: what "untouched" compares.
+// A file's bytes as a snapshot keeps them: big ones by their hash.
+QByteArray contentOf(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return "<unreadable>";
+    if (f.size() <= (1 << 20))
+        return f.readAll();
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&f);
+    return "<sha256 " + hash.result().toHex() + '>';
+}
+
+// Every entry below dir (hidden ones too) as it lies there: a file with its bytes, a folder, a link with its
+// target, anything else by its kind (never opened: a pipe would block). What "untouched" compares.
 Files snapshot(const QString& dir) {
     Files files;
-    QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+    QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
         const QString name = QDir(dir).relativeFilePath(path);
-        if (it.fileInfo().isDir()) {
+        const QFileInfo& info = it.fileInfo();
+        if (info.isSymLink())
+            files.insert(name, "-> " + QFile::encodeName(info.symLinkTarget()));
+        else if (info.isDir())
             files.insert(name + QLatin1Char('/'), QByteArray());
-            continue;
-        }
-        QFile f(path);
-        if (f.open(QIODevice::ReadOnly))
-            files.insert(name, f.readAll());
+        else if (struct stat st{};
+                 ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode))
+            files.insert(name, contentOf(path));
         else
-            files.insert(name, "<unreadable>");
+            files.insert(name, "<not a file>");
     }
     return files;
 }
 
+// The catalogue as the program sees it: the entries of the folder that are not hidden, links followed.
+Files view(const QString& dir) {
+    Files files;
+    for (const QFileInfo& top : QDir(dir).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+        if (!top.isDir()) {
+            files.insert(top.fileName(), contentOf(top.filePath()));
+            continue;
+        }
+        files.insert(top.fileName() + QLatin1Char('/'), QByteArray());
+        QDirIterator it(top.filePath(), QDir::AllEntries | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QString name =
+                top.fileName() + QLatin1Char('/') + QDir(top.filePath()).relativeFilePath(path);
+            files.insert(it.fileInfo().isDir() ? name + QLatin1Char('/') : name,
+                         it.fileInfo().isDir() ? QByteArray() : contentOf(path));
+        }
+    }
+    return files;
+}
+
+QString linkText(const QString& path) {
+    char buffer[4096];
+    const ssize_t n = ::readlink(QFile::encodeName(path).constData(), buffer, sizeof buffer);
+    return n < 0 ? QString() : QFile::decodeName(QByteArray(buffer, n));
+}
+
+// The entries of a catalogue folder, links with their text, the version in use as "<version>".
+QStringList layoutOf(const QString& out) {
+    const QString version = linkText(QDir(out).filePath(QStringLiteral(".kalvero-current")));
+    QStringList names;
+    for (const QString& name :
+         QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        const QString text = linkText(QDir(out).filePath(name));
+        QString line = text.isEmpty() ? name : name + QStringLiteral(" -> ") + text;
+        if (!version.isEmpty())
+            line.replace(version, QStringLiteral("<version>"));
+        names << line;
+    }
+    names.sort();
+    return names;
+}
+
+// A catalogue folder as the builder leaves it, with the other entries given.
+QStringList catalogueLayout(const QStringList& others = {}) {
+    QStringList names = others;
+    names << QStringLiteral(".kalvero-current -> <version>") << QStringLiteral("<version>");
+    for (const char* item : {"KALVERO.FDB", "picture", "buttons", "hints.ini"})
+        names << QStringLiteral("%1 -> .kalvero-current/%1").arg(QLatin1String(item));
+    names.sort();
+    return names;
+}
+
+// Replaces an entry of a source folder: "link PATH TARGET" (TARGET "@outside..." lies outside the source),
+// "fifo PATH", "device PATH" (a node reading as /dev/zero) or "sparse PATH BYTES".
+void makeEntry(const QString& source, const QString& made, const QString& outside) {
+    const QStringList parts = made.split(QLatin1Char(' '));
+    const QString path = QDir(source).filePath(parts.at(1));
+    if (QFileInfo(path).isDir() && !QFileInfo(path).isSymLink())
+        QVERIFY(QDir(path).removeRecursively());
+    else
+        QFile::remove(path);
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    if (parts.at(0) == QLatin1String("link")) {
+        QString target = parts.at(2);
+        target.replace(QStringLiteral("@outside"), outside);
+        QVERIFY(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(path).constData()) == 0);
+    } else if (parts.at(0) == QLatin1String("fifo")) {
+        QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0644) == 0);
+    } else if (parts.at(0) == QLatin1String("device")) {
+        if (::geteuid() != 0)
+            QSKIP("making a device node needs root");
+        QVERIFY(::mknod(QFile::encodeName(path).constData(), S_IFCHR | 0644, makedev(1, 5)) == 0);
+    } else {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.resize(parts.at(2).toLongLong()));
+    }
+}
+
+// A copy of a catalogue folder as it lies there, links and all.
 void copyFolder(const QString& from, const QString& to) {
-    Files files = snapshot(from);
-    for (auto it = files.begin(); it != files.end();)
-        it = it.key().endsWith(QLatin1Char('/')) ? files.erase(it) : std::next(it);
-    WriteFiles(to, files);
+    QProcess cp;
+    cp.start(QStringLiteral("cp"), {QStringLiteral("-a"), from, to});
+    QVERIFY(cp.waitForFinished(60000) && cp.exitCode() == 0);
+}
+
+// The catalogue as earlier builders laid it out: the items themselves beside the program.
+void writeEarlierLayout(const QString& catalogue, const QString& to) {
+    QVERIFY(QDir().mkpath(to));
+    QStringList args{QStringLiteral("-rL")};
+    for (const QFileInfo& item : QDir(catalogue).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot))
+        args << item.filePath();
+    QProcess cp;
+    cp.start(QStringLiteral("cp"), args << to);
+    QVERIFY(cp.waitForFinished(60000) && cp.exitCode() == 0);
 }
 
 QByteArray picture(const QString& fileName, Qt::GlobalColor color) {
@@ -98,6 +215,7 @@ Files changedSource() {
     f[QStringLiteral("picture/Nokian/b.jpg")] = picture(QStringLiteral("b.jpg"), Qt::magenta);
     f[QStringLiteral("buttons/u1-txt.png")] = picture(QStringLiteral("u1-txt.png"), Qt::green);
     f[QStringLiteral("hints.ini")] = QByteArray("[main]\r\nToolButton21=Changed\r\n");
+    f[QStringLiteral("patterns.txt")].replace("TM900 High Power", "TM900 Changed");
     return f;
 }
 
@@ -127,6 +245,7 @@ class TestBuilderProgram final : public QObject {
 
     QTemporaryDir m_dir;
     QString m_previous; // a good catalogue built from goodSource(), copied before each case
+    QString m_next;     // the catalogue changedSource() gives
 
 private slots:
     void initTestCase() {
@@ -139,6 +258,10 @@ private slots:
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
         QVERIFY(QFileInfo::exists(m_previous + QStringLiteral("/KALVERO.FDB")));
         QVERIFY(QFileInfo::exists(m_previous + QStringLiteral("/picture/Nokian/a.jpg")));
+        WriteFiles(m_dir.filePath(QStringLiteral("changed")), changedSource());
+        m_next = m_dir.filePath(QStringLiteral("next"));
+        const Run next = runBuilder({m_dir.filePath(QStringLiteral("changed")), m_next});
+        QVERIFY2(next.exitCode == 0, qPrintable(next.err));
     }
 
     // Each broken input is refused with a message that says what and where, and the catalogue that was
@@ -148,9 +271,16 @@ private slots:
         QTest::addColumn<QStringList>("extra"); // further arguments
         QTest::addColumn<QString>("failAt");    // a build step made to fail
         QTest::addColumn<QString>("message");
+        QTest::addColumn<QStringList>("entries"); // entries made after the files: see makeEntry()
 
         auto row = [](const char* name, Files change, const QString& message, QStringList extra = {},
-                      QString failAt = {}) { QTest::newRow(name) << change << extra << failAt << message; };
+                      QString failAt = {}) {
+            QTest::newRow(name) << change << extra << failAt << message << QStringList();
+        };
+        // A source entry that is no plain file of the source: a link, a pipe, a huge (sparse) file.
+        auto entry = [](const char* name, const QString& made, const QString& message) {
+            QTest::newRow(name) << Files() << QStringList() << QString() << message << QStringList{made};
+        };
         const QString sizes = QStringLiteral("sizes.txt");
         const QString patterns = QStringLiteral("patterns.txt");
         auto width = [&](const char* value) { return Files{{sizes, sizesWith(4, value)}}; };
@@ -229,7 +359,67 @@ private slots:
         }
         row("hints.ini is a folder",
             Files{{QStringLiteral("hints.ini"), QByteArray()}, {QStringLiteral("hints.ini/x"), "y"}},
-            "cannot copy");
+            "hints.ini is a folder, not a file");
+
+        // Tables the catalogue needs, and a catalogue that would list nothing.
+        const QString links = QStringLiteral("links.txt");
+        row("sizes.txt missing", Files{{sizes, QByteArray()}}, "sizes.txt is missing or holds no rows");
+        row("sizes.txt only a comment", Files{{sizes, "# sizes follow\n"}},
+            "sizes.txt is missing or holds no rows");
+        row("links.txt missing", Files{{links, QByteArray()}}, "links.txt is missing or holds no rows");
+        row("links.txt blank", Files{{links, "\r\n\r\n"}}, "links.txt is missing or holds no rows");
+        row("no pattern in a shown section", Files{{links, "1\t6\tOnly in a category no button shows\n"}},
+            "no pattern would be listed");
+        // Control characters, and names that would leave picture/.
+        row("NUL in a maker name",
+            Files{{QStringLiteral("makers.txt"), QByteArray("2\tTrelleborg\n6\tTr\0elleborg\n", 27)}},
+            "makers.txt:2: column 2 holds the control character U+0000");
+        row("escape in a description",
+            Files{{links, SmallCatalogSource().value(links).replace("Старая", "\x1b[2JСтарая")}},
+            "links.txt:4: column 3 holds the control character U+001b");
+        row("maker name with a slash", Files{{QStringLiteral("makers.txt"), "2\tTrelleborg/../x\n"}},
+            "makers.txt:1: maker name \"Trelleborg/../x\" cannot be a folder name under picture/");
+        row("maker name dot dot", Files{{QStringLiteral("makers.txt"), "2\t..\n"}},
+            "makers.txt:1: maker name \"..\" cannot be a folder name under picture/");
+        row("width with a half inch after letters", width("abc\"1/2"),
+            notDecimal.arg("tread width", "abc\"1/2"));
+        row("width with a half inch after a decimal", width("16.9\"1/2"),
+            notDecimal.arg("tread width", "16.9\"1/2"));
+        // Entries that are no regular file inside the source.
+        const QString isLink = QStringLiteral("%1 is a symbolic link");
+        entry("picture/ links to a folder outside", "link picture @outside", isLink.arg("picture/"));
+        entry("picture/ links to /etc", "link picture /etc", isLink.arg("picture/"));
+        entry("buttons/ links to a folder outside", "link buttons @outside", isLink.arg("buttons/"));
+        entry("images/ links to a folder outside", "link images @outside", isLink.arg("images/"));
+        entry("side picture links to a file outside", "link picture/Nokian/a.jpg @outside/secret.jpg",
+              isLink.arg("picture/Nokian/a.jpg"));
+        entry("side picture links inside the source", "link picture/Nokian/a.jpg ../../images/tm900.jpg",
+              isLink.arg("picture/Nokian/a.jpg"));
+        entry("maker folder links outside", "link picture/Nokian @outside", isLink.arg("picture/Nokian"));
+        entry("pattern picture links to a file outside", "link images/tm900.jpg @outside/secret.jpg",
+              "patterns.txt:1: " + isLink.arg("images/tm900.jpg"));
+        entry("pattern picture links to /dev/zero", "link images/tm900.jpg /dev/zero",
+              "patterns.txt:1: " + isLink.arg("images/tm900.jpg"));
+        entry("sizes.txt links to a file outside", "link sizes.txt @outside/secret.jpg",
+              isLink.arg("sizes.txt"));
+        entry("hints.ini links to a file outside", "link hints.ini @outside/secret.jpg",
+              isLink.arg("hints.ini"));
+        const QString isPipe = QStringLiteral("%1 is a named pipe (FIFO)");
+        entry("sizes.txt is a pipe", "fifo sizes.txt", isPipe.arg("sizes.txt"));
+        entry("pattern picture is a pipe", "fifo images/dt812.png",
+              "patterns.txt:2: " + isPipe.arg("images/dt812.png"));
+        entry("side picture is a pipe", "fifo picture/Nokian/b.jpg", isPipe.arg("picture/Nokian/b.jpg"));
+        entry("hints.ini is a pipe", "fifo hints.ini", isPipe.arg("hints.ini"));
+        entry("pattern picture is a device", "device images/tm900.jpg",
+              "patterns.txt:1: images/tm900.jpg is a device, not a file");
+        entry("button is a device", "device buttons/u1-txt.png",
+              "buttons/u1-txt.png is a device, not a file");
+        entry("pattern picture of 32 MiB and a byte", "sparse images/tm900.jpg 33554433",
+              "patterns.txt:1: images/tm900.jpg is larger than 32 MiB");
+        entry("side picture of 32 MiB and a byte", "sparse picture/Nokian/a.jpg 33554433",
+              "picture/Nokian/a.jpg is larger than 32 MiB");
+        entry("sizes.txt of 256 MiB and a byte", "sparse sizes.txt 268435457",
+              "sizes.txt is larger than 256 MiB");
         for (const QString& step : BuildSteps())
             row(qPrintable(QStringLiteral("step %1 fails").arg(step)), {},
                 QStringLiteral("step \"%1\" failed").arg(step), {}, step);
@@ -239,6 +429,7 @@ private slots:
         QFETCH(QStringList, extra);
         QFETCH(QString, failAt);
         QFETCH(QString, message);
+        QFETCH(QStringList, entries);
         QTemporaryDir dir;
         const QString source = dir.filePath(QStringLiteral("source"));
         const QString out = dir.filePath(QStringLiteral("catalog"));
@@ -249,6 +440,10 @@ private slots:
             else
                 files.insert(it.key(), it.value());
         WriteFiles(source, files);
+        WriteFiles(dir.filePath(QStringLiteral("outside")),
+                   {{QStringLiteral("secret.jpg"), "not for the catalogue"}});
+        for (const QString& made : entries)
+            makeEntry(source, made, dir.filePath(QStringLiteral("outside")));
         copyFolder(m_previous, out);
         const Files before = snapshot(out);
         const Files sourceBefore = snapshot(source);
@@ -265,24 +460,33 @@ private slots:
     }
 
     // The same changed source builds, and replaces every part of the previous catalogue.
+    // Over a catalogue in links and over one an earlier builder wrote (the items themselves in the folder).
+    void goodBuildReplacesThePreviousCatalogue_data() {
+        QTest::addColumn<bool>("earlierLayout");
+        QTest::newRow("catalogue in links") << false;
+        QTest::newRow("catalogue of an earlier builder") << true;
+    }
     void goodBuildReplacesThePreviousCatalogue() {
+        QFETCH(bool, earlierLayout);
         QTemporaryDir dir;
         const QString source = dir.filePath(QStringLiteral("source"));
         const QString out = dir.filePath(QStringLiteral("catalog"));
         WriteFiles(source, changedSource());
-        copyFolder(m_previous, out);
+        if (earlierLayout)
+            writeEarlierLayout(m_previous, out);
+        else
+            copyFolder(m_previous, out);
         WriteFiles(out, {{QStringLiteral("KalveroCatalog"), "the program beside its catalogue"}});
-        const Files before = snapshot(out);
+        const Files before = view(out);
         const Run r = runBuilder({source, out});
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
-        const Files after = snapshot(out);
+        const Files after = view(out);
         for (const char* changed : {"KALVERO.FDB", "picture/Nokian/a.jpg", "buttons/u1-txt.png", "hints.ini"})
             QVERIFY2(after.value(changed) != before.value(changed), changed);
         QCOMPARE(after.value("hints.ini"), changedSource().value("hints.ini"));
         QVERIFY(after.contains("picture/Nokian/b.jpg"));
         QCOMPARE(after.value("KalveroCatalog"), QByteArray("the program beside its catalogue"));
-        for (const QString& name : after.keys())
-            QVERIFY2(!name.startsWith(QLatin1Char('.')), qPrintable(name));
+        QCOMPARE(layoutOf(out), catalogueLayout({QStringLiteral("KalveroCatalog")}));
     }
 
     // Paths as a dealer types them, relative to the current folder, give the same layout as absolute ones.
@@ -292,8 +496,8 @@ private slots:
         const Run r = runBuilder({QStringLiteral("relsrc"), QStringLiteral("relout/cat")}, dir.path());
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
         QVERIFY2(r.out.contains(dir.filePath(QStringLiteral("relout/cat"))), qPrintable(r.out));
-        const Files built = snapshot(dir.filePath(QStringLiteral("relout/cat")));
-        const Files expected = snapshot(m_previous);
+        const Files built = view(dir.filePath(QStringLiteral("relout/cat")));
+        const Files expected = view(m_previous);
         QCOMPARE(QStringList(built.keys()), QStringList(expected.keys()));
         QCOMPARE(built.value("picture/Nokian/a.jpg"), expected.value("picture/Nokian/a.jpg"));
     }
@@ -305,7 +509,7 @@ private slots:
         const QString out = dir.filePath(QStringLiteral("Kalvero 2:1/catalog"));
         const Run r = runBuilder({dir.filePath(QStringLiteral("src")), out});
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
-        QCOMPARE(snapshot(out).keys(), snapshot(m_previous).keys());
+        QCOMPARE(view(out).keys(), view(m_previous).keys());
     }
 
     // The output may not be the source or lie inside it: refused before anything is written.
@@ -368,12 +572,13 @@ private slots:
         copyFolder(m_previous, out);
         WriteFiles(out, {{QStringLiteral(".kalvero-build-0123/new/KALVERO.FDB"), QByteArray(4096, 'x')},
                          {QStringLiteral(".kalvero-build-0123/new/picture/a.jpg"), "x"},
-                         {QStringLiteral(".KALVERO-4567.tmp"), QByteArray(4096, 'y')}});
+                         {QStringLiteral(".KALVERO-4567.tmp"), QByteArray(4096, 'y')},
+                         {QStringLiteral(".kalvero-catalog-4567/KALVERO.FDB"), QByteArray(4096, 'z')}});
+        QVERIFY(QFile::link(QStringLiteral(".kalvero-catalog-4567"),
+                            out + QStringLiteral("/.kalvero-current.new-1")));
         const Run r = runBuilder({dir.filePath(QStringLiteral("src")), out});
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
-        QStringList left = QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-        left.sort();
-        QCOMPARE(left, (QStringList{"KALVERO.FDB", "buttons", "hints.ini", "picture"}));
+        QCOMPARE(layoutOf(out), catalogueLayout());
     }
 
     // A build killed in the middle of the swap had moved part of the previous catalogue aside: what the new
@@ -384,15 +589,15 @@ private slots:
         Files source = goodSource();
         source.remove(QStringLiteral("hints.ini"));
         WriteFiles(dir.filePath(QStringLiteral("src")), source);
-        copyFolder(m_previous, out);
-        const QByteArray hints = snapshot(out).value(QStringLiteral("hints.ini"));
+        writeEarlierLayout(m_previous, out);
+        const QByteArray hints = view(out).value(QStringLiteral("hints.ini"));
         QVERIFY(QDir().mkpath(out + QStringLiteral("/.kalvero-build-89ab/old")));
         QVERIFY(QFile::rename(out + QStringLiteral("/hints.ini"),
                               out + QStringLiteral("/.kalvero-build-89ab/old/hints.ini")));
         const Run r = runBuilder({dir.filePath(QStringLiteral("src")), out});
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
-        QCOMPARE(snapshot(out).value(QStringLiteral("hints.ini")), hints);
-        QVERIFY(!QFileInfo::exists(out + QStringLiteral("/.kalvero-build-89ab")));
+        QCOMPARE(view(out).value(QStringLiteral("hints.ini")), hints);
+        QCOMPARE(layoutOf(out), catalogueLayout());
     }
 
     // Two builds into one folder would swap each other's halves in: the second is refused.
@@ -411,33 +616,46 @@ private slots:
     }
 
     // Every user of the PC must be able to open the catalogue, whatever the umask of the one who built it.
+    // Copies keep at most the source's permissions: a picture only its owner may read stays so.
     void catalogueIsWorldReadable() {
         QTemporaryDir dir;
         const QString out = dir.filePath(QStringLiteral("catalog"));
-        WriteFiles(dir.filePath(QStringLiteral("src")), goodSource());
+        const QString src = dir.filePath(QStringLiteral("src"));
+        Files files = goodSource();
+        files[QStringLiteral("picture/Nokian/private.jpg")] = "p";
+        files[QStringLiteral("picture/Nokian/wide.jpg")] = "w";
+        files[QStringLiteral("buttons/u2-txt.png")] = "g";
+        WriteFiles(src, files);
+        const QMap<QString, int> sourceModes{{QStringLiteral("picture/Nokian/private.jpg"), 0600},
+                                             {QStringLiteral("picture/Nokian/wide.jpg"), 0777},
+                                             {QStringLiteral("buttons/u2-txt.png"), 0640}};
+        for (auto it = sourceModes.cbegin(); it != sourceModes.cend(); ++it)
+            QVERIFY(::chmod(QFile::encodeName(QDir(src).filePath(it.key())).constData(),
+                            mode_t(it.value())) == 0);
         QProcess p;
         p.start(QStringLiteral("/bin/sh"),
-                {QStringLiteral("-c"), QStringLiteral("umask 077; exec \"$0\" \"$1\" \"$2\""), builderPath(),
-                 dir.filePath(QStringLiteral("src")), out});
+                QStringList{QStringLiteral("-c"), QStringLiteral("umask 077; exec \"$0\" \"$@\""),
+                            builderPath()} +
+                    asThisUser({src, out}));
         QVERIFY(p.waitForFinished(300000));
         QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
-        const auto file = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                          QFileDevice::ReadOther;
-        const auto folder = file | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
-        auto mode = [](const QString& path) {
-            return QFileInfo(path).permissions() &
-                   ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+        auto modeOf = [](const QString& path) {
+            struct stat st {};
+            return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
         };
-        QCOMPARE(mode(out), folder);
-        QDirIterator it(out, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
-                        QDirIterator::Subdirectories);
+        QCOMPARE(modeOf(out), 0755);
+        const QMap<QString, int> copied{{QStringLiteral("picture/Nokian/private.jpg"), 0600},
+                                        {QStringLiteral("picture/Nokian/wide.jpg"), 0644},
+                                        {QStringLiteral("buttons/u2-txt.png"), 0640}};
         int checked = 0;
-        while (it.hasNext()) {
-            const QString path = it.next();
-            QVERIFY2(mode(path) == (it.fileInfo().isDir() ? folder : file), qPrintable(path));
+        for (const QString& name : view(out).keys()) {
+            const QString path = QDir(out).filePath(name);
+            const int expected = name.endsWith(QLatin1Char('/')) ? 0755 : copied.value(name, 0644);
+            QVERIFY2(modeOf(path) == expected,
+                     qPrintable(QStringLiteral("%1: %2").arg(name).arg(modeOf(path), 0, 8)));
             ++checked;
         }
-        QVERIFY(checked >= 8);
+        QVERIFY(checked >= 11);
     }
 
     // With --progress (or on a terminal) the big tables report percentages; without, the output stays quiet.
@@ -470,14 +688,208 @@ private slots:
         QTemporaryDir dir;
         QProcess p;
         p.start(script, {QStringLiteral("-qec"),
-                         QStringLiteral("'%1' --synthetic 100 --sizes-per-pattern 30 x '%2'")
-                             .arg(builderPath(), dir.filePath(QStringLiteral("tty"))),
+                         QStringLiteral("'%1' %2 --synthetic 100 --sizes-per-pattern 30 x '%3'")
+                             .arg(builderPath(), asThisUser({}).join(QLatin1Char(' ')),
+                                  dir.filePath(QStringLiteral("tty"))),
                          QStringLiteral("/dev/null")});
         QVERIFY(p.waitForFinished(300000));
         const QByteArray output = p.readAllStandardOutput();
         QVERIFY2(p.exitCode() == 0, output.constData());
         QVERIFY2(output.contains("\r\033[Kload sizes: 1000 of 3000 rows (33%)"), output.constData());
         QVERIFY2(output.contains("catalogue written to"), output.constData());
+    }
+
+    // Tables saved with any of the usual line ends read the same: "\n", "\r\n" and the old Mac's "\r".
+    void lineEndsOfEveryKind_data() {
+        QTest::addColumn<QByteArray>("lineEnd");
+        QTest::newRow("LF") << QByteArray("\n");
+        QTest::newRow("CR LF") << QByteArray("\r\n");
+        QTest::newRow("CR alone") << QByteArray("\r");
+    }
+    void lineEndsOfEveryKind() {
+        QFETCH(QByteArray, lineEnd);
+        QTemporaryDir dir;
+        Files files = goodSource();
+        for (auto it = files.begin(); it != files.end(); ++it)
+            if (it.key().endsWith(QLatin1String(".txt")))
+                it.value().replace("\n", lineEnd);
+        WriteFiles(dir.filePath(QStringLiteral("src")), files);
+        const QString out = dir.filePath(QStringLiteral("catalog"));
+        const Run r = runBuilder({dir.filePath(QStringLiteral("src")), out});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QVERIFY2(!r.err.contains(QStringLiteral("warning: links")), qPrintable(r.err));
+        auto db = OpenCatalog(out + QLatin1Char('/'));
+        QCOMPARE(db->QueryInt(QStringLiteral("select count(*) from p_size")), 10);
+        QCOMPARE(db->QueryInt(QStringLiteral("select count(*) from p_pictinparts where cDescr is not null")),
+                 7);
+        QCOMPARE(db->QueryInt(QStringLiteral("select count(*) from p_makers")), 5);
+    }
+
+    // Run as root the builder would read what no user may and write where nobody else can: refused unless
+    // told.
+    void rootIsRefusedUnlessAllowed() {
+        if (::geteuid() != 0)
+            QSKIP("runs as a normal user: the refusal concerns root only");
+        QTemporaryDir dir;
+        const QString out = dir.filePath(QStringLiteral("catalog"));
+        WriteFiles(dir.filePath(QStringLiteral("src")), changedSource());
+        copyFolder(m_previous, out);
+        const Files before = snapshot(out);
+        const Run r = runBuilder({dir.filePath(QStringLiteral("src")), out}, QString(),
+                                 QProcessEnvironment::systemEnvironment(), false);
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("refusing to run as root")) &&
+                     r.err.contains(QStringLiteral("--allow-root")),
+                 qPrintable(r.err));
+        QVERIFY(snapshot(out) == before);
+    }
+
+    // SIGTERM or SIGINT at any point before the new catalogue takes over ends the build with 128 + the
+    // signal, removes its work and leaves the previous catalogue as it was, also once the database client
+    // (which puts in handlers of its own) is running.
+    void terminationLeavesThePreviousCatalogue_data() {
+        QTest::addColumn<int>("signalNumber");
+        QTest::addColumn<QString>("pauseAt"); // the step where the build waits for the signal
+        QTest::addColumn<QString>("state");   // what stderr shows before the signal is sent
+        QTest::newRow("SIGTERM with the database open") << int(SIGTERM) << "database"
+                                                        << "paused at database";
+        QTest::newRow("SIGINT with the database open") << int(SIGINT) << "database"
+                                                       << "paused at database";
+        QTest::newRow("SIGTERM after gfix") << int(SIGTERM) << "read-only"
+                                            << "paused at read-only";
+        QTest::newRow("SIGTERM just before the switch") << int(SIGTERM) << "swap"
+                                                        << "paused at swap";
+        QTest::newRow("SIGTERM while sizes load") << int(SIGTERM) << QString() << "load sizes: 8000 of";
+    }
+    void terminationLeavesThePreviousCatalogue() {
+        QFETCH(int, signalNumber);
+        QFETCH(QString, pauseAt);
+        QFETCH(QString, state);
+        QTemporaryDir dir;
+        const QString out = dir.filePath(QStringLiteral("catalog"));
+        copyFolder(m_previous, out);
+        const Files before = snapshot(out);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (!pauseAt.isEmpty())
+            env.insert(QStringLiteral("KALVERO_BUILDER_PAUSE_AT"), pauseAt);
+        QProcess p;
+        p.setProcessEnvironment(env);
+        // Ended on every path, also when an assertion below fails.
+        auto guard = qScopeGuard([&] {
+            if (p.state() != QProcess::NotRunning) {
+                p.kill();
+                p.waitForFinished(30000);
+            }
+        });
+        p.start(builderPath(), asThisUser({QStringLiteral("--progress"), QStringLiteral("--synthetic"),
+                                           QStringLiteral("2000"), QStringLiteral("--sizes-per-pattern"),
+                                           QStringLiteral("40"), QStringLiteral("x"), out}));
+        QVERIFY(p.waitForStarted());
+        QByteArray err;
+        QDeadlineTimer bound(120000); // an upper bound for a slow machine, not a measure
+        while (!err.contains(state.toUtf8()) && p.state() == QProcess::Running && !bound.hasExpired()) {
+            p.waitForReadyRead(1000);
+            err += p.readAllStandardError();
+        }
+        QVERIFY2(err.contains(state.toUtf8()), err.constData());
+        QCOMPARE(::kill(pid_t(p.processId()), signalNumber), 0);
+        QVERIFY(p.waitForFinished(120000));
+        err += p.readAllStandardError();
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 128 + signalNumber);
+        QVERIFY2(err.contains("interrupted; the previous catalogue is left as it was"), err.constData());
+        QVERIFY(snapshot(out) == before);
+    }
+
+    // A kill at any rename of a build (strace injects SIGKILL at the N-th call of each rename call in
+    // turn) leaves the complete previous or the complete new catalogue, which opens; the next build
+    // completes the new one and leaves nothing behind. Over a catalogue in links and over one an earlier
+    // builder wrote, which the build first turns into links.
+    void killAtEveryRenameLeavesAWholeCatalogue_data() {
+        QTest::addColumn<bool>("earlierLayout");
+        QTest::addColumn<int>("leastKills"); // the renames the build makes at the least
+        QTest::newRow("catalogue in links") << false << 1;
+        QTest::newRow("catalogue of an earlier builder") << true << 6;
+    }
+    void killAtEveryRenameLeavesAWholeCatalogue() {
+        QFETCH(bool, earlierLayout);
+        QFETCH(int, leastKills);
+        const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+        if (strace.isEmpty())
+            QSKIP("strace is not installed (scripts/install-deps.sh installs it)");
+        QTemporaryDir dir;
+        const QString src = dir.filePath(QStringLiteral("src"));
+        WriteFiles(src, changedSource());
+        const Files oldView = view(m_previous);
+        Files newView = view(m_next);
+        newView.remove(QStringLiteral("KALVERO.FDB")); // built anew each time: told by its content
+        auto patternName = [](const QString& catalogue) {
+            auto db = OpenCatalog(catalogue + QLatin1Char('/'));
+            QString name;
+            db->QueryString(QStringLiteral("select cnm_protector from p_picture where nid_picture = 1"),
+                            name);
+            return name;
+        };
+        auto isNew = [&](const QString& out) {
+            Files seen = view(out);
+            seen.remove(QStringLiteral("KALVERO.FDB"));
+            return seen == newView && patternName(out) == QLatin1String("TM900 Changed");
+        };
+        int kills = 0;
+        for (const char* call : {"rename", "renameat", "renameat2"}) {
+            for (int n = 1;; ++n) {
+                QVERIFY2(n <= 30, "the build renames more often than any layout needs");
+                const QString out =
+                    dir.filePath(QStringLiteral("catalog-%1-%2").arg(QLatin1String(call)).arg(n));
+                if (earlierLayout)
+                    writeEarlierLayout(m_previous, out);
+                else
+                    copyFolder(m_previous, out);
+                QProcess p;
+                auto guard = qScopeGuard([&] {
+                    if (p.state() != QProcess::NotRunning) {
+                        p.kill();
+                        p.waitForFinished(30000);
+                    }
+                });
+                p.start(
+                    strace,
+                    QStringList{
+                        QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-o"),
+                        QStringLiteral("/dev/null"), QStringLiteral("-e"),
+                        QStringLiteral("trace=%1").arg(QLatin1String(call)), QStringLiteral("-e"),
+                        QStringLiteral("inject=%1:signal=SIGKILL:when=%2").arg(QLatin1String(call)).arg(n),
+                        builderPath()} +
+                        asThisUser({src, out}));
+                QVERIFY(p.waitForFinished(300000));
+                const QByteArray err = p.readAllStandardError();
+                if (n == 1 && err.contains("ptrace"))
+                    QSKIP(qPrintable(QStringLiteral("strace cannot trace here: ") +
+                                     QString::fromLocal8Bit(err)));
+                if (p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0) {
+                    QVERIFY2(isNew(out), qPrintable(out));
+                    break;
+                }
+                // strace ends itself with the signal its tracee died of.
+                QVERIFY2(p.exitStatus() == QProcess::CrashExit || p.exitCode() == 128 + SIGKILL,
+                         err.constData());
+                ++kills;
+                const bool old = view(out) == oldView;
+                QVERIFY2(old || isNew(out),
+                         qPrintable(QStringLiteral("killed at %1 #%2: neither the old nor the "
+                                                   "new catalogue")
+                                        .arg(QLatin1String(call))
+                                        .arg(n)));
+                if (old)
+                    QCOMPARE(patternName(out), QStringLiteral("TM900 High Power"));
+                const Run again = runBuilder({src, out});
+                QVERIFY2(again.exitCode == 0, qPrintable(again.err));
+                QVERIFY(isNew(out));
+                QCOMPARE(layoutOf(out), catalogueLayout());
+            }
+        }
+        qInfo("killed at %d renames, each time a whole catalogue", kills);
+        QVERIFY2(kills >= leastKills, qPrintable(QString::number(kills)));
     }
 
     void helpAndVersion() {
