@@ -10,7 +10,7 @@ PACKAGES=(
   libfbclient2 firebird3.0-server-core firebird3.0-server firebird3.0-utils firebird-dev
   mariadb-server mariadb-client
   tdsodbc unixodbc odbc-mdbtools
-  xvfb xauth x11-utils dbus xdg-utils openbox imagemagick at-spi2-core python3-pyatspi
+  xvfb xauth x11-utils dbus xdg-utils openbox imagemagick at-spi2-core python3-pyatspi xdotool
   libxcb1-dev libxcb-shape0-dev e2fsprogs util-linux mount procps
   fonts-liberation fonts-dejavu-core qt6-translations-l10n
   libgl1-mesa-dev libgif-dev
