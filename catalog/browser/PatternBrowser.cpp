@@ -153,11 +153,19 @@ void TPatternBrowser::RefreshPatternList() {
     m_patternSource = std::move(source);
     m_loadedRow = -1;
 
-    f.patternPanel->setVisible(m_patternSource && !m_patternSource->isEmpty());
+    const bool found = m_patternSource && !m_patternSource->isEmpty();
+    f.patternPanel->setVisible(found);
+    // A covered label would still be reported as showing to a screen reader.
+    if (f.emptyNote)
+        f.emptyNote->setVisible(!found);
+    ShowFoundCount();
     GrowPatternList();
-    // The cursor returns with `wait`; the about panel comes back only once the start is over.
+    // The cursor returns with `wait`; the about panel comes back only once the start is over. A customer who
+    // works the filter bar by keyboard keeps the place there.
     if (AppStarted) {
-        f.focusHome->setFocus();
+        const QWidget* focus = QApplication::focusWidget();
+        if (!f.filterArea || !focus || !f.filterArea->isAncestorOf(focus))
+            f.focusHome->setFocus();
         f.showAboutPanel();
     }
 }
@@ -165,6 +173,19 @@ void TPatternBrowser::RefreshPatternList() {
 // The list grows from 20 to 390 pixels before it fills its panel again; the panel's caption shows meanwhile.
 // A list nobody can see (the window not shown yet, or the list hidden for an empty result) takes its final
 // height at once: the pauses would only delay the start.
+// The label's new text is announced by Qt as a name change of the label, which screen readers speak.
+void TPatternBrowser::ShowFoundCount() {
+    if (!m_view.foundCount)
+        return;
+    int count = 0;
+    if (QSqlQueryModel* model = m_patternSource ? m_patternSource->model() : nullptr) {
+        while (model->canFetchMore())
+            model->fetchMore();
+        count = model->rowCount();
+    }
+    m_view.foundCount->setText(FoundPatternsText(count));
+}
+
 void TPatternBrowser::GrowPatternList() {
     QTableView* grid = m_view.patternGrid;
     QLayout* layout = m_view.patternPanel->layout();
@@ -196,12 +217,17 @@ void TPatternBrowser::ToolButton6Click(QToolButton* sender) {
 }
 
 void TPatternBrowser::sComboBox1CloseUp() {
-    m_view.focusHome->setFocus();
-    RefreshPatternList();
+    ListClosed(m_view.widths);
 }
 
 void TPatternBrowser::sComboBox2CloseUp() {
-    m_view.focusHome->setFocus();
+    ListClosed(m_view.diameters);
+}
+
+// A list that has the focus keeps it, so the keyboard goes on from there; otherwise the banner takes it.
+void TPatternBrowser::ListClosed(QComboBox* list) {
+    if (!list->hasFocus())
+        m_view.focusHome->setFocus();
     RefreshPatternList();
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 
 class TDataSource;
+class QComboBox;
 class QTimer;
 class QToolButton;
 
@@ -52,6 +53,8 @@ protected:
 
 private:
     void GrowPatternList();
+    void ShowFoundCount();
+    void ListClosed(QComboBox* list);
     void Choose(int row);
     void MakeCurrent(int row);
     void ShowSizeSearchState(const SizeSearch& search);
