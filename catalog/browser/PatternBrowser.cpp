@@ -173,7 +173,7 @@ void TPatternBrowser::RefreshPatternList() {
 // The list grows from 20 to 390 pixels before it fills its panel again; the panel's caption shows meanwhile.
 // A list nobody can see (the window not shown yet, or the list hidden for an empty result) takes its final
 // height at once: the pauses would only delay the start.
-// The label's new text is announced by Qt as a name change of the label, which screen readers speak.
+// The label's new text reaches screen readers as a name change of the label.
 void TPatternBrowser::ShowFoundCount() {
     if (!m_view.foundCount)
         return;
@@ -184,6 +184,8 @@ void TPatternBrowser::ShowFoundCount() {
         count = model->rowCount();
     }
     m_view.foundCount->setText(FoundPatternsText(count));
+    // Qt here has no announcements: the list also carries the count, read out when the list is entered.
+    m_view.patternGrid->setAccessibleDescription(FoundPatternsText(count));
 }
 
 void TPatternBrowser::GrowPatternList() {

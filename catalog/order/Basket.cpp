@@ -167,11 +167,8 @@ QRect TickBoxRect(const QRect& cell) {
     return QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, QSize(kTickBoxSize, kTickBoxSize), cell);
 }
 
-TTickColumnDelegate* InstallTickColumnDelegate(QTableView* view, int column) {
-    QAbstractItemDelegate* look = view->itemDelegateForColumn(column);
-    if (!look)
-        look = view->itemDelegate();
-    auto* tick = new TTickColumnDelegate(look, view);
-    view->setItemDelegateForColumn(column, tick);
+TTickColumnDelegate* InstallTickDelegate(QTableView* view) {
+    auto* tick = new TTickColumnDelegate(view->itemDelegate(), view);
+    view->setItemDelegate(tick);
     return tick;
 }

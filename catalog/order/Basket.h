@@ -92,5 +92,6 @@ private:
 inline constexpr int kTickBoxSize = 13;
 QRect TickBoxRect(const QRect& cell);
 
-// Wraps the delegate of the view's column in a TTickColumnDelegate and returns it.
-TTickColumnDelegate* InstallTickColumnDelegate(QTableView* view, int column);
+// Wraps the view's delegate in a TTickColumnDelegate and returns it: the checkable cells are the ticks,
+// wherever their column stands in the view.
+TTickColumnDelegate* InstallTickDelegate(QTableView* view);

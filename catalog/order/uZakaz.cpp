@@ -200,9 +200,9 @@ TfZakaz::TfZakaz(QWidget* parent) : QDialog(parent), m_ui(std::make_unique<TfZak
     m_ui->grZakazView = new TBasket(this);
     m_ui->grZakazView->setObjectName(QStringLiteral("grZakazView"));
     // Sorting by a header click reorders only this display model; the basket keeps the order of ticking.
-    m_ui->grZakazDisplay = new QSortFilterProxyModel(this);
+    // It also leaves out the columns the grid does not show, so a screen reader does not meet them.
+    m_ui->grZakazDisplay = new TShownColumnsModel(m_ui->grZakazView, this);
     m_ui->grZakazDisplay->setObjectName(QStringLiteral("grZakazDisplay"));
-    m_ui->grZakazDisplay->setSourceModel(m_ui->grZakazView);
     m_ui->grZakaz->setModel(m_ui->grZakazDisplay);
     SetupGrid(m_ui->grZakaz);
     // The customer edits the quantities and may sort the display; unsorted until a header is clicked.
@@ -470,7 +470,8 @@ bool TfZakaz::eventFilter(QObject* watched, QEvent* event) {
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             const QModelIndex current = m_ui->grZakaz->currentIndex();
             if (m_ui->grZakaz->hasFocus() && current.isValid()) {
-                const QModelIndex quantity = current.siblingAtColumn(BasketColumn::Quantity);
+                const QModelIndex quantity =
+                    current.siblingAtColumn(m_ui->grZakazDisplay->viewColumn(BasketColumn::Quantity));
                 m_ui->grZakaz->setCurrentIndex(quantity);
                 m_ui->grZakaz->edit(quantity);
             }

@@ -28,6 +28,7 @@
 #include "widgets/KalveroApplication.h"
 #include "windows/uAbout.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -251,6 +252,7 @@ void TfMain::BuildTitleBar(QWidget* parent) {
     m_ui->pnTop1 = MakePanel(m_ui->pnTop, "pnTop1", Qt::black);
     // Holds the focus after a refresh started outside the filter bar, but is no stop of the Tab key.
     m_ui->pnTop1->setFocusPolicy(Qt::ClickFocus);
+    m_ui->pnTop1->setAccessibleName(QStringLiteral("Каталог продукции «Кальверо»"));
     VBox(m_ui->pnTop)->addWidget(m_ui->pnTop1);
     auto* grid = new QGridLayout(m_ui->pnTop1);
     grid->setContentsMargins(0, 0, 0, 0);
@@ -458,6 +460,9 @@ void TfMain::BuildFilterArea(QWidget* parent) {
     m_ui->edSizeSearch->setClearButtonEnabled(true);
     m_ui->edSizeSearch->setMaxLength(40);
     m_ui->edSizeSearch->setAccessibleName(QStringLiteral("Поиск по размеру шины"));
+    // The clear button takes its name from its action, which Qt leaves without a text.
+    if (auto* clear = m_ui->edSizeSearch->findChild<QAction*>(QStringLiteral("_q_qlineeditclearaction")))
+        clear->setText(QStringLiteral("Очистить поиск"));
     m_ui->lblSizeSearch->setBuddy(m_ui->edSizeSearch);
     m_ui->lblSizeSearchState =
         MakeBarLabel(m_ui->Panel16, "lblSizeSearchState", QStringLiteral("Это не размер шины"),
@@ -601,7 +606,8 @@ void TfMain::BuildDetailArea(QWidget* parent) {
     m_ui->cxGrid1->setToolTip(QStringLiteral("hint"));
     m_ui->cxGrid1TableView1 = new QStandardItemModel(0, 8, m_ui->cxGrid1);
     m_ui->cxGrid1TableView1->setObjectName(QStringLiteral("cxGrid1TableView1"));
-    m_ui->cxGrid1->setModel(m_ui->cxGrid1TableView1);
+    // The view shows the columns that are shown, and only those reach a screen reader.
+    m_ui->cxGrid1->setModel(new TShownColumnsModel(m_ui->cxGrid1TableView1, m_ui->cxGrid1));
     m_ui->cxGrid1->horizontalHeader()->setMinimumSectionSize(5);
     const TcxStyleRepository& styles = TcxStyleRepository::instance();
     m_ui->cxGrid1->setItemDelegate(
@@ -635,9 +641,11 @@ void TfMain::BuildDetailArea(QWidget* parent) {
             });
     m_ui->cxGrid1->installEventFilter(this); // the keyboard's way to the ticks
     // Only the customer's toggles of a tick reach the basket, not ticks that the program sets.
-    connect(InstallTickColumnDelegate(m_ui->cxGrid1, 5), &TTickColumnDelegate::Toggled, this,
+    connect(InstallTickDelegate(m_ui->cxGrid1), &TTickColumnDelegate::Toggled, this,
             [this](const QModelIndex& tick) {
-                cxGrid1TableView1Column6PropertiesChange(m_ui->cxGrid1TableView1->itemFromIndex(tick));
+                const auto* shown = static_cast<const TShownColumnsModel*>(tick.model());
+                cxGrid1TableView1Column6PropertiesChange(
+                    m_ui->cxGrid1TableView1->itemFromIndex(shown->mapToSource(tick)));
             });
 
     pictureRow->addWidget(m_ui->sPanel21);
@@ -969,8 +977,9 @@ void TfMain::cxGrid1TableView1FocusedRecordChanged(int row) {
 // anywhere in a row toggles that row's tick.
 void TfMain::SizesGridKey(QEvent* event) {
     QTableView* grid = m_ui->cxGrid1;
-    const int tick = m_ui->cxGrid1TableView1Column6->index();
-    if (!m_ui->cxGrid1TableView1Column6->isVisible() || grid->model()->rowCount() == 0)
+    const int tick = static_cast<const TShownColumnsModel*>(grid->model())
+                         ->viewColumn(m_ui->cxGrid1TableView1Column6->index());
+    if (tick < 0 || grid->model()->rowCount() == 0)
         return;
     const QModelIndex current = grid->currentIndex();
     if (event->type() == QEvent::FocusIn && !current.isValid())
@@ -1003,6 +1012,14 @@ void TfMain::PutAboutPanelInPlace() {
     if (panel->parentWidget() != m_ui->DetailHost) {
         panel->setParent(m_ui->DetailHost);
         m_ui->DetailHost->layout()->addWidget(panel);
+        // Its links take the details' place in the Tab order: after the pattern list, before "Заказ".
+        QWidget* previous = m_ui->grPict;
+        for (QWidget* link : std::initializer_list<QWidget*>{
+                 fAbout->abcURLLabel1, fAbout->abcURLLabel2, fAbout->abcURLLabel3, fAbout->abcURLLabel7,
+                 fAbout->abcURLLabel4, fAbout->abcURLLabel6, fAbout->abcURLLabel5}) {
+            setTabOrder(previous, link);
+            previous = link;
+        }
     }
     panel->show();
     fAbout->CenterAboutContent();

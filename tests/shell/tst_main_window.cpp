@@ -14,6 +14,7 @@
 #include "widgets/KalveroApplication.h"
 #include "windows/uAbout.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -312,6 +313,15 @@ bool ShowWithDetails() {
     return fMain->Controls().cxGrid1TableView1->rowCount() > 0 && fMain->Controls().Panel10->isVisible();
 }
 
+// The sizes view's column of "Заказать"; -1 when the view does not show it.
+int TickColumn() {
+    const QAbstractItemModel* shown = fMain->Controls().cxGrid1->model();
+    for (int c = 0; c < shown->columnCount(); ++c)
+        if (shown->headerData(c, Qt::Horizontal).toString() == QStringLiteral("Заказать"))
+            return c;
+    return -1;
+}
+
 QString FocusName() {
     return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
 }
@@ -378,17 +388,35 @@ void TestMainWindow::keyboardWorksFiltersListAndTicks() {
     QVERIFY(ui.pnlPictName->text().contains(chosen));
 
     ui.cxGrid1->setFocus(Qt::TabFocusReason);
-    QCOMPARE(ui.cxGrid1->currentIndex().column(), 5); // entered on the first row's tick
+    QCOMPARE(ui.cxGrid1->currentIndex().column(), TickColumn()); // entered on the first row's tick
     QTest::keyClick(ui.cxGrid1, Qt::Key_Space);
     QCOMPARE(ui.cxGrid1TableView1->item(0, 5)->checkState(), Qt::Checked);
     QCOMPARE(ui.cxGrid1TableView1->item(0, 5)->data(Qt::AccessibleTextRole).toString(),
              QStringLiteral("Заказать ") + ui.cxGrid1TableView1->item(0, 2)->text());
+    // A screen reader meets the shown columns only, and the tick as a named, checkable cell.
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(ui.cxGrid1);
+    QVERIFY(table && table->tableInterface());
+    QCOMPARE(table->text(QAccessible::Name), QStringLiteral("Типоразмеры"));
+    QStringList columns;
+    for (int c = 0; c < table->tableInterface()->columnCount(); ++c)
+        columns << table->tableInterface()->columnDescription(c);
+    QCOMPARE(columns, (QStringList{"Диаметр диска", "Типоразмер", "Параметры протектора", "Заказать"}));
+    QAccessibleInterface* box = table->tableInterface()->cellAt(0, TickColumn());
+    QVERIFY(box);
+    QCOMPARE(box->text(QAccessible::Name), ui.cxGrid1TableView1->item(0, 5)->data(Qt::AccessibleTextRole));
+    QVERIFY(box->state().checkable && box->state().checked);
     QTest::keyClick(ui.cxGrid1, Qt::Key_Left); // another cell of the row: Space still ticks that row
     QTest::keyClick(ui.cxGrid1, Qt::Key_Space);
     QCOMPARE(ui.cxGrid1TableView1->item(0, 5)->checkState(), Qt::Unchecked);
 
     QTest::keyClick(fMain, Qt::Key_F, Qt::ControlModifier);
     QCOMPARE(FocusName(), QStringLiteral("edSizeSearch"));
+    // The clear button that typing brings up is named for a screen reader.
+    QTest::keyClicks(ui.edSizeSearch, QStringLiteral("zz"));
+    const QList<QToolButton*> clear = ui.edSizeSearch->findChildren<QToolButton*>();
+    QVERIFY(!clear.isEmpty());
+    QCOMPARE(QAccessible::queryAccessibleInterface(clear.first())->text(QAccessible::Name),
+             QStringLiteral("Очистить поиск"));
 }
 
 void TestMainWindow::tickTakesAClickAnywhereInItsCell_data() {
@@ -402,7 +430,9 @@ void TestMainWindow::tickTakesAClickAnywhereInItsCell() {
     QFETCH(double, across);
     QVERIFY(ShowWithDetails());
     const TfMainControls& ui = fMain->Controls();
-    const QRect cell = ui.cxGrid1->visualRect(ui.cxGrid1TableView1->index(0, 5));
+    const int tick = TickColumn();
+    QVERIFY(tick >= 0);
+    const QRect cell = ui.cxGrid1->visualRect(ui.cxGrid1->model()->index(0, tick));
     QVERIFY(cell.isValid());
     const QPoint at(cell.left() + int(cell.width() * across), cell.center().y());
     QTest::mouseClick(ui.cxGrid1->viewport(), Qt::LeftButton, Qt::NoModifier, at);
@@ -410,8 +440,8 @@ void TestMainWindow::tickTakesAClickAnywhereInItsCell() {
     QTest::mouseClick(ui.cxGrid1->viewport(), Qt::LeftButton, Qt::NoModifier, at);
     QCOMPARE(ui.cxGrid1TableView1->item(0, 5)->checkState(), Qt::Unchecked);
     // The box stands in the middle of its cell, under the caption.
-    const QRect header(ui.cxGrid1->horizontalHeader()->sectionViewportPosition(5), 0,
-                       ui.cxGrid1->horizontalHeader()->sectionSize(5), 1);
+    const QRect header(ui.cxGrid1->horizontalHeader()->sectionViewportPosition(tick), 0,
+                       ui.cxGrid1->horizontalHeader()->sectionSize(tick), 1);
     // (An odd-sized box in an even-wide cell is half a pixel off the middle either way.)
     QVERIFY(qAbs(TickBoxRect(cell).center().x() - header.center().x()) <= 1);
 }
