@@ -51,12 +51,15 @@ struct TPatternListView {
     QLineEdit* sizeSearch = nullptr;                  // edSizeSearch
     QLabel* sizeSearchState = nullptr;                // says when the typed text is no size
     QWidget* focusHome = nullptr;                     // takes the focus after a filter change
-    QTableView* patternGrid = nullptr;                // grPict
-    TFieldColumnsModel* patternColumns = nullptr;     // grPictDBTableView1
-    QWidget* patternPanel = nullptr;                  // the list's panel, whose layout the list grows in
-    QWidget* sizesArea = nullptr;                     // hidden while a refresh runs
-    QWidget* detailsWanted = nullptr;                 // visible while the user wants the details
-    std::function<void()> beforeRefresh;              // the window's check of the program's disc
+    QWidget* filterArea = nullptr;                    // a focus inside it stays there after a refresh
+    QLabel* emptyNote = nullptr;       // "Ничего не найдено", shown while the list is hidden
+    QLabel* foundCount = nullptr;      // "Найдено рисунков: n"
+    QTableView* patternGrid = nullptr; // grPict
+    TFieldColumnsModel* patternColumns = nullptr; // grPictDBTableView1
+    QWidget* patternPanel = nullptr;              // the list's panel, whose layout the list grows in
+    QWidget* sizesArea = nullptr;                 // hidden while a refresh runs
+    QWidget* detailsWanted = nullptr;             // visible while the user wants the details
+    std::function<void()> beforeRefresh;          // the window's check of the program's disc
     std::function<void()> loadDetails;
     std::function<void()> showAboutPanel;
     std::function<void()> showDetails;

@@ -181,12 +181,20 @@ void TPatternBrowser::RefreshOnce() {
     m_patternSource = std::move(source);
     m_loadedRow = -1;
 
-    f.patternPanel->setVisible(m_patternSource && !m_patternSource->isEmpty());
+    const bool found = m_patternSource && !m_patternSource->isEmpty();
+    f.patternPanel->setVisible(found);
+    // A covered label would still be reported as showing to a screen reader.
+    if (f.emptyNote)
+        f.emptyNote->setVisible(!found);
+    ShowFoundCount();
     GrowPatternList();
     ShowToggleLabels();
-    // The cursor returns with `wait`; the about panel comes back only once the start is over.
+    // The cursor returns with `wait`; the about panel comes back only once the start is over. A customer who
+    // works the filter bar by keyboard keeps the place there.
     if (AppStarted) {
-        f.focusHome->setFocus();
+        const QWidget* focus = QApplication::focusWidget();
+        if (!f.filterArea || !focus || !f.filterArea->isAncestorOf(focus))
+            f.focusHome->setFocus();
         f.showAboutPanel();
     }
 }
@@ -203,6 +211,22 @@ void TPatternBrowser::ShowToggleLabels() {
 
 bool TPatternBrowser::Growing() const {
     return m_growTimer->isActive();
+}
+
+// "Найдено рисунков: N" beside the list. The label's new text reaches screen readers as a name change of
+// the label.
+void TPatternBrowser::ShowFoundCount() {
+    if (!m_view.foundCount)
+        return;
+    int count = 0;
+    if (QSqlQueryModel* model = m_patternSource ? m_patternSource->model() : nullptr) {
+        while (model->canFetchMore())
+            model->fetchMore();
+        count = model->rowCount();
+    }
+    m_view.foundCount->setText(FoundPatternsText(count));
+    // Qt here has no announcements: the list also carries the count, read out when the list is entered.
+    m_view.patternGrid->setAccessibleDescription(FoundPatternsText(count));
 }
 
 // The list grows from 20 to 390 pixels before it fills its panel again; the panel's caption shows meanwhile.
@@ -268,12 +292,17 @@ void TPatternBrowser::ToolButton6Click(QToolButton* sender) {
 }
 
 void TPatternBrowser::sComboBox1CloseUp() {
-    m_view.focusHome->setFocus();
-    RequestRefresh();
+    ListClosed(m_view.widths);
 }
 
 void TPatternBrowser::sComboBox2CloseUp() {
-    m_view.focusHome->setFocus();
+    ListClosed(m_view.diameters);
+}
+
+// A list that has the focus keeps it, so the keyboard goes on from there; otherwise the banner takes it.
+void TPatternBrowser::ListClosed(QComboBox* list) {
+    if (!list->hasFocus())
+        m_view.focusHome->setFocus();
     RequestRefresh();
 }
 

@@ -8,6 +8,7 @@
 #include <optional>
 
 class TDataSource;
+class QComboBox;
 class QTimer;
 class QToolButton;
 
@@ -75,6 +76,8 @@ private:
     void GrowStep();
     void SetGridHeight(int height);
     void EndGrowing();
+    void ShowFoundCount();
+    void ListClosed(QComboBox* list);
     void Choose(int row);
     void MakeCurrent(int row);
     void ShowSizeSearchState(const SizeSearch& search);

@@ -200,6 +200,8 @@ void TPatternDetailsView::FillSizeRow(const TDataSource& sizes, int row, const Q
     auto* tick = new QStandardItem;
     tick->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
     tick->setCheckState(IsSizeInBasket(sizeId) ? Qt::Checked : Qt::Unchecked);
+    // A screen reader names the box after its size.
+    tick->setData(QStringLiteral("Заказать ") + field("cnm_size").toString(), Qt::AccessibleTextRole);
     QList<QStandardItem*> items{
         ReadOnlyItem(DiameterDisplay(field("ndisksize"))),
         ReadOnlyItem(width.isNull() ? QString() : width.toString()),

@@ -153,3 +153,7 @@ QString PatternListSql(const PatternQuery& q, PatternListForm form) {
                           "p_picture.narchive, nid_brand, p_picture.nID_maker") +
            QStringLiteral("  order by p_picture.narchive,p_site.nid_site, p_picture.cnm_protector ");
 }
+
+QString FoundPatternsText(int count) {
+    return QStringLiteral("Найдено рисунков: %1").arg(count);
+}

@@ -48,6 +48,8 @@ inline constexpr std::array<ApplicationButton, 5> kApplicationButtons{{{"ToolBut
 
 // Caption of a filter button's show/hide label: "не показывать" while Down, "показать" while up.
 QString ToggleLabelCaption(bool down);
+// The count shown beside the pattern list and told to screen readers after every refresh.
+QString FoundPatternsText(int count);
 
 // Appends separator and tag in decimal digits to text when down; otherwise leaves text alone.
 void AppendDownTag(bool down, int tag, QString& text, const QString& separator);

@@ -1,7 +1,13 @@
 #include "Basket.h"
 
+#include "widgets/FormStyles.h"
+
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QStandardItemModel>
+#include <QStyle>
 #include <QTableView>
 
 namespace {
@@ -101,10 +107,24 @@ TTickColumnDelegate::TTickColumnDelegate(QAbstractItemDelegate* look, QObject* p
 
 void TTickColumnDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                 const QModelIndex& index) const {
-    if (m_look)
-        m_look->paint(painter, option, index);
+    QStyleOptionViewItem cell = option;
+    if (const auto* look = qobject_cast<const TGridStyleDelegate*>(m_look.data()))
+        cell = look->CellOption(option, index);
     else
-        QStyledItemDelegate::paint(painter, option, index);
+        initStyleOption(&cell, index);
+    // The cell's background as the row has it, then the box in the middle of the cell, under its caption.
+    const bool hasTick = cell.features & QStyleOptionViewItem::HasCheckIndicator;
+    cell.features &= ~QStyleOptionViewItem::HasCheckIndicator;
+    QStyle* style = cell.widget ? cell.widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, cell.widget);
+    if (hasTick) {
+        QStyleOptionViewItem box = cell;
+        box.rect = TickBoxRect(option.rect);
+        box.state &= ~(QStyle::State_On | QStyle::State_Off | QStyle::State_NoChange);
+        box.state |= cell.checkState == Qt::Checked ? QStyle::State_On : QStyle::State_Off;
+        style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &box, painter, cell.widget);
+    }
+    PaintCellFocusMark(painter, option);
 }
 
 QSize TTickColumnDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
@@ -113,19 +133,42 @@ QSize TTickColumnDelegate::sizeHint(const QStyleOptionViewItem& option, const QM
 
 bool TTickColumnDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
                                       const QStyleOptionViewItem& option, const QModelIndex& index) {
-    const QVariant before = index.data(Qt::CheckStateRole);
-    const bool handled = m_look ? m_look->editorEvent(event, model, option, index)
-                                : QStyledItemDelegate::editorEvent(event, model, option, index);
-    if (handled && index.isValid() && index.data(Qt::CheckStateRole) != before)
+    const Qt::ItemFlags flags = index.flags();
+    if (!(flags & Qt::ItemIsUserCheckable) || !(flags & Qt::ItemIsEnabled))
+        return false;
+    // The whole cell is the box: a click anywhere in it toggles, and so does Space on the focused cell.
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::LeftButton || !option.rect.contains(mouse->position().toPoint()))
+            return false;
+        if (event->type() != QEvent::MouseButtonRelease)
+            return true; // the release toggles; press and double click only must not select or edit
+        break;
+    }
+    case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Space && key != Qt::Key_Select)
+            return false;
+        break;
+    }
+    default:
+        return false;
+    }
+    const bool ticked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+    if (model->setData(index, ticked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole))
         emit Toggled(index);
-    return handled;
+    return true;
 }
 
-TTickColumnDelegate* InstallTickColumnDelegate(QTableView* view, int column) {
-    QAbstractItemDelegate* look = view->itemDelegateForColumn(column);
-    if (!look)
-        look = view->itemDelegate();
-    auto* tick = new TTickColumnDelegate(look, view);
-    view->setItemDelegateForColumn(column, tick);
+QRect TickBoxRect(const QRect& cell) {
+    return QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, QSize(kTickBoxSize, kTickBoxSize), cell);
+}
+
+TTickColumnDelegate* InstallTickDelegate(QTableView* view) {
+    auto* tick = new TTickColumnDelegate(view->itemDelegate(), view);
+    view->setItemDelegate(tick);
     return tick;
 }

@@ -67,9 +67,9 @@ void ApplySizeTick(const QStandardItemModel& sizes, int sizesRow, bool ticked);
 // The rows as the order mail takes them, in stored order (the order of ticking), whatever the display order.
 QVector<OrderBasketRow> BasketOrderRows(const QStandardItemModel& basket);
 
-// The tick column's delegate: draws and handles events through the delegate that was in force for the
-// column, and reports a check state that the user changed (mouse or keyboard on the cell). Ticks that the
-// program sets through the model are not reported.
+// The tick column's delegate: draws the cell in the look of the delegate that was in force for the column
+// with the box centred, toggles on a click anywhere in the cell or Space, and reports a check state that the
+// user changed. Ticks that the program sets through the model are not reported.
 class TTickColumnDelegate final : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -88,5 +88,10 @@ private:
     QPointer<QAbstractItemDelegate> m_look;
 };
 
-// Wraps the delegate of the view's column in a TTickColumnDelegate and returns it.
-TTickColumnDelegate* InstallTickColumnDelegate(QTableView* view, int column);
+// Where a tick's box is drawn: centred in its cell, so it stands under the column's caption.
+inline constexpr int kTickBoxSize = 13;
+QRect TickBoxRect(const QRect& cell);
+
+// Wraps the view's delegate in a TTickColumnDelegate and returns it: the checkable cells are the ticks,
+// wherever their column stands in the view.
+TTickColumnDelegate* InstallTickDelegate(QTableView* view);

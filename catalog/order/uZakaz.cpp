@@ -68,8 +68,6 @@ namespace {
 using namespace KalveroColors;
 using namespace FormPanels;
 
-const QColor kMarkRed(255, 0, 0);
-
 // The captions that the form shows again, through the round trip, whenever the main window is shown.
 const CaptionTable kCaptions = {
     {"sLabel1", "Компания/ФИО"},
@@ -126,6 +124,8 @@ QString EmptyBasketText() {
 
 TfZakaz::TfZakaz(QWidget* parent) : QDialog(parent), m_ui(std::make_unique<TfZakazControls>()) {
     setObjectName(QStringLiteral("fZakaz"));
+    // The form has no title bar; the title names it for window lists and screen readers.
+    setWindowTitle(QStringLiteral("Оформление заказа"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setFont(DesignFont(QStringLiteral("MS Sans Serif"), 11));
     SetPanelColor(this, Background);
@@ -144,8 +144,8 @@ TfZakaz::TfZakaz(QWidget* parent) : QDialog(parent), m_ui(std::make_unique<TfZak
         MakeLabel(m_ui->Panel4, "sLabel3", CaptionOf(kCaptions, "sLabel3"), Qt::white, QPoint(40, 80));
     m_ui->sLabel4 =
         MakeLabel(m_ui->Panel4, "sLabel4", CaptionOf(kCaptions, "sLabel4"), Qt::white, QPoint(40, 106));
-    m_ui->Label1 = MakeLabel(m_ui->Panel4, "Label1", QStringLiteral("*"), kMarkRed, QPoint(446, 32));
-    m_ui->Label2 = MakeLabel(m_ui->Panel4, "Label2", QStringLiteral("*"), kMarkRed, QPoint(446, 56));
+    m_ui->Label1 = MakeLabel(m_ui->Panel4, "Label1", QStringLiteral("*"), RequiredMark, QPoint(446, 32));
+    m_ui->Label2 = MakeLabel(m_ui->Panel4, "Label2", QStringLiteral("*"), RequiredMark, QPoint(446, 56));
     m_ui->eFIO = new QLineEdit(m_ui->Panel4);
     MakeWhiteField(m_ui->eFIO, "eFIO", QRect(141, 30, 300, 19));
     m_ui->eeMail = new QLineEdit(m_ui->Panel4);
@@ -155,6 +155,18 @@ TfZakaz::TfZakaz(QWidget* parent) : QDialog(parent), m_ui(std::make_unique<TfZak
     m_ui->sMemo1 = new SafePasteTextEdit(m_ui->Panel4);
     MakeWhiteField(m_ui->sMemo1, "sMemo1", QRect(141, 104, 300, 56));
     m_ui->sMemo1->setTabChangesFocus(true);
+    // The names a screen reader gives the fields are their captions; the two marked "*" must be filled.
+    const QString required = QStringLiteral("Обязательное поле");
+    m_ui->eFIO->setAccessibleName(QStringLiteral("Компания/ФИО"));
+    m_ui->eFIO->setAccessibleDescription(required);
+    m_ui->eeMail->setAccessibleName(QStringLiteral("eMail"));
+    m_ui->eeMail->setAccessibleDescription(required);
+    m_ui->sEdit1->setAccessibleName(QStringLiteral("Телефон"));
+    m_ui->sMemo1->setAccessibleName(QStringLiteral("Сообщение"));
+    m_ui->sLabel1->setBuddy(m_ui->eFIO);
+    m_ui->sLabel2->setBuddy(m_ui->eeMail);
+    m_ui->sLabel3->setBuddy(m_ui->sEdit1);
+    m_ui->sLabel4->setBuddy(m_ui->sMemo1);
     setTabOrder(m_ui->eFIO, m_ui->eeMail);
     setTabOrder(m_ui->eeMail, m_ui->sEdit1);
     setTabOrder(m_ui->sEdit1, m_ui->sMemo1);
@@ -182,14 +194,15 @@ TfZakaz::TfZakaz(QWidget* parent) : QDialog(parent), m_ui(std::make_unique<TfZak
 
     m_ui->grZakaz = new QTableView(m_ui->Panel11);
     m_ui->grZakaz->setObjectName(QStringLiteral("grZakaz"));
+    m_ui->grZakaz->setAccessibleName(QStringLiteral("Заказ"));
     SetGridViewName(m_ui->grZakaz, QStringLiteral("grZakazView"));
     m_ui->grZakaz->setToolTip(QStringLiteral("hint"));
     m_ui->grZakazView = new TBasket(this);
     m_ui->grZakazView->setObjectName(QStringLiteral("grZakazView"));
     // Sorting by a header click reorders only this display model; the basket keeps the order of ticking.
-    m_ui->grZakazDisplay = new QSortFilterProxyModel(this);
+    // It also leaves out the columns the grid does not show, so a screen reader does not meet them.
+    m_ui->grZakazDisplay = new TShownColumnsModel(m_ui->grZakazView, this);
     m_ui->grZakazDisplay->setObjectName(QStringLiteral("grZakazDisplay"));
-    m_ui->grZakazDisplay->setSourceModel(m_ui->grZakazView);
     m_ui->grZakaz->setModel(m_ui->grZakazDisplay);
     SetupGrid(m_ui->grZakaz);
     // The customer edits the quantities and may sort the display; unsorted until a header is clicked.
@@ -231,7 +244,7 @@ TfZakaz::TfZakaz(QWidget* parent) : QDialog(parent), m_ui(std::make_unique<TfZak
     // Legend and buttons.
     m_ui->Panel3 = MakePanel(this, "Panel3", Background, 41);
     auto* bar = HBox(m_ui->Panel3);
-    m_ui->Label4 = MakeLabel(m_ui->Panel3, "Label4", QStringLiteral("*"), kMarkRed, QPoint(40, 14));
+    m_ui->Label4 = MakeLabel(m_ui->Panel3, "Label4", QStringLiteral("*"), RequiredMark, QPoint(40, 14));
     m_ui->Label5 = MakeLabel(m_ui->Panel3, "Label5", QStringLiteral("Поле обязательно для заполнения"),
                              Qt::white, QPoint(50, 14));
     m_ui->Panel8 = MakePanel(m_ui->Panel3, "Panel8", Background);
@@ -258,6 +271,7 @@ TfZakaz::TfZakaz(QWidget* parent) : QDialog(parent), m_ui(std::make_unique<TfZak
     connect(m_handOver, &TMailHandOver::Finished, this, &TfZakaz::HandOverFinished);
     for (QLineEdit* field : {m_ui->eFIO, m_ui->eeMail, m_ui->sEdit1})
         field->installEventFilter(this);
+    m_ui->grZakaz->installEventFilter(this);
     setTabOrder(m_ui->sMemo1, m_ui->grZakaz);
     setTabOrder(m_ui->grZakaz, m_ui->sButton1);
     setTabOrder(m_ui->sButton1, m_ui->sButton2);
@@ -446,6 +460,21 @@ bool TfZakaz::eventFilter(QObject* watched, QEvent* event) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             focusNextChild();
+            return true;
+        }
+    }
+    // Enter in the basket edits the row's quantity, and commits it while editing; it never reaches the
+    // dialog, which would press "Отправить".
+    if (event->type() == QEvent::KeyPress && watched == m_ui->grZakaz) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            const QModelIndex current = m_ui->grZakaz->currentIndex();
+            if (m_ui->grZakaz->hasFocus() && current.isValid()) {
+                const QModelIndex quantity =
+                    current.siblingAtColumn(m_ui->grZakazDisplay->viewColumn(BasketColumn::Quantity));
+                m_ui->grZakaz->setCurrentIndex(quantity);
+                m_ui->grZakaz->edit(quantity);
+            }
             return true;
         }
     }

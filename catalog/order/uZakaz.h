@@ -15,6 +15,7 @@ class QStandardItemModel;
 class QTableView;
 class TBasket;
 class TGridColumn;
+class TShownColumnsModel;
 class TMailHandOver;
 
 // The order form's controls, each under its design name as objectName (hints.ini and the tests find them by
@@ -23,7 +24,7 @@ struct TfZakazControls {
     // The basket (the stored rows, in the order of ticking) and the display model of the grid in front of
     // it, which the customer may sort by a header click.
     TBasket* grZakazView;
-    QSortFilterProxyModel* grZakazDisplay;
+    TShownColumnsModel* grZakazDisplay;
 
     QWidget* Panel7;
     QWidget* Panel4;

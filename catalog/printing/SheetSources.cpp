@@ -1,13 +1,17 @@
 #include "SheetSources.h"
 
+#include "widgets/GridColumns.h"
+
 #include <QAbstractItemModel>
 #include <QTableView>
 
 SheetTable ShownTable(const QTableView& view, const QAbstractItemModel& model, const QSet<int>& tickColumns) {
     SheetTable table;
     QVector<int> columns;
+    // A view may show the model through a proxy that leaves the hidden columns out.
+    const auto* shown = qobject_cast<const TShownColumnsModel*>(view.model());
     for (int c = 0; c < model.columnCount(); ++c)
-        if (!view.isColumnHidden(c)) {
+        if (shown ? shown->isColumnShown(c) : !view.isColumnHidden(c)) {
             columns << c;
             table.header << model.headerData(c, Qt::Horizontal).toString();
             table.tickColumn << tickColumns.contains(c);

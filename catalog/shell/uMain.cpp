@@ -29,6 +29,7 @@
 #include "widgets/KalveroApplication.h"
 #include "windows/uAbout.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -37,12 +38,14 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QShortcut>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QToolButton>
@@ -134,8 +137,9 @@ QIcon MakeIcon(const QPixmap& normal, const QPixmap& hot) {
     return icon;
 }
 
-void SetupGrid(QTableView* grid, const char* name, const QString& viewName) {
+void SetupGrid(QTableView* grid, const char* name, const QString& viewName, const QString& accessibleName) {
     grid->setObjectName(QLatin1String(name));
+    grid->setAccessibleName(accessibleName);
     SetGridViewName(grid, viewName);
     FormPanels::SetupGrid(grid);
     // The main window's grids are read-only and scroll by pixels.
@@ -205,7 +209,30 @@ TfMain::TfMain(QWidget* parent) : QWidget(parent), m_ui(std::make_unique<TfMainC
     m_browser = new TPatternBrowser(PatternListView());
     m_details = new TPatternDetailsView(PatternDetailsControls());
     SetOrderHost(this);
+    SetUpKeyboard();
     TKalveroApplication::RunHandler([this] { FormCreate(); });
+}
+
+// One Tab order through the window in reading order, and the shortcuts a customer expects.
+void TfMain::SetUpKeyboard() {
+    const QVector<QWidget*> order{
+        m_ui->pnTop1,       m_ui->ToolButton10, m_ui->ToolButton12, m_ui->ToolButton13,  m_ui->ToolButton14,
+        m_ui->ToolButton15, m_ui->cbDismissed,  m_ui->ToolButton16, m_ui->ToolButton17,  m_ui->ToolButton18,
+        m_ui->ToolButton19, m_ui->ToolButton20, m_ui->edSizeSearch, m_ui->sComboBox2,    m_ui->sComboBox1,
+        m_ui->grPict,       m_ui->cxGrid1,      m_ui->cxGrid2,      m_ui->btnPrintSheet, m_ui->ToolButton21};
+    for (int i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
+    auto* find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
+    connect(find, &QShortcut::activated, this, [this] {
+        m_ui->edSizeSearch->setFocus(Qt::ShortcutFocusReason);
+        m_ui->edSizeSearch->selectAll();
+    });
+    // The sheet of the pattern shown; nothing while the about panel stands in the details' place.
+    auto* print = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), this);
+    connect(print, &QShortcut::activated, this, [this] {
+        if (m_ui->btnPrintSheet->isVisible())
+            m_ui->btnPrintSheet->click();
+    });
 }
 
 TfMain::~TfMain() {
@@ -225,7 +252,9 @@ void TfMain::BuildTitleBar(QWidget* parent) {
     m_ui->pnTop = MakePanel(parent, "pnTop", Qt::black);
     m_ui->pnTop->setFixedHeight(73);
     m_ui->pnTop1 = MakePanel(m_ui->pnTop, "pnTop1", Qt::black);
-    m_ui->pnTop1->setFocusPolicy(Qt::StrongFocus);
+    // Holds the focus after a refresh started outside the filter bar, but is no stop of the Tab key.
+    m_ui->pnTop1->setFocusPolicy(Qt::ClickFocus);
+    m_ui->pnTop1->setAccessibleName(QStringLiteral("Каталог продукции «Кальверо»"));
     VBox(m_ui->pnTop)->addWidget(m_ui->pnTop1);
     auto* grid = new QGridLayout(m_ui->pnTop1);
     grid->setContentsMargins(0, 0, 0, 0);
@@ -268,7 +297,8 @@ QToolButton* TfMain::FilterButton(QWidget* bar, const char* name, const QString&
     b->setCheckable(true);
     b->setChecked(true);
     b->setAutoRaise(true);
-    b->setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab and toggled by Space; a mouse click leaves the focus where it was.
+    b->setFocusPolicy(Qt::TabFocus);
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     b->setFont(DesignFont(QStringLiteral("MS Sans Serif"), 11));
     SetTextColor(b, Qt::white);
@@ -365,9 +395,17 @@ void TfMain::BuildFilterArea(QWidget* parent) {
     m_ui->sComboBox1->setGeometry(QRect(m_ui->Image6->pos() + places.width, QSize(75, 22)));
     m_ui->sComboBox1->setAccessibleName(QStringLiteral("Ширина протектора"));
     for (CloseUpComboBox* box : {m_ui->sComboBox1, m_ui->sComboBox2}) {
-        box->setFocusPolicy(Qt::ClickFocus);
+        box->setFocusPolicy(Qt::StrongFocus);
         box->setPlaceholderText(QStringLiteral("Все"));
         box->setFont(DesignFont(QStringLiteral("MS Sans Serif"), 11));
+    }
+    // The drawing letters the two lists for the eye. On Linux a screen reader names a combo box by the label
+    // whose buddy it is (its own name is its entry), so each has a label that is never shown.
+    for (CloseUpComboBox* box : {m_ui->sComboBox2, m_ui->sComboBox1}) {
+        auto* caption = new QLabel(box->accessibleName(), m_ui->Panel16);
+        caption->setObjectName(box->objectName() + QStringLiteral("Caption"));
+        caption->setBuddy(box);
+        caption->hide();
     }
     connect(m_ui->sComboBox1, &CloseUpComboBox::CloseUp, this, &TfMain::sComboBox1CloseUp);
     connect(m_ui->sComboBox2, &CloseUpComboBox::CloseUp, this, &TfMain::sComboBox2CloseUp);
@@ -390,7 +428,7 @@ void TfMain::BuildFilterArea(QWidget* parent) {
     m_ui->cbDismissed = new QCheckBox(m_ui->Panel16);
     m_ui->cbDismissed->setObjectName(QStringLiteral("cbDismissed"));
     m_ui->cbDismissed->setGeometry(338, 126, 18, 18);
-    m_ui->cbDismissed->setFocusPolicy(Qt::NoFocus);
+    m_ui->cbDismissed->setFocusPolicy(Qt::TabFocus);
     m_ui->cbDismissed->setAccessibleName(QStringLiteral("включая снятые с производства"));
     connect(m_ui->cbDismissed, &QCheckBox::toggled, this, &TfMain::cbDismissedClick);
     m_ui->JvPanel1 = MakeBarLabel(m_ui->Panel16, "JvPanel1", QStringLiteral("включая снятые с производства"),
@@ -424,6 +462,9 @@ void TfMain::BuildFilterArea(QWidget* parent) {
     m_ui->edSizeSearch->setClearButtonEnabled(true);
     m_ui->edSizeSearch->setMaxLength(40);
     m_ui->edSizeSearch->setAccessibleName(QStringLiteral("Поиск по размеру шины"));
+    // The clear button takes its name from its action, which Qt leaves without a text.
+    if (auto* clear = m_ui->edSizeSearch->findChild<QAction*>(QStringLiteral("_q_qlineeditclearaction")))
+        clear->setText(QStringLiteral("Очистить поиск"));
     m_ui->lblSizeSearch->setBuddy(m_ui->edSizeSearch);
     m_ui->lblSizeSearchState =
         MakeBarLabel(m_ui->Panel16, "lblSizeSearchState", QStringLiteral("Это не размер шины"),
@@ -441,7 +482,8 @@ void TfMain::BuildFilterArea(QWidget* parent) {
     m_ui->ToolButton21->setIcon(QIcon(imglistUpDown.value(0)));
     m_ui->ToolButton21->setIconSize(QSize(80, 80));
     m_ui->ToolButton21->setAutoRaise(true);
-    m_ui->ToolButton21->setFocusPolicy(Qt::NoFocus);
+    m_ui->ToolButton21->setFocusPolicy(Qt::TabFocus);
+    m_ui->ToolButton21->installEventFilter(this); // Enter opens the order as Space does
     m_ui->ToolButton21->setCursor(Qt::PointingHandCursor);
     m_ui->ToolButton21->setGeometry(0, 6, 80, 88);
     m_ui->ToolButton21->setAccessibleName(QStringLiteral("Заказ"));
@@ -467,11 +509,20 @@ void TfMain::BuildPatternList(QWidget* parent) {
     m_ui->Panel2->setWordWrap(true);
     stack->addWidget(m_ui->Label1, 0, 0);
     stack->addWidget(m_ui->Panel2, 0, 0);
+    // The number of patterns the filters found, under the list.
+    m_ui->lblFoundCount = new QLabel(m_ui->Panel9);
+    m_ui->lblFoundCount->setObjectName(QStringLiteral("lblFoundCount"));
+    m_ui->lblFoundCount->setFixedHeight(20);
+    m_ui->lblFoundCount->setContentsMargins(9, 0, 0, 0);
+    m_ui->lblFoundCount->setFont(DesignFont(QStringLiteral("MS Sans Serif"), 11));
+    SetTextColor(m_ui->lblFoundCount, Silver);
+    stack->addWidget(m_ui->lblFoundCount, 1, 0);
     QHBoxLayout* inside = HBox(m_ui->Panel2);
     m_ui->Panel18 = MakePanel(m_ui->Panel2, "Panel18", Background);
     m_ui->Panel18->setFixedWidth(9);
     m_ui->grPict = new QTableView(m_ui->Panel2);
-    SetupGrid(m_ui->grPict, "grPict", QStringLiteral("grPictDBTableView1"));
+    SetupGrid(m_ui->grPict, "grPict", QStringLiteral("grPictDBTableView1"),
+              QStringLiteral("Рисунки протектора"));
     m_ui->grPictDBTableView1 = new TFieldColumnsModel(
         {QString(), QStringLiteral("cnm_maker"), QStringLiteral("cnm_protector0")}, m_ui->grPict);
     m_ui->grPictDBTableView1->setObjectName(QStringLiteral("grPictDBTableView1"));
@@ -553,11 +604,12 @@ void TfMain::BuildDetailArea(QWidget* parent) {
     }
 
     m_ui->cxGrid1 = new QTableView(m_ui->Panel20);
-    SetupGrid(m_ui->cxGrid1, "cxGrid1", QStringLiteral("cxGrid1TableView1"));
+    SetupGrid(m_ui->cxGrid1, "cxGrid1", QStringLiteral("cxGrid1TableView1"), QStringLiteral("Типоразмеры"));
     m_ui->cxGrid1->setToolTip(QStringLiteral("hint"));
     m_ui->cxGrid1TableView1 = new QStandardItemModel(0, 8, m_ui->cxGrid1);
     m_ui->cxGrid1TableView1->setObjectName(QStringLiteral("cxGrid1TableView1"));
-    m_ui->cxGrid1->setModel(m_ui->cxGrid1TableView1);
+    // The view shows the columns that are shown, and only those reach a screen reader.
+    m_ui->cxGrid1->setModel(new TShownColumnsModel(m_ui->cxGrid1TableView1, m_ui->cxGrid1));
     m_ui->cxGrid1->horizontalHeader()->setMinimumSectionSize(5);
     const TcxStyleRepository& styles = TcxStyleRepository::instance();
     m_ui->cxGrid1->setItemDelegate(
@@ -589,10 +641,13 @@ void TfMain::BuildDetailArea(QWidget* parent) {
                 if (current.isValid())
                     cxGrid1TableView1FocusedRecordChanged(current.row());
             });
+    m_ui->cxGrid1->installEventFilter(this); // the keyboard's way to the ticks
     // Only the customer's toggles of a tick reach the basket, not ticks that the program sets.
-    connect(InstallTickColumnDelegate(m_ui->cxGrid1, 5), &TTickColumnDelegate::Toggled, this,
+    connect(InstallTickDelegate(m_ui->cxGrid1), &TTickColumnDelegate::Toggled, this,
             [this](const QModelIndex& tick) {
-                cxGrid1TableView1Column6PropertiesChange(m_ui->cxGrid1TableView1->itemFromIndex(tick));
+                const auto* shown = static_cast<const TShownColumnsModel*>(tick.model());
+                cxGrid1TableView1Column6PropertiesChange(
+                    m_ui->cxGrid1TableView1->itemFromIndex(shown->mapToSource(tick)));
             });
 
     pictureRow->addWidget(m_ui->sPanel21);
@@ -631,11 +686,11 @@ void TfMain::BuildDetailArea(QWidget* parent) {
     top->addWidget(m_ui->Panel28);
 
     m_ui->cxGrid2 = new QTableView(m_ui->Panel19);
-    SetupGrid(m_ui->cxGrid2, "cxGrid2", QStringLiteral("cxGridTableView1"));
+    SetupGrid(m_ui->cxGrid2, "cxGrid2", QStringLiteral("cxGridTableView1"),
+              QStringLiteral("Описание рисунка протектора"));
     m_ui->cxGrid2->setToolTip(QStringLiteral("hint"));
     m_ui->cxGrid2->horizontalHeader()->hide();
     m_ui->cxGrid2->setSelectionMode(QAbstractItemView::NoSelection);
-    m_ui->cxGrid2->setFocusPolicy(Qt::NoFocus);
     m_ui->cxGridTableView1 = new QStandardItemModel(0, 2, m_ui->cxGrid2);
     m_ui->cxGridTableView1->setObjectName(QStringLiteral("cxGridTableView1"));
     m_ui->cxGrid2->setModel(m_ui->cxGridTableView1);
@@ -668,6 +723,9 @@ TPatternListView TfMain::PatternListView() {
     v.sizeSearch = m_ui->edSizeSearch;
     v.sizeSearchState = m_ui->lblSizeSearchState;
     v.focusHome = m_ui->pnTop1;
+    v.filterArea = m_ui->Panel11;
+    v.emptyNote = m_ui->Label1;
+    v.foundCount = m_ui->lblFoundCount;
     v.patternGrid = m_ui->grPict;
     v.patternColumns = m_ui->grPictDBTableView1;
     v.patternPanel = m_ui->Panel2;
@@ -904,6 +962,8 @@ TDataSource* TfMain::PatternSource() const {
 
 void TfMain::ToolButton21Click() {
     OpenOrder(this);
+    // However the form was closed, the keyboard goes on from the button that opened it.
+    m_ui->ToolButton21->setFocus(Qt::OtherFocusReason);
 }
 
 void TfMain::ToolButton11Click() {
@@ -926,6 +986,22 @@ void TfMain::cxGrid1TableView1Column6PropertiesChange(QStandardItem* tick) {
 
 void TfMain::cxGrid1TableView1FocusedRecordChanged(int row) {
     m_details->SetFocusedSizeRow(row);
+}
+
+// The keyboard in the sizes table works the ticks: the table is entered on the first row's tick, and Space
+// anywhere in a row toggles that row's tick.
+void TfMain::SizesGridKey(QEvent* event) {
+    QTableView* grid = m_ui->cxGrid1;
+    const int tick = static_cast<const TShownColumnsModel*>(grid->model())
+                         ->viewColumn(m_ui->cxGrid1TableView1Column6->index());
+    if (tick < 0 || grid->model()->rowCount() == 0)
+        return;
+    const QModelIndex current = grid->currentIndex();
+    if (event->type() == QEvent::FocusIn && !current.isValid())
+        grid->selectionModel()->setCurrentIndex(grid->model()->index(0, tick), QItemSelectionModel::NoUpdate);
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space &&
+        current.isValid() && current.column() != tick)
+        grid->selectionModel()->setCurrentIndex(current.siblingAtColumn(tick), QItemSelectionModel::NoUpdate);
 }
 
 void TfMain::cxGrid2Resize() {
@@ -951,6 +1027,14 @@ void TfMain::PutAboutPanelInPlace() {
     if (panel->parentWidget() != m_ui->DetailHost) {
         panel->setParent(m_ui->DetailHost);
         m_ui->DetailHost->layout()->addWidget(panel);
+        // Its links take the details' place in the Tab order: after the pattern list, before "Заказ".
+        QWidget* previous = m_ui->grPict;
+        for (QWidget* link : std::initializer_list<QWidget*>{
+                 fAbout->abcURLLabel1, fAbout->abcURLLabel2, fAbout->abcURLLabel3, fAbout->abcURLLabel7,
+                 fAbout->abcURLLabel4, fAbout->abcURLLabel6, fAbout->abcURLLabel5}) {
+            setTabOrder(previous, link);
+            previous = link;
+        }
     }
     panel->show();
     fAbout->CenterAboutContent();
@@ -989,12 +1073,21 @@ void TfMain::closeEvent(QCloseEvent* event) {
 }
 
 bool TfMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_ui->ToolButton21 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            m_ui->ToolButton21->click();
+            return true;
+        }
+    }
     if ((watched == m_ui->Image4 || watched == m_ui->sLabel1) &&
         event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         Image4Click();
         return true;
     }
+    if (watched == m_ui->cxGrid1)
+        SizesGridKey(event);
     if (watched == m_ui->Panel8 && event->type() == QEvent::Resize)
         Panel8Resize();
     if (watched == m_ui->cxGrid2 && event->type() == QEvent::Resize)

@@ -77,6 +77,7 @@ struct TfMainControls {
     TGridColumn *grPictDBTableView1Column1, *grPictDBTableView1Column2, *grPictDBTableView1Column3;
     QWidget* Panel18;
     QLabel* Label1;
+    QLabel* lblFoundCount; // "Найдено рисунков: n" under the list
     QWidget* Panel5;
     // Detail area: Panel10, or the about panel in its place, inside DetailHost.
     QWidget* DetailHost;
@@ -204,6 +205,8 @@ private:
     void BuildFilterArea(QWidget* parent);
     void BuildPatternList(QWidget* parent);
     void BuildDetailArea(QWidget* parent);
+    void SetUpKeyboard();
+    void SizesGridKey(QEvent* event);
     QToolButton* FilterButton(QWidget* bar, const char* name, const QString& caption, int tag, int imageIndex,
                               int slot);
     QLabel* ToggleLabel(QWidget* parent, const char* name, const QWidget* button);

@@ -35,6 +35,8 @@ QHBoxLayout* HBox(QWidget* w) {
 
 void SetupGrid(QTableView* grid) {
     grid->setFrameShape(QFrame::NoFrame);
+    // Tab leaves a grid for the next control; the arrow keys move between its cells.
+    grid->setTabKeyNavigation(false);
     grid->setShowGrid(false);
     grid->setWordWrap(true);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);

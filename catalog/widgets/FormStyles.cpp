@@ -5,6 +5,9 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QFile>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
 
 QFont DesignFont(const QString& family, int pixelHeight, bool bold) {
     QFont f(family);
@@ -57,6 +60,45 @@ const TcxStyleRepository& TcxStyleRepository::instance() {
 TGridStyleDelegate::TGridStyleDelegate(const TcxStyle& even, const TcxStyle& odd, const TcxStyle& selection,
                                        QObject* parent)
     : QStyledItemDelegate(parent), m_even(even), m_odd(odd), m_selection(selection) {}
+
+void TGridStyleDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                               const QModelIndex& index) const {
+    QStyledItemDelegate::paint(painter, option, index);
+    PaintCellFocusMark(painter, option);
+}
+
+QStyleOptionViewItem TGridStyleDelegate::CellOption(const QStyleOptionViewItem& option,
+                                                    const QModelIndex& index) const {
+    QStyleOptionViewItem cell = option;
+    initStyleOption(&cell, index);
+    return cell;
+}
+
+namespace {
+
+double RelativeLuminance(const QColor& c) {
+    auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+} // namespace
+
+double ContrastRatio(const QColor& a, const QColor& b) {
+    const double la = RelativeLuminance(a);
+    const double lb = RelativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+void PaintCellFocusMark(QPainter* painter, const QStyleOptionViewItem& option) {
+    // The row styles hide Qt's own focus rectangle.
+    if (!(option.state & QStyle::State_HasFocus) || !option.widget || !option.widget->hasFocus())
+        return;
+    painter->save();
+    painter->setPen(QPen(KalveroColors::FocusMark, 1));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(option.rect.adjusted(0, 0, -1, -1));
+    painter->restore();
+}
 
 void TGridStyleDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
     QStyledItemDelegate::initStyleOption(option, index);

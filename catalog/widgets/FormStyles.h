@@ -12,7 +12,7 @@ namespace KalveroColors {
 inline const QColor Background{72, 72, 72};   // 4737096: panels, grids, dialogs
 inline const QColor AlternateRow{88, 88, 88}; // 5789784: alternate grid rows
 inline const QColor BannerText{255, 128, 0};  // 33023: the bottom banner's text
-inline const QColor LinkText{226, 118, 29};   // the about panel's links
+inline const QColor LinkText{255, 166, 90};   // the about panel's links, legible on the grey
 inline const QColor FrameLine{116, 116, 116}; // outlines of the filter and brand frames
 inline const QColor ButtonHighlight{255, 255, 255};
 inline const QColor ButtonFace{240, 240, 240};
@@ -20,6 +20,8 @@ inline const QColor WindowText{0, 0, 0};
 inline const QColor GradientInactiveCaption{215, 228, 242};
 inline const QColor Grey{128, 128, 128};
 inline const QColor Silver{192, 192, 192};
+inline const QColor FocusMark{255, 128, 0};      // the frame of the control that has the keyboard
+inline const QColor RequiredMark{255, 160, 160}; // the "*" of a required field: red, legible on the grey
 } // namespace KalveroColors
 
 // A font of the catalogue's designs at a pixel height; the design names ("MS Sans Serif", "Tahoma", "Arial")
@@ -58,6 +60,10 @@ public:
         m_cellHeight = std::move(hook);
     }
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    // The option a cell is drawn with: the row's style applied.
+    QStyleOptionViewItem CellOption(const QStyleOptionViewItem& option, const QModelIndex& index) const;
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
@@ -66,6 +72,14 @@ private:
     TcxStyle m_even, m_odd, m_selection;
     std::function<void(const QModelIndex&, int)> m_cellHeight;
 };
+
+// The keyboard's place in a focused grid: a frame inside the current cell, in the skin's focus colour.
+void PaintCellFocusMark(QPainter* painter, const QStyleOptionViewItem& option);
+
+// The contrast ratio of two colours as WCAG 2 defines it, from 1 (equal) to 21 (black on white); text wants
+// at least 4.5.
+double ContrastRatio(const QColor& a, const QColor& b);
+inline constexpr double kMinimumTextContrast = 4.5;
 
 // Fills a widget's background with a colour (a panel of the forms).
 void SetPanelColor(QWidget* w, const QColor& color);

@@ -25,6 +25,15 @@ public:
     }
     bool PopupOpen() const { return m_popupOpen; }
 
+protected:
+    // An entry chosen with the arrow keys on the closed list counts as a choice from the list.
+    void keyPressEvent(QKeyEvent* event) override {
+        const int before = currentIndex();
+        QComboBox::keyPressEvent(event);
+        if (!m_popupOpen && currentIndex() != before)
+            emit CloseUp();
+    }
+
 signals:
     void CloseUp();
 

@@ -28,35 +28,108 @@ TGridColumn::TGridColumn(QTableView* view, int index, const QString& name, const
     setVisible(visible);
 }
 
+TShownColumnsModel* TGridColumn::shownColumns() const {
+    return m_view ? qobject_cast<TShownColumnsModel*>(m_view->model()) : nullptr;
+}
+
+int TGridColumn::viewColumn() const {
+    if (const TShownColumnsModel* shown = shownColumns())
+        return shown->viewColumn(m_index);
+    return m_index;
+}
+
 QString TGridColumn::caption() const {
     if (!m_view || !m_view->model())
         return QString();
+    if (const TShownColumnsModel* shown = shownColumns())
+        return shown->sourceModel()->headerData(m_index, Qt::Horizontal).toString();
     return m_view->model()->headerData(m_index, Qt::Horizontal).toString();
 }
 
 void TGridColumn::setCaption(const QString& caption) {
-    if (m_view && m_view->model())
+    if (!m_view || !m_view->model())
+        return;
+    if (TShownColumnsModel* shown = shownColumns())
+        shown->sourceModel()->setHeaderData(m_index, Qt::Horizontal, caption);
+    else
         m_view->model()->setHeaderData(m_index, Qt::Horizontal, caption);
 }
 
 int TGridColumn::width() const {
-    return m_view ? m_view->columnWidth(m_index) : 0;
+    if (!m_view)
+        return 0;
+    if (!shownColumns())
+        return m_view->columnWidth(m_index);
+    const int column = viewColumn();
+    return column >= 0 ? m_view->columnWidth(column) : m_width;
 }
 
 void TGridColumn::setWidth(int width) {
-    if (m_view)
-        m_view->setColumnWidth(m_index, width);
+    m_width = width;
+    const int column = viewColumn();
+    if (m_view && column >= 0)
+        m_view->setColumnWidth(column, width);
 }
 
 bool TGridColumn::isVisible() const {
+    if (const TShownColumnsModel* shown = shownColumns())
+        return shown->isColumnShown(m_index);
     return m_view && !m_view->isColumnHidden(m_index);
 }
 
 void TGridColumn::setVisible(bool visible) {
     if (!m_view)
         return;
+    if (TShownColumnsModel* shown = shownColumns()) {
+        if (shown->isColumnShown(m_index) == visible)
+            return;
+        // The column leaves the view with its width and comes back with it.
+        if (!visible)
+            m_width = width();
+        shown->setColumnShown(m_index, visible);
+        if (visible)
+            setWidth(m_width);
+        return;
+    }
     // Hiding a column drops its width in the header; showing it again restores the width it had.
     m_view->setColumnHidden(m_index, !visible);
+}
+
+TShownColumnsModel::TShownColumnsModel(QAbstractItemModel* source, QObject* parent)
+    : QSortFilterProxyModel(parent) {
+    setSourceModel(source);
+}
+
+void TShownColumnsModel::setColumnShown(int sourceColumn, bool shown) {
+    if (isColumnShown(sourceColumn) == shown)
+        return;
+    if (shown)
+        m_hidden.remove(sourceColumn);
+    else
+        m_hidden.insert(sourceColumn);
+    invalidateColumnsFilter();
+}
+
+int TShownColumnsModel::viewColumn(int sourceColumn) const {
+    if (!isColumnShown(sourceColumn))
+        return -1;
+    int column = 0;
+    for (int c = 0; c < sourceColumn; ++c)
+        if (isColumnShown(c))
+            ++column;
+    return column;
+}
+
+int TShownColumnsModel::sourceColumn(int viewColumn) const {
+    const int columns = sourceModel() ? sourceModel()->columnCount() : 0;
+    for (int c = 0, shown = 0; c < columns; ++c)
+        if (isColumnShown(c) && shown++ == viewColumn)
+            return c;
+    return -1;
+}
+
+bool TShownColumnsModel::filterAcceptsColumn(int sourceColumn, const QModelIndex&) const {
+    return isColumnShown(sourceColumn);
 }
 
 TFieldColumnsModel::TFieldColumnsModel(QStringList fieldNames, QObject* parent)

@@ -3,6 +3,8 @@
 #include <QAbstractProxyModel>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
+#include <QSortFilterProxyModel>
 #include <QStringList>
 
 class QTableView;
@@ -13,8 +15,32 @@ inline constexpr char kGridViewProperty[] = "gridView";
 void SetGridViewName(QTableView* grid, const QString& viewName);
 QString GridViewName(const QWidget* gridOrDataArea);
 
+// A grid's model as its view shows it: without the columns the grid keeps but does not show. A hidden column
+// of a QTableView is only hidden from the eye; a screen reader is told every column of the view's model.
+// Sorting (the basket's header click) works as in any sort proxy.
+class TShownColumnsModel final : public QSortFilterProxyModel {
+    Q_OBJECT
+public:
+    explicit TShownColumnsModel(QAbstractItemModel* source, QObject* parent = nullptr);
+
+    bool isColumnShown(int sourceColumn) const { return !m_hidden.contains(sourceColumn); }
+    void setColumnShown(int sourceColumn, bool shown);
+    // The view's column of a source column, -1 while it is not shown.
+    int viewColumn(int sourceColumn) const;
+    // The source column of a view's column.
+    int sourceColumn(int viewColumn) const;
+
+protected:
+    bool filterAcceptsColumn(int sourceColumn, const QModelIndex& sourceParent) const override;
+
+private:
+    QSet<int> m_hidden;
+};
+
 // One column of a grid's table view under its design name (a child of the view, found with findChild):
-// caption, width and visibility go straight to the view and its model's header.
+// caption, width and visibility go straight to the view and its model's header. Its index is the column of
+// the grid's own model; on a view that shows a TShownColumnsModel, hiding the column takes it out of that
+// model.
 class TGridColumn final : public QObject {
     Q_OBJECT
 public:
@@ -30,8 +56,12 @@ public:
     void setVisible(bool visible);
 
 private:
+    TShownColumnsModel* shownColumns() const;
+    int viewColumn() const;
+
     QPointer<QTableView> m_view;
     int m_index;
+    int m_width = 0; // kept while the column is out of the view
 };
 
 // A data-bound view's columns: each view column shows the source column of a field name (matched without

@@ -8,6 +8,7 @@
 #include <QDesktopServices>
 #include <QEvent>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QUrl>
 
@@ -39,7 +40,11 @@ QLabel* UrlLabel(QWidget* parent, const char* name, const QRect& geometry, const
     l->setTextFormat(Qt::RichText);
     l->setText(QStringLiteral("<a href=\"%1\" style=\"color:%2; text-decoration:none\">%3</a>")
                    .arg(url.toHtmlEscaped(), KalveroColors::LinkText.name(), caption.toHtmlEscaped()));
-    l->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    // One Tab stop per link: the label itself takes the keyboard, and Enter or Space follows its one link
+    // (Qt's keyboard links would want a second Tab to reach the link inside the label).
+    l->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    l->setFocusPolicy(Qt::TabFocus);
+    l->setProperty("url", url);
     l->setCursor(Qt::PointingHandCursor);
     l->setAccessibleName(caption);
     return l;
@@ -131,6 +136,9 @@ TfAbout::TfAbout(QWidget* parent) : QWidget(parent) {
                             QStringLiteral("http://") + Dealer::WebAddress(), Dealer::WebAddress());
     for (QLabel* l : {abcURLLabel1, abcURLLabel2, abcURLLabel3, abcURLLabel7, abcURLLabel4, abcURLLabel5})
         l->setOpenExternalLinks(true);
+    for (QLabel* l :
+         {abcURLLabel1, abcURLLabel2, abcURLLabel3, abcURLLabel7, abcURLLabel4, abcURLLabel5, abcURLLabel6})
+        l->installEventFilter(this);
 }
 
 TfAbout::~TfAbout() {
@@ -158,6 +166,16 @@ void TfAbout::TakeBackPanel() {
 }
 
 bool TfAbout::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && watched->property("url").isValid()) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+            if (watched == abcURLLabel6)
+                abcURLLabel6Click();
+            else
+                QDesktopServices::openUrl(QUrl(watched->property("url").toString()));
+            return true;
+        }
+    }
     // The panel's width follows whatever holds it; the content stays centred with every change.
     if (watched == sPanel3 && event->type() == QEvent::Resize)
         CenterAboutContent();

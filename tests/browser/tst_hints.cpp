@@ -164,7 +164,10 @@ QWidget* TestHints::Place(const QString& what) {
     if (parts[1] == QLatin1String("header"))
         return grid->horizontalHeader()->viewport();
     // Rows enough to scroll in the grids that hold their own rows; their cells take text editors.
+    // (The sizes table shows its model through a proxy that leaves the hidden columns out.)
     auto* model = qobject_cast<QStandardItemModel*>(grid->model());
+    if (const auto* shown = qobject_cast<const QAbstractProxyModel*>(grid->model()))
+        model = qobject_cast<QStandardItemModel*>(shown->sourceModel());
     if (model) {
         for (int r = 0; r < 60; ++r) {
             QList<QStandardItem*> row;
@@ -179,7 +182,7 @@ QWidget* TestHints::Place(const QString& what) {
         return !model || bar->isVisible() ? bar : nullptr;
     }
     if (model && parts[1] == QLatin1String("editor")) {
-        const QModelIndex cell = model->index(0, 2);
+        const QModelIndex cell = grid->model()->index(0, 1);
         grid->openPersistentEditor(cell);
         return qobject_cast<QLineEdit*>(grid->indexWidget(cell));
     }

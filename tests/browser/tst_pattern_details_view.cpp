@@ -299,7 +299,7 @@ private slots:
             if (header->isSectionHidden(section))
                 continue;
             const QString caption =
-                fMain->Controls().cxGrid1TableView1->headerData(section, Qt::Horizontal).toString();
+                fMain->Controls().cxGrid1->model()->headerData(section, Qt::Horizontal).toString();
             const int room = header->sectionSize(section) - 2 * margin;
             for (const QString& word : caption.split(QLatin1Char(' ')))
                 QVERIFY2(fm.horizontalAdvance(word) <= room, qPrintable(caption));

@@ -4,6 +4,7 @@
 #include "MainWindowFixture.h"
 #include "WindowTestMain.h"
 #include "browser/PatternDetailsView.h"
+#include "widgets/GridColumns.h"
 
 #include <QAccessible>
 #include <QLabel>
@@ -106,7 +107,9 @@ private slots:
         // What a screen reader reads from the table's cell.
         QAccessibleInterface* table = QAccessible::queryAccessibleInterface(fMain->Controls().cxGrid1);
         QVERIFY(table && table->tableInterface());
-        QAccessibleInterface* cell = table->tableInterface()->cellAt(1, 2);
+        const auto* shown = qobject_cast<const TShownColumnsModel*>(fMain->Controls().cxGrid1->model());
+        QVERIFY(shown);
+        QAccessibleInterface* cell = table->tableInterface()->cellAt(1, shown->viewColumn(2));
         QVERIFY(cell);
         QCOMPARE(cell->text(QAccessible::Name), QStringLiteral("16.9R28, подходит к размеру 16.9 R28"));
         QVERIFY(!fMain->Controls().cxGrid1TableView1->item(0, 2)->font().bold());

@@ -17,6 +17,7 @@
 #include "windows/uAbout.h"
 #include "windows/uShadow.h"
 
+#include <QAbstractProxyModel>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -67,14 +68,12 @@ inline bool Ticked(int sizesRow) {
 // Clicks the check box of a sizes row with the mouse, where the customer sees it.
 inline void ClickTick(int sizesRow) {
     QTableView* view = fMain->Controls().cxGrid1;
-    const QModelIndex index = Sizes()->index(sizesRow, SizesColumn::Tick);
+    // The view shows the sizes through a model that leaves the hidden columns out.
+    const auto* shown = static_cast<const QAbstractProxyModel*>(view->model());
+    const QModelIndex index = shown->mapFromSource(Sizes()->index(sizesRow, SizesColumn::Tick));
     view->scrollTo(index);
-    QStyleOptionViewItem option;
-    option.initFrom(view->viewport());
-    option.rect = view->visualRect(index);
-    option.features = QStyleOptionViewItem::HasCheckIndicator;
-    const QRect box = view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view);
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, box.center());
+    // The box in the middle of the cell, where the customer sees it.
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(index).center());
 }
 
 // The basket's key column in stored order.

@@ -2,6 +2,7 @@
 // come back from the basket when a pattern is shown again, and sorting the grid changes only its display.
 #include "OrderTestSupport.h"
 #include "WindowTestMain.h"
+#include "widgets/GridColumns.h"
 
 #include <QHeaderView>
 #include <QSortFilterProxyModel>
@@ -132,7 +133,9 @@ void TestBasket::toggleActsOnToggledRow() {
     QVERIFY(target > 0);
     // The target row is current in the sizes table; then the customer clicks into the pattern list, and
     // FocusedSizeRow no longer names the row (as after a refill).
-    fMain->Controls().cxGrid1->setCurrentIndex(Sizes()->index(target, SizesColumn::Tick));
+    const auto* shown = static_cast<const QAbstractProxyModel*>(fMain->Controls().cxGrid1->model());
+    fMain->Controls().cxGrid1->setCurrentIndex(
+        shown->mapFromSource(Sizes()->index(target, SizesColumn::Tick)));
     QCOMPARE(fMain->Details()->FocusedSizeRow(), target);
     fMain->Controls().grPict->setFocus();
     fMain->Details()->SetFocusedSizeRow(0);
@@ -180,12 +183,16 @@ void TestBasket::sortingDisplayKeepsStoredOrder() {
         RunOrder([] { fMain->ToolButton21Click(); },
                  [&] {
                      QHeaderView* header = fZakaz->Controls().grZakaz->horizontalHeader();
-                     const int x = header->sectionViewportPosition(BasketColumn::LineText) + 10;
+                     const TShownColumnsModel* display = fZakaz->Controls().grZakazDisplay;
+                     const int x =
+                         header->sectionViewportPosition(display->viewColumn(BasketColumn::LineText)) + 10;
                      QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
                                        QPoint(x, header->height() / 2));
-                     const QAbstractItemModel* display = fZakaz->Controls().grZakaz->model();
                      for (int r = 0; r < display->rowCount(); ++r)
-                         shown << display->index(r, BasketColumn::SizeId).data().toString();
+                         shown << display->mapToSource(display->index(r, 0))
+                                      .siblingAtColumn(BasketColumn::SizeId)
+                                      .data()
+                                      .toString();
                  });
     QVERIFY(appeared);
     // "…480/70R34…" < "…600/65R28…" < "…710/70R42…"

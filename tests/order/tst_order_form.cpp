@@ -8,6 +8,7 @@
 #include "order/OrderMail.h"
 #include "widgets/GridColumns.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QHeaderView>
 #include <QLabel>
@@ -258,16 +259,19 @@ void TestOrderForm::sendHandsOrderToMailProgram() {
     fillContact();
 
     bool closedBySend = false;
-    QVERIFY(RunOrder([] { fMain->ToolButton21Click(); },
-                     [&] {
-                         // The display sorted the other way round; the order keeps the order of ticking.
-                         fZakaz->Controls().grZakaz->sortByColumn(BasketColumn::LineText, Qt::AscendingOrder);
-                         QVERIFY(fZakaz->Controls().grZakaz->model()->index(0, BasketColumn::SizeId).data() ==
-                                 "1");
-                         QTest::mouseClick(fZakaz->Controls().sButton1, Qt::LeftButton);
-                         QTRY_VERIFY(!fZakaz->isVisible());
-                         closedBySend = true;
-                     }));
+    QVERIFY(RunOrder(
+        [] { fMain->ToolButton21Click(); },
+        [&] {
+            // The display sorted the other way round; the order keeps the order of ticking.
+            const TShownColumnsModel* display = fZakaz->Controls().grZakazDisplay;
+            fZakaz->Controls().grZakaz->sortByColumn(display->viewColumn(BasketColumn::LineText),
+                                                     Qt::AscendingOrder);
+            QVERIFY(display->mapToSource(display->index(0, 0)).siblingAtColumn(BasketColumn::SizeId).data() ==
+                    "1");
+            QTest::mouseClick(fZakaz->Controls().sButton1, Qt::LeftButton);
+            QTRY_VERIFY(!fZakaz->isVisible());
+            closedBySend = true;
+        }));
     QVERIFY(closedBySend);
     QVERIFY(!fShadow->isVisible());
 
@@ -527,12 +531,21 @@ void TestOrderForm::firstShowingSetsCaptions() {
     QCOMPARE(fZakaz->Controls().grZakazViewColumn5->caption(), QStringLiteral("Параметры протектора"));
     QCOMPARE(fZakaz->Controls().grZakazViewColumn6->caption(), QStringLiteral("Количество"));
     // The header over the order text, which is the one other column shown besides the quantity.
-    QCOMPARE(
-        fZakaz->Controls().grZakaz->model()->headerData(BasketColumn::LineText, Qt::Horizontal).toString(),
-        QStringLiteral("Параметры протектора"));
+    const TShownColumnsModel* display = fZakaz->Controls().grZakazDisplay;
+    QCOMPARE(fZakaz->Controls()
+                 .grZakaz->model()
+                 ->headerData(display->viewColumn(BasketColumn::LineText), Qt::Horizontal)
+                 .toString(),
+             QStringLiteral("Параметры протектора"));
     for (int column = 0; column < BasketColumn::Count; ++column)
-        QCOMPARE(!fZakaz->Controls().grZakaz->isColumnHidden(column),
+        QCOMPARE(display->isColumnShown(column),
                  column == BasketColumn::LineText || column == BasketColumn::Quantity);
+    // The columns kept out of sight are out of the view's model too: a screen reader meets only these two.
+    QCOMPARE(fZakaz->Controls().grZakaz->model()->columnCount(), 2);
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(fZakaz->Controls().grZakaz);
+    QVERIFY(table && table->tableInterface());
+    QCOMPARE(table->tableInterface()->columnCount(), 2);
+    QCOMPARE(table->text(QAccessible::Name), QStringLiteral("Заказ"));
     QCOMPARE(fZakaz->Controls().grZakazViewColumn5->width(), 332);
     // The designed 70 pixels, or as much more as "Количество" needs to show whole.
     QHeaderView* header = fZakaz->Controls().grZakaz->horizontalHeader();

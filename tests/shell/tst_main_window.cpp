@@ -5,15 +5,20 @@
 #include "browser/PatternBrowser.h"
 #include "common/Dealer.h"
 #include "common/uGlobal.h"
+#include "data/DataSet.h"
 #include "data/uPDB.h"
+#include "order/Basket.h"
 #include "shell/uMain.h"
 #include "widgets/FormWidgets.h"
 #include "widgets/GridColumns.h"
 #include "widgets/KalveroApplication.h"
 #include "windows/uAbout.h"
 
+#include <QAccessible>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSqlQueryModel>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -41,6 +46,13 @@ private slots:
     void firstShowingPutsAboutPanelAndCaptions();
     void detailAreaSwitchesBackAndForth();
     void logoLabelCoversLogo();
+
+    void tabFollowsReadingOrder_data();
+    void tabFollowsReadingOrder();
+    void keyboardWorksFiltersListAndTicks();
+    void tickTakesAClickAnywhereInItsCell_data();
+    void tickTakesAClickAnywhereInItsCell();
+    void emptyNoteAndCountFollowTheList();
 
 private:
     QTemporaryDir m_dir;
@@ -285,6 +297,171 @@ void TestMainWindow::logoLabelCoversLogo() {
     QCOMPARE(fMain->Controls().Panel9->width(), 291);
     QCOMPARE(fMain->Controls().Panel4->height(), 21);
     QCOMPARE(fMain->Controls().Panel4->geometry().bottom(), fMain->rect().bottom());
+}
+
+namespace {
+
+// The window shown and active, with the first pattern's details in place (every region then has its control).
+bool ShowWithDetails() {
+    fMain->show();
+    fMain->activateWindow();
+    if (!QTest::qWaitForWindowActive(fMain) || !fMain->PatternSource())
+        return false;
+    // The small fixture has no picture files: their messages go to the error box, the details show all the
+    // same.
+    TKalveroApplication::RunHandler([] { fMain->PatternSource()->setCurrentRow(0); });
+    return fMain->Controls().cxGrid1TableView1->rowCount() > 0 && fMain->Controls().Panel10->isVisible();
+}
+
+// The sizes view's column of "Заказать"; -1 when the view does not show it.
+int TickColumn() {
+    const QAbstractItemModel* shown = fMain->Controls().cxGrid1->model();
+    for (int c = 0; c < shown->columnCount(); ++c)
+        if (shown->headerData(c, Qt::Horizontal).toString() == QStringLiteral("Заказать"))
+            return c;
+    return -1;
+}
+
+QString FocusName() {
+    return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+}
+
+} // namespace
+
+void TestMainWindow::tabFollowsReadingOrder_data() {
+    QTest::addColumn<bool>("backwards");
+    QTest::newRow("Tab") << false;
+    QTest::newRow("Shift+Tab") << true;
+}
+
+// From the banner, where the focus rests after start and after a refresh, Tab visits every region once in
+// reading order and comes back round; a grid is left by Tab like any control.
+void TestMainWindow::tabFollowsReadingOrder() {
+    QFETCH(bool, backwards);
+    QVERIFY(ShowWithDetails());
+    const QStringList order{"ToolButton10", "ToolButton12", "ToolButton13",  "ToolButton14", "ToolButton15",
+                            "cbDismissed",  "ToolButton16", "ToolButton17",  "ToolButton18", "ToolButton19",
+                            "ToolButton20", "edSizeSearch", "sComboBox2",    "sComboBox1",   "grPict",
+                            "cxGrid1",      "cxGrid2",      "btnPrintSheet", "ToolButton21"};
+    fMain->Controls().pnTop1->setFocus();
+    QTRY_COMPARE(FocusName(), QStringLiteral("pnTop1"));
+    QStringList visited;
+    for (int i = 0; i <= order.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab,
+                        backwards ? Qt::ShiftModifier : Qt::NoModifier);
+        visited << FocusName();
+    }
+    QStringList expected = order;
+    if (backwards)
+        std::reverse(expected.begin(), expected.end());
+    expected << expected.first(); // and round again
+    QCOMPARE(visited, expected);
+}
+
+// Space toggles a filter button, the arrows choose a pattern, Space in the sizes table ticks the row, Ctrl+F
+// reaches the size search; the focus stays where the keyboard is.
+void TestMainWindow::keyboardWorksFiltersListAndTicks() {
+    QVERIFY(ShowWithDetails());
+    const TfMainControls& ui = fMain->Controls();
+    // Refreshes as in the running program (the about panel comes back), also after a failed check.
+    struct Started {
+        Started() { AppStarted = true; }
+        ~Started() { AppStarted = false; }
+    } started;
+    const int before = ui.grPictDBTableView1->rowCount();
+    ui.ToolButton12->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(ui.ToolButton12, Qt::Key_Space);
+    QVERIFY(!ui.ToolButton12->isChecked());
+    QCOMPARE(ui.lblOn12->text(), QStringLiteral("показать"));
+    QVERIFY(ui.grPictDBTableView1->rowCount() < before);
+    QCOMPARE(FocusName(), QStringLiteral("ToolButton12")); // not thrown back to the banner
+    QTest::keyClick(ui.ToolButton12, Qt::Key_Space);
+    QVERIFY(ui.ToolButton12->isChecked());
+    QCOMPARE(ui.grPictDBTableView1->rowCount(), before);
+
+    ui.grPict->setFocus(Qt::TabFocusReason);
+    QVERIFY(fMain->AboutPanelShown()); // the refresh put the about panel back
+    QTest::keyClick(ui.grPict, Qt::Key_Down);
+    QTRY_VERIFY(!fMain->AboutPanelShown());
+    const QString chosen = fMain->PatternSource()->fieldByName(QStringLiteral("cnm_protector")).toString();
+    QCOMPARE(fMain->PatternSource()->currentRow(), 1);
+    QVERIFY(ui.pnlPictName->text().contains(chosen));
+
+    ui.cxGrid1->setFocus(Qt::TabFocusReason);
+    QCOMPARE(ui.cxGrid1->currentIndex().column(), TickColumn()); // entered on the first row's tick
+    QTest::keyClick(ui.cxGrid1, Qt::Key_Space);
+    QCOMPARE(ui.cxGrid1TableView1->item(0, 5)->checkState(), Qt::Checked);
+    QCOMPARE(ui.cxGrid1TableView1->item(0, 5)->data(Qt::AccessibleTextRole).toString(),
+             QStringLiteral("Заказать ") + ui.cxGrid1TableView1->item(0, 2)->text());
+    // A screen reader meets the shown columns only, and the tick as a named, checkable cell.
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(ui.cxGrid1);
+    QVERIFY(table && table->tableInterface());
+    QCOMPARE(table->text(QAccessible::Name), QStringLiteral("Типоразмеры"));
+    QStringList columns;
+    for (int c = 0; c < table->tableInterface()->columnCount(); ++c)
+        columns << table->tableInterface()->columnDescription(c);
+    QCOMPARE(columns, (QStringList{"Диаметр диска", "Типоразмер", "Параметры протектора", "Заказать"}));
+    QAccessibleInterface* box = table->tableInterface()->cellAt(0, TickColumn());
+    QVERIFY(box);
+    QCOMPARE(box->text(QAccessible::Name), ui.cxGrid1TableView1->item(0, 5)->data(Qt::AccessibleTextRole));
+    QVERIFY(box->state().checkable && box->state().checked);
+    QTest::keyClick(ui.cxGrid1, Qt::Key_Left); // another cell of the row: Space still ticks that row
+    QTest::keyClick(ui.cxGrid1, Qt::Key_Space);
+    QCOMPARE(ui.cxGrid1TableView1->item(0, 5)->checkState(), Qt::Unchecked);
+
+    QTest::keyClick(fMain, Qt::Key_F, Qt::ControlModifier);
+    QCOMPARE(FocusName(), QStringLiteral("edSizeSearch"));
+    // The clear button that typing brings up is named for a screen reader.
+    QTest::keyClicks(ui.edSizeSearch, QStringLiteral("zz"));
+    const QList<QToolButton*> clear = ui.edSizeSearch->findChildren<QToolButton*>();
+    QVERIFY(!clear.isEmpty());
+    QCOMPARE(QAccessible::queryAccessibleInterface(clear.first())->text(QAccessible::Name),
+             QStringLiteral("Очистить поиск"));
+}
+
+void TestMainWindow::tickTakesAClickAnywhereInItsCell_data() {
+    QTest::addColumn<double>("across"); // where in the cell's width, 0 left edge to 1 right edge
+    QTest::newRow("left edge") << 0.1;
+    QTest::newRow("middle, under the caption") << 0.5;
+    QTest::newRow("right edge") << 0.9;
+}
+
+void TestMainWindow::tickTakesAClickAnywhereInItsCell() {
+    QFETCH(double, across);
+    QVERIFY(ShowWithDetails());
+    const TfMainControls& ui = fMain->Controls();
+    const int tick = TickColumn();
+    QVERIFY(tick >= 0);
+    const QRect cell = ui.cxGrid1->visualRect(ui.cxGrid1->model()->index(0, tick));
+    QVERIFY(cell.isValid());
+    const QPoint at(cell.left() + int(cell.width() * across), cell.center().y());
+    QTest::mouseClick(ui.cxGrid1->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QCOMPARE(ui.cxGrid1TableView1->item(0, 5)->checkState(), Qt::Checked);
+    QTest::mouseClick(ui.cxGrid1->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QCOMPARE(ui.cxGrid1TableView1->item(0, 5)->checkState(), Qt::Unchecked);
+    // The box stands in the middle of its cell, under the caption.
+    const QRect header(ui.cxGrid1->horizontalHeader()->sectionViewportPosition(tick), 0,
+                       ui.cxGrid1->horizontalHeader()->sectionSize(tick), 1);
+    // (An odd-sized box in an even-wide cell is half a pixel off the middle either way.)
+    QVERIFY(qAbs(TickBoxRect(cell).center().x() - header.center().x()) <= 1);
+}
+
+// The "nothing found" note shows only where the list does not cover it, and the count says what the list
+// holds.
+void TestMainWindow::emptyNoteAndCountFollowTheList() {
+    fMain->show();
+    QVERIFY(QTest::qWaitForWindowExposed(fMain));
+    const TfMainControls& ui = fMain->Controls();
+    const int rows = ui.grPictDBTableView1->rowCount();
+    QVERIFY(rows > 0);
+    QVERIFY(ui.Label1->isHidden());
+    QCOMPARE(ui.lblFoundCount->text(), QStringLiteral("Найдено рисунков: %1").arg(rows));
+    for (QToolButton* maker :
+         {ui.ToolButton10, ui.ToolButton12, ui.ToolButton13, ui.ToolButton14, ui.ToolButton15})
+        maker->setChecked(false);
+    QVERIFY(ui.Label1->isVisible());
+    QVERIFY(!ui.Panel2->isVisible());
+    QCOMPARE(ui.lblFoundCount->text(), QStringLiteral("Найдено рисунков: 0"));
 }
 
 KALVERO_WINDOW_TEST_MAIN(TestMainWindow)
