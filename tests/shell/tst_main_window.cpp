@@ -1,6 +1,7 @@
 // The main window's frame: the controls the browser, hints and order code find by name, the minimum width,
 // the about panel in the detail area and the captions of the first showing.
 #include "TestSupport.h"
+#include "MainWindowFixture.h"
 #include "WindowTestMain.h"
 #include "browser/PatternBrowser.h"
 #include "common/Dealer.h"
@@ -371,11 +372,13 @@ void TestMainWindow::keyboardWorksFiltersListAndTicks() {
     const int before = ui.grPictDBTableView1->rowCount();
     ui.ToolButton12->setFocus(Qt::TabFocusReason);
     QTest::keyClick(ui.ToolButton12, Qt::Key_Space);
+    RunRequestedRefresh();
     QVERIFY(!ui.ToolButton12->isChecked());
     QCOMPARE(ui.lblOn12->text(), QStringLiteral("показать"));
     QVERIFY(ui.grPictDBTableView1->rowCount() < before);
     QCOMPARE(FocusName(), QStringLiteral("ToolButton12")); // not thrown back to the banner
     QTest::keyClick(ui.ToolButton12, Qt::Key_Space);
+    RunRequestedRefresh();
     QVERIFY(ui.ToolButton12->isChecked());
     QCOMPARE(ui.grPictDBTableView1->rowCount(), before);
 
@@ -459,6 +462,7 @@ void TestMainWindow::emptyNoteAndCountFollowTheList() {
     for (QToolButton* maker :
          {ui.ToolButton10, ui.ToolButton12, ui.ToolButton13, ui.ToolButton14, ui.ToolButton15})
         maker->setChecked(false);
+    RunRequestedRefresh();
     QVERIFY(ui.Label1->isVisible());
     QVERIFY(!ui.Panel2->isVisible());
     QCOMPARE(ui.lblFoundCount->text(), QStringLiteral("Найдено рисунков: 0"));
