@@ -133,7 +133,7 @@ bus = wm = catalogue = None
 try:
     placed = build_catalogue(builder, demo, program, folder)
     bus = start_bus()
-    wm = subprocess.Popen(['openbox'], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    wm = subprocess.Popen(['openbox'], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
     catalogue = start_catalogue(placed, folder)
     app = wait_for('the catalogue', catalogue_app)
     wait_for('the pattern list', lambda: makers_listed(app))

@@ -144,7 +144,11 @@ def end(processes):
 
 
 def signal_group(process, number):
+    """Signals the process group the process leads, or the process alone when it leads none."""
     try:
-        os.killpg(process.pid, number)
+        if os.getpgid(process.pid) == process.pid:
+            os.killpg(process.pid, number)
+        else:
+            process.send_signal(number)
     except (ProcessLookupError, PermissionError):
         pass
