@@ -1,6 +1,7 @@
 #include "CatalogBuilder.h"
 
 #include "Artwork.h"
+#include "SeatUsers.h"
 #include "SourceFiles.h"
 #include "browser/PatternDetails.h"
 #include "browser/SizeLists.h"
@@ -719,6 +720,8 @@ QVector<BuildWarning> BuildCatalog(const CatalogSource& source, const QString& s
                     storeSizeLists(db);
                     report(options, QStringLiteral("index statistics"));
                     refreshIndexStatistics(db);
+                    report(options, QStringLiteral("reader role"));
+                    GrantReaderRole(db, options.seatUsers);
                     db.close();
                 } catch (...) {
                     db.close();

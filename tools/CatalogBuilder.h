@@ -3,6 +3,7 @@
 #include "CatalogSource.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -14,6 +15,8 @@ struct BuildOptions {
     // Asked between steps and rows; once it answers true the build stops with BuildInterrupted and removes
     // its work. It stays true once it was.
     std::function<bool()> interrupted;
+    // The server users that may read the catalogue through the reader role (SeatUsers.h).
+    QStringList seatUsers{QLatin1String("KALVERO_SEAT")};
 };
 
 // Builds a complete catalogue in outDir: "KALVERO.FDB" (dialect 3, WIN1251), "picture/", "buttons/" and

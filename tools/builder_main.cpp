@@ -1,4 +1,5 @@
 #include "CatalogBuilder.h"
+#include "SeatUsers.h"
 #include "data/EmbeddedEngine.h"
 #include "platform/RuntimeDir.h"
 #include "platform/TerminationSignals.h"
@@ -61,6 +62,36 @@ int positiveNumber(const QCommandLineParser& parser, const QCommandLineOption& o
     return n;
 }
 
+// Creates a seat user on a shop's server. The passwords come from the environment or a file, never from
+// the command line, which every user of the machine can read.
+int AddSeatUserCommand(const QString& server, const QString& user, const QString& passwordFile) {
+    QString password = qEnvironmentVariable("KALVERO_SEAT_PASSWORD");
+    if (!passwordFile.isEmpty()) {
+        QFile file(passwordFile);
+        if (!file.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "KalveroCatalogBuilder: cannot read %s\n", qUtf8Printable(passwordFile));
+            return 1;
+        }
+        password = QString::fromUtf8(file.readLine()).trimmed();
+    }
+    const QString adminPassword = qEnvironmentVariable("ISC_PASSWORD");
+    if (password.isEmpty() || adminPassword.isEmpty()) {
+        std::fprintf(stderr, "KalveroCatalogBuilder: --add-seat-user needs the administrator's password in "
+                             "ISC_PASSWORD and the seat's in KALVERO_SEAT_PASSWORD or --seat-password-file\n");
+        return 2;
+    }
+    const QString adminUser = qEnvironmentVariable("ISC_USER", QStringLiteral("SYSDBA"));
+    try {
+        AddSeatUser(server, user, password, adminUser, adminPassword);
+    } catch (const BuildError& e) {
+        std::fprintf(stderr, "KalveroCatalogBuilder: %s\n", qUtf8Printable(e.message()));
+        return 1;
+    }
+    std::printf("seat user %s ready on %s (role %s)\n", qUtf8Printable(SeatUserName(user)),
+                qUtf8Printable(server), kReaderRole);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -107,8 +138,29 @@ int main(int argc, char** argv) {
     QCommandLineOption allowRoot(QStringLiteral("allow-root"),
                                  QStringLiteral("build even when run as root (better: build as a normal user "
                                                 "and copy the folder into place)"));
-    parser.addOptions({draw, synthetic, sizes, writable, strict, progress, allowRoot});
+    QCommandLineOption seatUser(
+        QStringLiteral("seat-user"),
+        QStringLiteral("a server user that may read the catalogue through the role KALVERO_READER "
+                       "(repeatable; default KALVERO_SEAT)"),
+        QStringLiteral("NAME"));
+    QCommandLineOption addSeatUser(
+        QStringLiteral("add-seat-user"),
+        QStringLiteral("instead of building: create the seat user (--seat-user, default KALVERO_SEAT) on the "
+                       "Firebird server SERVER (\"host\" or \"host/port\") as its administrator; the "
+                       "administrator is ISC_USER (default SYSDBA) with the password in ISC_PASSWORD, the "
+                       "seat's password is read from --seat-password-file or KALVERO_SEAT_PASSWORD"),
+        QStringLiteral("SERVER"));
+    QCommandLineOption seatPasswordFile(QStringLiteral("seat-password-file"),
+                                        QStringLiteral("file whose first line is the seat user's password"),
+                                        QStringLiteral("FILE"));
+    parser.addOptions(
+        {draw, synthetic, sizes, writable, strict, progress, allowRoot, seatUser, addSeatUser, seatPasswordFile});
     parser.process(app);
+    if (parser.isSet(addSeatUser))
+        return AddSeatUserCommand(parser.value(addSeatUser),
+                                  parser.isSet(seatUser) ? parser.values(seatUser).constLast()
+                                                         : QString::fromLatin1(kDefaultSeatUser),
+                                  parser.value(seatPasswordFile));
     const QStringList args = parser.positionalArguments();
     if (args.size() != 2) {
         std::fprintf(stderr, "KalveroCatalogBuilder: expected a source and an output folder\n\n%s",
@@ -128,6 +180,8 @@ int main(int argc, char** argv) {
     options.drawArtwork = parser.isSet(draw);
     options.readOnly = !parser.isSet(writable);
     options.strict = parser.isSet(strict);
+    if (parser.isSet(seatUser))
+        options.seatUsers = parser.values(seatUser);
     const bool terminal = isatty(fileno(stderr));
     if (terminal || parser.isSet(progress))
         options.progress = ProgressPrinter(terminal);

@@ -18,7 +18,6 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QScopedValueRollback>
-#include <QSqlQueryModel>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -219,11 +218,8 @@ void TPatternBrowser::ShowFoundCount() {
     if (!m_view.foundCount)
         return;
     int count = 0;
-    if (QSqlQueryModel* model = m_patternSource ? m_patternSource->model() : nullptr) {
-        while (model->canFetchMore())
-            model->fetchMore();
+    if (const TFetchedRowsModel* model = m_patternSource ? m_patternSource->model() : nullptr)
         count = model->rowCount();
-    }
     m_view.foundCount->setText(FoundPatternsText(count));
     // Qt here has no announcements: the list also carries the count, read out when the list is entered.
     m_view.patternGrid->setAccessibleDescription(FoundPatternsText(count));

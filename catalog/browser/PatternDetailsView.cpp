@@ -16,7 +16,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
-#include <QSqlQueryModel>
 #include <QStandardItemModel>
 #include <QTableView>
 
@@ -96,9 +95,7 @@ void TPatternDetailsView::LoadPatternDetails() {
     f.sizes->removeRows(0, f.sizes->rowCount());
     m_focusedSizeRow = 0;
     if (m_sizesSource && m_sizesSource->hasDataSet()) {
-        QSqlQueryModel* sizes = m_sizesSource->model();
-        while (sizes->canFetchMore())
-            sizes->fetchMore();
+        const TFetchedRowsModel* sizes = m_sizesSource->model();
         for (int row = 0; row < sizes->rowCount(); ++row)
             FillSizeRow(*m_sizesSource, row, maker, protector, discontinued);
     }

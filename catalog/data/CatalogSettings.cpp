@@ -21,9 +21,11 @@ CatalogSettings LoadCatalogSettings(const QString& programDir) {
     const QString file = programDir + QLatin1String(kSettingsFileName);
     if (!QFileInfo::exists(file))
         return s;
+    s.file = file;
     const IniFile ini(file, QByteArrayLiteral("UTF-8"));
     const QString section = QStringLiteral("database");
-    const QStringList known{QStringLiteral("database"), QStringLiteral("user"), QStringLiteral("password")};
+    const QStringList known{QStringLiteral("database"), QStringLiteral("user"), QStringLiteral("password"),
+                            QStringLiteral("role"), QStringLiteral("timeout")};
     const QString native = QDir::toNativeSeparators(file);
     for (const QString& key : ini.Keys(section))
         if (!known.contains(key, Qt::CaseInsensitive))
@@ -48,8 +50,26 @@ CatalogSettings LoadCatalogSettings(const QString& programDir) {
         // A relative file name lies beside the program.
         s.database = remote || absolute ? database : programDir + database;
     }
+    if (!s.embedded) {
+        for (const char* key : {"user", "password"})
+            if (ini.ReadString(section, QLatin1String(key), missing) == missing)
+                throw ECatalogError(QStringLiteral("%1: каталог на сервере базы данных, но в [%2] нет ключа "
+                                                   "«%3»: укажите пользователя и пароль места (см. README, "
+                                                   "«Several seats»)")
+                                        .arg(native, section, QLatin1String(key)));
+    }
     s.userName = ini.ReadString(section, QStringLiteral("user"), s.userName);
     s.password = ini.ReadString(section, QStringLiteral("password"), s.password);
+    s.role = ini.ReadString(section, QStringLiteral("role"), s.role);
+    const QString timeout = ini.ReadString(section, QStringLiteral("timeout"), missing);
+    if (timeout != missing) {
+        bool ok = false;
+        const int seconds = timeout.toInt(&ok);
+        if (!ok || seconds < 1 || seconds > 600)
+            throw ECatalogError(QStringLiteral("%1: в [%2] timeout=%3: нужно число секунд от 1 до 600")
+                                    .arg(native, section, timeout));
+        s.timeoutSeconds = seconds;
+    }
     return s;
 }
 

@@ -25,3 +25,13 @@ QString DamagedFileText(const QString& file, const QString& engineMessage) {
     return QStringLiteral("Файл каталога повреждён или не читается: %1\n\n%2")
         .arg(QDir::toNativeSeparators(file), engineMessage.trimmed());
 }
+
+bool SaysServerUnreachable(const QString& engineMessage) {
+    static const QRegularExpression unreachable(
+        QStringLiteral("Unable to complete network request|Connection refused|connection shutdown|"
+                       "Error (reading|writing) data (from|to) the connection|connection lost|"
+                       "Connection reset|Broken pipe|Network is unreachable|No route to host|"
+                       "Failed to establish a connection"),
+        QRegularExpression::CaseInsensitiveOption);
+    return unreachable.match(engineMessage).hasMatch();
+}

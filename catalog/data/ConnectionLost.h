@@ -2,11 +2,17 @@
 
 #include "common/Errors.h"
 
-// A database error after which the connection itself is gone (the server stopped, the network went down):
-// no later query can succeed, so the program tells the user once and ends.
+// A database error after which the connection itself is gone and could not be made again (the server
+// stays away, or the user chose to close rather than wait): the program keeps the typed order for the user
+// and ends. told: the user has just been asked and answered, so no further box says it.
 class EConnectionLost final : public ECatalogError {
 public:
-    using ECatalogError::ECatalogError;
+    explicit EConnectionLost(QString message, bool told = false)
+        : ECatalogError(std::move(message)), m_told(told) {}
+    bool told() const { return m_told; }
+
+private:
+    bool m_told;
 };
 
 // What a failed statement means. Only a server can be lost: an engine inside the process that no longer
@@ -22,3 +28,7 @@ bool SaysFileIsDamaged(const QString& engineMessage);
 
 // "Файл каталога повреждён или не читается: <file>" and the engine's text below it.
 QString DamagedFileText(const QString& file, const QString& engineMessage);
+
+// The engine's text says the server cannot be reached or the connection broke (as opposed to a server that
+// answered and refused: wrong password, no such file).
+bool SaysServerUnreachable(const QString& engineMessage);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractTableModel>
 #include <QObject>
 #include <QSqlDatabase>
 #include <QSqlRecord>
@@ -8,7 +9,37 @@
 #include <QVector>
 #include <memory>
 
-class QSqlQueryModel;
+// The rows of one statement, every one fetched: what a statement hands back once it has ended.
+struct FetchedRows {
+    QSqlRecord fields;
+    QVector<QVector<QVariant>> rows;
+};
+
+// Runs the statement on db and fetches every row; the statement and its transaction end before it returns,
+// so nothing stays open on a server between two clicks. Throws ECatalogError with the engine's message.
+FetchedRows FetchAllRows(QSqlDatabase db, const QString& sql);
+
+// A read-only table model over fetched rows, shaped like a query model: one column per output column, the
+// column names as header captions (which a view may replace), values for display and edit.
+class TFetchedRowsModel final : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit TFetchedRowsModel(FetchedRows rows, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value,
+                       int role = Qt::EditRole) override;
+    // The row's values under the output columns' names.
+    QSqlRecord record(int row) const;
+    const QSqlRecord& fields() const { return m_rows.fields; }
+
+private:
+    FetchedRows m_rows;
+    QVector<QVariant> m_captions;
+};
 
 // An opened result with every row fetched: exact record count and a current row. Fields are found by name
 // without regard to case; a name that several output columns share finds the first of them.
@@ -22,6 +53,8 @@ public:
     // Runs the statement and fetches every row; the current row is the first. Throws ECatalogError with the
     // engine's message when the statement fails.
     void open();
+    // Opens with rows already fetched for the statement (on the connection's own thread).
+    void open(FetchedRows rows);
     void close();
     bool active() const { return m_active; }
 
@@ -52,18 +85,18 @@ private:
     bool m_active = false;
 };
 
-// A data source for a view: its model fetches rows as the view asks for them. The view code moves the current
-// row; every move, and every announced change of the content, raises DataChange.
+// A data source for a view over rows fetched when the statement ran. The view code moves the current row;
+// every move, and every announced change of the content, raises DataChange.
 class TDataSource final : public QObject {
     Q_OBJECT
 public:
     // model may be null: the source of an engine that matches no branch has no data set.
-    explicit TDataSource(std::unique_ptr<QSqlQueryModel> model, QObject* parent = nullptr);
+    explicit TDataSource(std::unique_ptr<TFetchedRowsModel> model, QObject* parent = nullptr);
     ~TDataSource() override;
 
-    QSqlQueryModel* model() const { return m_model.get(); }
+    TFetchedRowsModel* model() const { return m_model.get(); }
     bool hasDataSet() const { return m_model != nullptr; }
-    // At least one row (the first batch is fetched when the statement opens).
+    // At least one row.
     bool isEmpty() const;
 
     int currentRow() const { return m_current; }
@@ -76,6 +109,6 @@ signals:
     void DataChange();
 
 private:
-    std::unique_ptr<QSqlQueryModel> m_model;
+    std::unique_ptr<TFetchedRowsModel> m_model;
     int m_current = -1;
 };

@@ -7,13 +7,20 @@
 #include "EmbeddedEngine.h"
 #include "MessagePresenter.h"
 #include "OpenFailure.h"
+#include "ConnectionThread.h"
+#include "ServerWait.h"
 #include "common/Errors.h"
 
 #include <QAtomicInt>
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlQueryModel>
+#include <QThread>
+#include <QTimer>
 
 #include <cstdlib>
 #ifdef Q_OS_UNIX
@@ -36,6 +43,8 @@ void ReleaseDatabaseModule() {
 
 namespace {
 QAtomicInt g_connectionCounter;
+// A wait shorter than this shows nothing; a longer one shows the busy note.
+constexpr int kBusyNoteAfterMs = 500;
 
 // Runs when the process ends through exit() with the catalogue still attached: Qt calls exit() itself when
 // its display goes away. The engine's own exit handlers would then wait for the open attachment for ever,
@@ -62,6 +71,10 @@ void GuardExitOnce() {
 TpDB::TpDB() : m_connectionName(QStringLiteral("TpDB-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1))) {}
 
 TpDB::~TpDB() {
+    if (m_thread) {
+        endServerThread();
+        return;
+    }
     if (m_created) {
         {
             QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
@@ -77,10 +90,12 @@ bool TpDB::engineKnown() const {
 }
 
 QSqlDatabase TpDB::database() const {
-    return m_created ? QSqlDatabase::database(m_connectionName, false) : QSqlDatabase();
+    return m_created && !m_thread ? QSqlDatabase::database(m_connectionName, false) : QSqlDatabase();
 }
 
 bool TpDB::isConnected() const {
+    if (m_thread)
+        return true; // the thread holds an open connection (made again when it is lost)
     return m_created && database().isOpen();
 }
 
@@ -105,26 +120,268 @@ void TpDB::Connect(bool embedded) {
 }
 
 void TpDB::connectFirebird(bool embedded) {
+    m_serverConnection = !embedded;
+    if (!embedded && QCoreApplication::instance() &&
+        QThread::currentThread() == QCoreApplication::instance()->thread()) {
+        m_created = true;
+        bool timedOut = false;
+        const QString failure = openServerConnection(ServerTimeoutSeconds * 1000, &timedOut);
+        if (failure.isEmpty())
+            return;
+        endServerThread();
+        m_created = false;
+        if (timedOut)
+            throw ECatalogError(ServerSilentText(serverDescribed(), ServerTimeoutSeconds).section(QLatin1Char('\n'), 0, 0));
+        throw ECatalogError(OpenFailureText(failure, Database, serverDescribed()), failure);
+    }
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), m_connectionName);
     m_created = true;
     // Embedded: a plain local path without host, which Firebird opens inside this process. Otherwise the name
     // is used as given, so "host:/path/file.fdb" reaches a Firebird server.
-    m_serverConnection = !embedded;
     QString name = Database;
     if (embedded)
         name = QDir::toNativeSeparators(FirebirdLocalPath(Database));
     db.setDatabaseName(name);
     db.setUserName(UserName);
     db.setPassword(Password);
+    if (!Role.isEmpty())
+        db.setConnectOptions(QStringLiteral("ISC_DPB_SQL_ROLE_NAME=") + Role);
     if (!db.open()) {
         // Told in the user's language, naming the file (and the server with its port); the engine's own
         // text goes along as the details.
         const QString message = db.lastError().text();
-        throw ECatalogError(
-            OpenFailureText(message, Database, embedded ? QString() : ParseDatabaseName(Database).Described()),
-            message);
+        throw ECatalogError(OpenFailureText(message, Database, embedded ? QString() : serverDescribed()),
+                            message);
     }
     GuardExitOnce();
+}
+
+QString TpDB::serverDescribed() const {
+    return ParseDatabaseName(Database).Described();
+}
+
+// ---- the server's own thread -------------------------------------------------------------------------------
+
+// One piece of work on the connection's thread. The thread writes the outcome; the waiting side reads it once
+// `done` is set, which happens on the waiting side's thread through its event queue.
+struct TpDB::Job {
+    std::function<void(const QString&)> work;
+    QString connection;
+    QString probeSql;
+    // written by the connection's thread
+    bool failed = false;
+    bool answers = false;
+    QString message;
+    std::exception_ptr other;
+    // the waiting side's
+    bool done = false;
+    QEventLoop* loop = nullptr;
+};
+
+TpDB::WaitEnd TpDB::await(const std::shared_ptr<Job>& job, int timeoutMs) {
+    if (m_stopping)
+        return WaitEnd::Stopped;
+    QEventLoop loop;
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &loop, [&loop] { loop.exit(1); });
+    limit.start(timeoutMs);
+    job->loop = &loop;
+    m_waits.append(&loop);
+    const auto leave = qScopeGuard([&] {
+        job->loop = nullptr;
+        m_waits.removeOne(&loop);
+    });
+    // The window keeps answering meanwhile: repaints, the order's fields, closing, logout.
+    const int end = loop.exec();
+    if (job->done)
+        return WaitEnd::Done;
+    if (end == 1)
+        return WaitEnd::TimedOut;
+    // StopWaiting, or the application leaves its event loops (the last window closed): it ends.
+    m_stopping = true;
+    return WaitEnd::Stopped;
+}
+
+void TpDB::pause(int ms) {
+    if (m_stopping)
+        return;
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    m_waits.append(&loop);
+    loop.exec();
+    m_waits.removeOne(&loop);
+}
+
+void TpDB::StopWaiting() {
+    m_stopping = true;
+    for (QEventLoop* loop : std::as_const(m_waits))
+        loop->exit(2);
+}
+
+void TpDB::endServerThread() {
+    if (!m_thread)
+        return;
+    const QString connection = m_connectionName;
+    m_thread->post([connection] {
+        {
+            QSqlDatabase db = QSqlDatabase::database(connection, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(connection);
+    });
+    m_thread.reset(); // a thread stuck in the network is left behind
+}
+
+QString TpDB::openServerConnection(int timeoutMs, bool* timedOut) {
+    *timedOut = false;
+    endServerThread();
+    m_thread = std::make_unique<TConnectionThread>();
+    m_connectionName = QStringLiteral("TpDB-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1));
+    const QString name = Database;
+    const QString user = UserName;
+    const QString password = Password;
+    const QString role = Role;
+    auto job = std::make_shared<Job>();
+    job->connection = m_connectionName;
+    job->work = [name, user, password, role](const QString& connection) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), connection);
+        db.setDatabaseName(name);
+        db.setUserName(user);
+        db.setPassword(password);
+        if (!role.isEmpty())
+            db.setConnectOptions(QStringLiteral("ISC_DPB_SQL_ROLE_NAME=") + role);
+        if (!db.open())
+            throw ECatalogError(db.lastError().text());
+    };
+    m_thread->post([job] {
+        try {
+            job->work(job->connection);
+        } catch (const ECatalogError& e) {
+            job->failed = true;
+            job->message = e.message();
+        } catch (...) {
+            job->other = std::current_exception();
+        }
+        QMetaObject::invokeMethod(qApp, [job] {
+            job->done = true;
+            if (job->loop)
+                job->loop->quit();
+        }, Qt::QueuedConnection);
+    });
+    switch (await(job, timeoutMs)) {
+    case WaitEnd::Done:
+        if (job->other)
+            std::rethrow_exception(job->other);
+        if (job->failed)
+            return job->message.isEmpty() ? QStringLiteral("connection failed") : job->message;
+        return {};
+    case WaitEnd::TimedOut:
+        *timedOut = true;
+        return QStringLiteral("timed out");
+    case WaitEnd::Stopped:
+        break;
+    }
+    throw EAbort();
+}
+
+// The lost connection made again while the server comes back (a restart takes seconds); the user decides
+// when it stays away.
+bool TpDB::reconnect() {
+    const int timeoutMs = ServerTimeoutSeconds * 1000;
+    for (;;) {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < timeoutMs) {
+            bool timedOut = false;
+            const QString failure = openServerConnection(int(qMax<qint64>(1000, timeoutMs - clock.elapsed())), &timedOut);
+            if (failure.isEmpty())
+                return true;
+            if (!timedOut && !SaysServerUnreachable(failure))
+                throw ECatalogError(OpenFailureText(failure, Database, serverDescribed()), failure);
+            if (!timedOut)
+                pause(500);
+            if (m_stopping)
+                throw EAbort();
+        }
+        if (!ServerWaitPresenter()->askRetry(ServerGoneText(serverDescribed())))
+            return false;
+    }
+}
+
+void TpDB::perform(const std::function<void(const QString& connection)>& work) {
+    if (!m_thread) {
+        try {
+            work(m_connectionName);
+        } catch (const ECatalogError& e) {
+            throwQueryError(e.message());
+        }
+        return;
+    }
+    if (m_stopping)
+        throw EAbort();
+    // One busy note for the whole wait, however many tries it takes.
+    QTimer busy;
+    bool busyShown = false;
+    if (m_busyDepth++ == 0) {
+        busy.setSingleShot(true);
+        QObject::connect(&busy, &QTimer::timeout, &busy, [&busyShown] {
+            busyShown = true;
+            ServerWaitPresenter()->waitStarted(ServerWaitNote());
+        });
+        busy.start(kBusyNoteAfterMs);
+    }
+    const auto done = qScopeGuard([&] {
+        --m_busyDepth;
+        if (busyShown)
+            ServerWaitPresenter()->waitEnded();
+    });
+    const QString probeSql = ConnectionProbeSql(Engine);
+    for (;;) {
+        auto job = std::make_shared<Job>();
+        job->work = work;
+        job->connection = m_connectionName;
+        job->probeSql = probeSql;
+        m_thread->post([job] {
+            try {
+                job->work(job->connection);
+            } catch (const ECatalogError& e) {
+                job->failed = true;
+                job->message = e.message();
+                QSqlQuery probe(QSqlDatabase::database(job->connection, false));
+                job->answers = probe.exec(job->probeSql) && probe.next();
+            } catch (...) {
+                job->other = std::current_exception();
+            }
+            QMetaObject::invokeMethod(qApp, [job] {
+                job->done = true;
+                if (job->loop)
+                    job->loop->quit();
+            }, Qt::QueuedConnection);
+        });
+        WaitEnd end = await(job, ServerTimeoutSeconds * 1000);
+        if (end == WaitEnd::TimedOut) {
+            if (!ServerWaitPresenter()->askRetry(ServerSilentText(serverDescribed(), ServerTimeoutSeconds)))
+                throw EConnectionLost(ServerSilentText(serverDescribed(), ServerTimeoutSeconds), true);
+            if (!job->done) {
+                // The old connection may be stuck for minutes: a new one, and the statement again.
+                if (!reconnect())
+                    throw EConnectionLost(ServerGoneText(serverDescribed()), true);
+                continue;
+            }
+            end = WaitEnd::Done; // answered while the user was asked
+        }
+        if (end == WaitEnd::Stopped)
+            throw EAbort();
+        if (job->other)
+            std::rethrow_exception(job->other);
+        if (!job->failed)
+            return;
+        if (job->answers)
+            throw ECatalogError(job->message);
+        if (!reconnect())
+            throw EConnectionLost(job->message, true);
+    }
 }
 
 void TpDB::connectMysql() {
@@ -175,17 +432,22 @@ std::unique_ptr<TDataSet> TpDB::NewFibDataSet() {
     return std::make_unique<TDataSet>(database());
 }
 
+FetchedRows TpDB::fetch(const QString& sql) {
+    // Shared with the connection's thread, which may outlive this call when the user stops waiting.
+    auto rows = std::make_shared<FetchedRows>();
+    perform([rows, sql](const QString& connection) {
+        *rows = FetchAllRows(QSqlDatabase::database(connection, false), sql);
+    });
+    return std::move(*rows);
+}
+
 std::unique_ptr<TDataSet> TpDB::OpenQuery(const QString& sql, const QString& /*updateTableName*/) {
     // The update table served the legacy data sets' generated write statements; the catalogue only reads.
     if (sql.isEmpty() || !engineKnown() || !m_created)
         return nullptr;
     auto ds = std::make_unique<TDataSet>(database());
     ds->setSelectSql(sql);
-    try {
-        ds->open();
-    } catch (const ECatalogError& e) {
-        throwQueryError(e.message());
-    }
+    ds->open(fetch(sql));
     return ds;
 }
 
@@ -194,11 +456,27 @@ std::unique_ptr<TDataSource> TpDB::OpenDataSource(const QString& sql, const QStr
         return nullptr;
     if (!engineKnown() || !m_created)
         return std::make_unique<TDataSource>(nullptr);
-    auto model = std::make_unique<QSqlQueryModel>();
-    model->setQuery(sql, database());
-    if (model->lastError().isValid())
-        throwQueryError(model->lastError().text());
-    return std::make_unique<TDataSource>(std::move(model));
+    return std::make_unique<TDataSource>(std::make_unique<TFetchedRowsModel>(fetch(sql)));
+}
+
+QSqlRecord TpDB::TableRecord(const QString& table) {
+    if (!m_created)
+        return {};
+    auto record = std::make_shared<QSqlRecord>();
+    perform([record, table](const QString& connection) {
+        *record = QSqlDatabase::database(connection, false).record(table);
+    });
+    return *record;
+}
+
+QStringList TpDB::Tables() {
+    if (!m_created)
+        return {};
+    auto tables = std::make_shared<QStringList>();
+    perform([tables](const QString& connection) {
+        *tables = QSqlDatabase::database(connection, false).tables();
+    });
+    return *tables;
 }
 
 QString ConnectionProbeSql(const QString& engine) {

@@ -3,11 +3,24 @@
 #include "DataSet.h"
 
 #include <QSqlDatabase>
+#include <QSqlRecord>
 #include <QString>
+#include <QVector>
+#include <functional>
 #include <memory>
 
+class QEventLoop;
+class TConnectionThread;
+
 // The connection object: hides which engine holds the catalogue ("mysql", "firebird", "mssql", "msaccess",
-// compared exactly) and runs SELECT statements, handing back results that the caller owns.
+// compared exactly) and runs SELECT statements, handing back results that the caller owns. Every statement
+// is fetched whole and ended before it returns, so an idle program holds no cursor or transaction.
+//
+// A Firebird server is reached from a thread of the connection's own: the caller waits with its window
+// alive (the installed IServerWaitPresenter shows a busy note after a moment and, after
+// ServerTimeoutSeconds, asks whether to try again). A lost connection is made again and the statement run
+// again — the catalogue only reads, so a repeat is harmless; only when the server stays away is
+// EConnectionLost thrown.
 class TpDB final {
 public:
     TpDB();
@@ -22,6 +35,10 @@ public:
     QString Password;
     QString ConnectionString;
     bool Exclusive = false;
+    // The server's role the user reads with (Firebird); empty: none.
+    QString Role;
+    // How long a server may keep silent before the user is asked whether to go on waiting.
+    int ServerTimeoutSeconds = 15;
 
     // Opens the connection for Engine. embedded: the firebird database is a local file opened inside the
     // process. Connection errors of mysql, firebird and mssql are thrown (ECatalogError with the engine's
@@ -40,11 +57,36 @@ public:
     // A new, closed data set on the firebird connection.
     std::unique_ptr<TDataSet> NewFibDataSet();
 
+    // The column description of a table (empty when there is no such table), and the tables of the
+    // catalogue; on the connection's thread like any statement.
+    QSqlRecord TableRecord(const QString& table);
+    QStringList Tables();
+
     bool isConnected() const;
+    bool isServerConnection() const { return m_serverConnection; }
+    // The connection of a database opened inside this process; invalid for a server connection, whose
+    // connection belongs to its own thread.
     QSqlDatabase database() const;
     const QString& connectionName() const { return m_connectionName; }
 
+    // The program ends: every wait for the server returns at once (the waiting action aborts silently), and
+    // so does every later one.
+    void StopWaiting();
+
 private:
+    enum class WaitEnd { Done, TimedOut, Stopped };
+    struct Job;
+    // Runs work with the name of the open connection: here, or on the connection's thread for a server.
+    void perform(const std::function<void(const QString& connection)>& work);
+    FetchedRows fetch(const QString& sql);
+    // Opens a server connection on a fresh thread; returns the engine's text of a failure, empty on success.
+    QString openServerConnection(int timeoutMs, bool* timedOut);
+    bool reconnect();
+    WaitEnd await(const std::shared_ptr<Job>& job, int timeoutMs);
+    void pause(int ms);
+    void endServerThread();
+    QString serverDescribed() const;
+
     void connectFirebird(bool embedded);
     void connectMysql();
     void connectOdbc(const QString& adoString, bool access);
@@ -56,6 +98,10 @@ private:
     QString m_connectionName;
     bool m_created = false; // the engine's connection exists (the legacy guard against a second Connect)
     bool m_serverConnection = false; // reached over the network, so it can be lost
+    std::unique_ptr<TConnectionThread> m_thread; // a Firebird server's connection lives there
+    QVector<QEventLoop*> m_waits;                 // the waits running now, innermost last
+    bool m_stopping = false;
+    int m_busyDepth = 0;
 };
 
 // The smallest statement each engine answers: asked after a failed query, to tell a bad statement from a

@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QEventLoop>
 #include <QDate>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -359,6 +360,27 @@ void TfZakaz::ShowFallbackView() {
     m_ui->Label5->hide();
     FitHeight();
     update();
+}
+
+void TfZakaz::KeepUnsentOrder() {
+    const QVector<OrderBasketRow> rows = m_ui->grZakazView->OrderRows();
+    const OrderContact contact{m_ui->eFIO->text(), m_ui->eeMail->text(), m_ui->sEdit1->text(),
+                               MemoText(m_ui->sMemo1->toPlainText())};
+    if (rows.isEmpty() && contact.name.isEmpty() && contact.email.isEmpty() && contact.phone.isEmpty() &&
+        contact.message.trimmed().isEmpty())
+        return;
+    const OrderCaptions captions{m_ui->sLabel1->text(), m_ui->sLabel2->text(), m_ui->sLabel3->text(),
+                                 m_ui->sLabel4->text()};
+    OrderText = ComposeOrderMail(contact, captions, rows, Dealer::Email(), DefaultOrderSubject()).OrderText;
+    ShowFallbackView();
+    if (isVisible()) {
+        QEventLoop closed;
+        connect(this, &QDialog::finished, &closed, &QEventLoop::quit);
+        closed.exec();
+        return;
+    }
+    PlaceForm();
+    exec();
 }
 
 bool TfZakaz::FallbackViewShown() const {

@@ -69,6 +69,9 @@ public:
     // The view after a failed hand-over: the plain-text order in memoAlt, no contact fields, no "Отправить".
     void ShowFallbackView();
     bool FallbackViewShown() const;
+    // The program must end while the customer has ticked sizes or typed contacts: the order as it stands,
+    // in the fallback view, until the customer closes it (copied or not). Nothing typed: nothing shows.
+    void KeepUnsentOrder();
 
     void sButton1Click();
     void sButton2Click();

@@ -1,9 +1,11 @@
 #include "StartSequence.h"
 
 #include "common/uGlobal.h"
+#include "data/uPDB.h"
 #include "order/uZakaz.h"
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
+#include "ServerWaitIndicator.h"
 #include "uMain.h"
 #include "widgets/FormStyles.h"
 #include "widgets/KalveroApplication.h"
@@ -89,6 +91,9 @@ void ShowLoopErrorBox() {
 }
 
 void EndProgram() {
+    // A wait for the database server ends at once; the action that waited aborts silently.
+    if (pDB)
+        pDB->StopWaiting();
     QApplication::closeAllWindows();
     if (g_loopRunning)
         QCoreApplication::exit(0);
@@ -106,14 +111,25 @@ int RunCatalog(TKalveroApplication& app) {
     TerminationSignals endRequests;
     endRequests.install();
     QObject::connect(&endRequests, &TerminationSignals::received, &endRequests, [] { EndProgram(); });
-    // A catalogue on a server that went away cannot go on: told once, the program ends like a closed window.
-    TKalveroApplication::SetConnectionLostEnd([] { EndProgram(); });
+    // A wait for the catalogue's server shows in the window and asks the user when it lasts.
+    TServerWaitIndicator serverWait;
+    // A catalogue on a server that stays away cannot go on: told once, the program ends like a closed window.
+    TKalveroApplication::SetConnectionLostEnd([] {
+        // What the customer ticked and typed is shown to be copied before the program goes.
+        if (fZakaz)
+            fZakaz->KeepUnsentOrder();
+        EndProgram();
+    });
     // Held back since main began; from here on only our handler sees them, also while a message of the start
     // is up (the connection holds them back again while the database client swaps its handlers in).
     TerminationSignals::release();
     InstallFontSubstitutes();
     ApplySkin(QLatin1String(kSkinName));
     CreateProgramWindows();
+    if (fMain->StartRefused()) {
+        DestroyProgramWindows();
+        return 1;
+    }
     endRequests.install(); // should anything loaded meanwhile have put handlers of its own in place
     if (!g_endRequested)
         StartPause();

@@ -1,5 +1,6 @@
 #include "StartSequence.h"
 #include "common/uGlobal.h"
+#include "data/ConnectionThread.h"
 #include "data/EmbeddedEngine.h"
 #include "data/uPDB.h"
 #include "platform/NoDisplayGuard.h"
@@ -7,6 +8,7 @@
 #include "widgets/KalveroApplication.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 
@@ -53,6 +55,12 @@ int main(int argc, char** argv) {
         code = RunCatalog(app);
         // The connection closes while the SQL plugins are still loaded, then the engine stops in order.
         ReleaseDatabaseModule();
+        // A connection stuck in the network (a stalled server) would hold the client library's exit for
+        // minutes: the program ends without it, as it would end by a signal.
+        if (TConnectionThread::LeftBehind() > 0) {
+            std::fflush(nullptr);
+            std::_Exit(code);
+        }
         ShutdownEmbeddedEngine();
     }
     return code;

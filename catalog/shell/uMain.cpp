@@ -31,6 +31,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFrame>
@@ -787,11 +788,19 @@ void TfMain::FormCreate() {
         l->setText(QStringLiteral("не показывать"));
     MediaPresent = true;
     m_browser->SetPatternShown(false);
-    const CatalogSettings settings = LoadCatalogSettings(ProgramDir);
+    CatalogSettings settings;
+    try {
+        settings = LoadCatalogSettings(ProgramDir);
+    } catch (const ECatalogError&) {
+        m_startRefused = true;
+        throw;
+    }
     pDB->Engine = QStringLiteral("firebird");
     pDB->Database = settings.database;
     pDB->UserName = settings.userName;
     pDB->Password = settings.password;
+    pDB->Role = settings.role;
+    pDB->ServerTimeoutSeconds = settings.timeoutSeconds;
     if (settings.embedded) {
         // Without a folder of the user's own the engine would work in the machine-wide /tmp/firebird.
         const QString engineFolder = PrivateRuntimeSubDir(QStringLiteral("firebird"));
@@ -799,7 +808,17 @@ void TfMain::FormCreate() {
             throw ECatalogError(NoPrivateEngineFolderText(PrivateRuntimeDirProblem()));
         PrepareEmbeddedEngine(engineFolder, settings.database);
     }
-    ConnectCatalog(settings);
+    try {
+        ConnectCatalog(settings);
+    } catch (const ECatalogError& e) {
+        if (settings.embedded)
+            throw;
+        // A seat without its server has nothing to show; the message names the settings to look at.
+        m_startRefused = true;
+        throw ECatalogError(e.message() + QStringLiteral("\nНастройки места: %1")
+                                              .arg(QDir::toNativeSeparators(settings.file)),
+                            e.details());
+    }
     RefreshPatternList();
     SwitchOnGridHints();
     OpenHintsIni();

@@ -166,6 +166,9 @@ public:
     void PutAboutPanelInPlace();
     void TakeAboutPanelOut();
     bool AboutPanelShown() const;
+    // The start could not reach the catalogue on its server (or read the settings that name it): the user
+    // has been told, and the program ends rather than show an empty window.
+    bool StartRefused() const { return m_startRefused; }
 
     // The label of a filter button ("lblOn12" for "ToolButton12"); null for the legacy buttons.
     QLabel* ToggleLabelOf(const QToolButton* button) const;
@@ -215,6 +218,7 @@ private:
 
     std::unique_ptr<TfMainControls> m_ui;
     TPatternBrowser* m_browser = nullptr;
+    bool m_startRefused = false;
     TPatternDetailsView* m_details = nullptr;
     bool m_shownOnce = false;
     QVector<QLabel*> m_brandLogos;

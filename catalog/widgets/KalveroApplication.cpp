@@ -19,12 +19,14 @@ std::function<void(const QString&)> g_connectionLostHook;
 std::function<void()> g_connectionLostEnd;
 bool g_connectionLostTold = false;
 
-void ReportConnectionLost() {
+void ReportConnectionLost(bool toldAlready) {
     // Every later action fails the same way while the program closes; one message is enough.
     if (g_connectionLostTold)
         return;
     g_connectionLostTold = true;
-    if (g_connectionLostHook) {
+    if (toldAlready) {
+        // the user has just chosen to close rather than wait
+    } else if (g_connectionLostHook) {
         g_connectionLostHook(ConnectionLostText());
     } else {
         QMessageBox box(QMessageBox::Warning, MainCaption(), ConnectionLostText(), QMessageBox::Ok,
@@ -86,8 +88,8 @@ void TKalveroApplication::ShowCurrentException() {
         throw;
     } catch (const EAbort&) {
         // silent by definition
-    } catch (const EConnectionLost&) {
-        ReportConnectionLost();
+    } catch (const EConnectionLost& e) {
+        ReportConnectionLost(e.told());
     } catch (const ECatalogError& e) {
         ShowErrorBox(e.message(), e.details());
     } catch (const std::exception& e) {
