@@ -3,8 +3,11 @@
 # one folder (configuration, security database, lock and temporary files) and never touches the system's
 # service, its port or its security database.
 #
-#   firebird_server.sh start DIR [PASSWORD]   starts it; DIR/port and DIR/server.pid name it; prints the port
-#   firebird_server.sh stop DIR               ends the server started in DIR, by its pid
+#   firebird_server.sh start DIR   starts it; DIR/port and DIR/server.pid name it; prints the port
+#   firebird_server.sh stop DIR    ends the server started in DIR, by its pid
+#
+# The administrator's (SYSDBA's) password is KALVERO_SERVER_PASSWORD when set, else made up at random; either
+# way it is written to DIR/admin.password (readable by its owner only), never passed on a command line.
 #
 # Exit status 77 when the server cannot run here (not root, or the package firebird3.0-server is missing),
 # with the reason on stderr.
@@ -22,13 +25,21 @@ skip() {
 listening() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
 
 start() {
-  local dir=$1 password=${2:-quillbent}
+  local dir=$1 password=${KALVERO_SERVER_PASSWORD:-}
   [ "$(id -u)" -eq 0 ] || skip "needs root: the server must read the catalogue wherever the test puts it"
   [ -x "$SERVER" ] || skip "$SERVER is missing (package firebird3.0-server)"
   [ -f "$SECURITY_SQL" ] || skip "$SECURITY_SQL is missing (package firebird3.0-server)"
   command -v isql-fb >/dev/null || skip "isql-fb is missing (package firebird3.0-utils)"
   dir=$(realpath -m "$dir")
   mkdir -p "$dir/root/intl" "$dir/lock" "$dir/tmp"
+  if [ -z "$password" ]; then
+    if [ -s "$dir/admin.password" ]; then
+      password=$(cat "$dir/admin.password")
+    else
+      password=$(head -c 18 /dev/urandom | base64 | tr -d '/+=')
+    fi
+  fi
+  (umask 077 && printf '%s\n' "$password" >"$dir/admin.password")
   # The installed engine's files by link; the character-set module is refused through a link, so copied.
   local name
   for name in firebird.msg lib plugins plugins.conf UDF intl/fbintl.conf; do
@@ -38,9 +49,19 @@ start() {
   export FIREBIRD="$dir/root" FIREBIRD_LOCK="$dir/lock" FIREBIRD_TMP="$dir/tmp"
   unset ISC_USER ISC_PASSWORD
 
-  local port
-  for _ in 1 2 3 4 5; do
+  # A restart in the same folder takes the same port again, so the seats find their server where it was.
+  local port previous=""
+  [ -s "$dir/port" ] && previous=$(cat "$dir/port")
+  for attempt in 1 2 3 4 5; do
     port=$((20000 + RANDOM % 40000))
+    if [ -n "$previous" ]; then
+      port=$previous
+      [ "$attempt" -lt 5 ] || break
+      if listening "$port"; then
+        sleep 0.2
+        continue
+      fi
+    fi
     listening "$port" && continue
     cat >"$dir/root/firebird.conf" <<EOF
 RemoteServicePort = $port
@@ -89,10 +110,10 @@ stop() {
 }
 
 case "${1:-}" in
-  start) start "${2:?folder}" "${3:-}" ;;
+  start) start "${2:?folder}" ;;
   stop) stop "${2:?folder}" ;;
   *)
-    echo "usage: $0 start DIR [PASSWORD] | stop DIR" >&2
+    echo "usage: $0 start DIR | stop DIR" >&2
     exit 2
     ;;
 esac
