@@ -24,6 +24,8 @@ if [ "${BENCH_SERVER:-0}" = 1 ]; then
     server_dir=$(mktemp -d)
     trap 'bash tests/support/firebird_server.sh stop "$server_dir"; rm -rf "$server_dir"' EXIT
     port=$(bash tests/support/firebird_server.sh start "$server_dir")
+    ISC_PASSWORD=$(cat "$server_dir/admin.password")
+    export ISC_PASSWORD
     for n in ${BENCH_SERVER_SIZES:-1000 10000}; do
         build/bin/bench_browser --server "127.0.0.1/$port" "$n" 20
     done

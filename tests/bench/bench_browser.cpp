@@ -222,7 +222,12 @@ int CompareServer(const QString& server, const QString& catalog, int runs) {
     QFile ini(seat + QLatin1String(kSettingsFileName));
     if (!ini.open(QIODevice::WriteOnly))
         return 1;
-    ini.write(QStringLiteral("[database]\ndatabase=%1:%2\n").arg(server, database).toUtf8());
+    // A server takes only the credentials it is given: the administrator's from the environment (the
+    // benchmark's own server writes them to a file the script reads).
+    ini.write(QStringLiteral("[database]\ndatabase=%1:%2\nuser=%3\npassword=%4\n")
+                  .arg(server, database, qEnvironmentVariable("ISC_USER", QStringLiteral("SYSDBA")),
+                       qEnvironmentVariable("ISC_PASSWORD"))
+                  .toUtf8());
     ini.close();
     TPatternBrowser::SetAnimationPauseFunction([](int) {});
     // The embedded engine first, as a catalogue on a disc prepares it; the server connection after it goes

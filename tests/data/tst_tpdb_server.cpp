@@ -11,8 +11,8 @@
 #include "data/EmbeddedEngine.h"
 #include "data/ServerWait.h"
 #include "data/uPDB.h"
+#include "FirebirdServer.h"
 
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QtTest>
 
@@ -21,19 +21,6 @@
 #include <unistd.h>
 
 namespace {
-
-constexpr char kServerScript[] = KALVERO_SOURCE_DIR "/tests/support/firebird_server.sh";
-
-// Runs the server script; its exit status, with stdout and stderr into the given texts.
-int RunServerScript(const QStringList& args, QString* out, QString* err) {
-    QProcess script;
-    script.start(QStringLiteral("bash"), QStringList{QString::fromLatin1(kServerScript)} + args);
-    if (!script.waitForFinished(120000))
-        return -1;
-    *out = QString::fromLocal8Bit(script.readAllStandardOutput()).trimmed();
-    *err = QString::fromLocal8Bit(script.readAllStandardError()).trimmed();
-    return script.exitStatus() == QProcess::NormalExit ? script.exitCode() : -1;
-}
 
 // Records what a wait showed and answers the question as told.
 class TRecordingPresenter final : public IServerWaitPresenter {
@@ -84,6 +71,7 @@ class TestTpdbServer final : public QObject {
     QString m_served; // the server's copy
     QString m_server; // "127.0.0.1/PORT"
     QString m_adminPassword;
+    std::unique_ptr<TestFirebirdServer> m_firebird;
 
     std::unique_ptr<TpDB> connect(const QString& database, bool embedded, const QString& password = QString()) {
         auto db = std::make_unique<TpDB>();
@@ -109,35 +97,23 @@ class TestTpdbServer final : public QObject {
 
     QString served() const { return m_server + QLatin1Char(':') + m_served; }
 
-    qint64 serverPid() const {
-        QFile pid(m_dir.filePath(QStringLiteral("server/server.pid")));
-        return pid.open(QIODevice::ReadOnly) ? pid.readAll().trimmed().toLongLong() : 0;
-    }
-
-    void stopServer() {
-        QString out, err;
-        RunServerScript({QStringLiteral("stop"), m_dir.filePath(QStringLiteral("server"))}, &out, &err);
-    }
-
-    bool startServer(QString* err) {
-        QString out;
-        return RunServerScript({QStringLiteral("start"), m_dir.filePath(QStringLiteral("server"))}, &out, err) ==
-               0;
-    }
+    pid_t serverPid() const { return m_firebird->pid(); }
+    void stopServer() { m_firebird->stop(); }
+    bool startServer(QString* err) { return m_firebird->start(err); }
 
 private slots:
     void initTestCase() {
         QVERIFY(m_dir.isValid());
-        QString out, err;
-        const int started =
-            RunServerScript({QStringLiteral("start"), m_dir.filePath(QStringLiteral("server"))}, &out, &err);
-        if (started == 77)
-            QSKIP(qPrintable(err));
-        QVERIFY2(started == 0, qPrintable(err));
-        m_server = QStringLiteral("127.0.0.1/") + out;
-        QFile admin(m_dir.filePath(QStringLiteral("server/admin.password")));
-        QVERIFY(admin.open(QIODevice::ReadOnly));
-        m_adminPassword = QString::fromUtf8(admin.readAll()).trimmed();
+        m_firebird = std::make_unique<TestFirebirdServer>(m_dir.filePath(QStringLiteral("server")));
+        QString err;
+        bool skipped = false;
+        if (!m_firebird->start(&err, &skipped)) {
+            if (skipped)
+                QSKIP(qPrintable(err));
+            QFAIL(qPrintable(err));
+        }
+        m_server = m_firebird->address();
+        m_adminPassword = m_firebird->adminPassword();
         QVERIFY(!m_adminPassword.isEmpty());
         // Built by the builder program, so that the client library is not loaded here before the embedded
         // engine is set up.
@@ -152,16 +128,8 @@ private slots:
                             QStringLiteral("unused"), catalog});
         QVERIFY(builder.waitForFinished(120000) && builder.exitCode() == 0);
         // The shop's seat user, made as the dealer makes it: passwords in the environment.
-        QProcess seatUser;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("ISC_PASSWORD"), m_adminPassword);
-        env.insert(QStringLiteral("KALVERO_SEAT_PASSWORD"), QLatin1String(kSeatPassword));
-        seatUser.setProcessEnvironment(env);
-        seatUser.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        seatUser.start(QStringLiteral(KALVERO_BIN_DIR "/KalveroCatalogBuilder"),
-                       QStringList(::geteuid() == 0 ? QStringList{QStringLiteral("--allow-root")} : QStringList()) +
-                           QStringList{QStringLiteral("--add-seat-user"), m_server});
-        QVERIFY(seatUser.waitForFinished(60000) && seatUser.exitCode() == 0);
+        QVERIFY(m_firebird->addSeatUser(QStringLiteral(KALVERO_BIN_DIR "/KalveroCatalogBuilder"),
+                                        QLatin1String(kSeatPassword)));
         m_local = catalog + QStringLiteral("/KALVERO.FDB");
         // The server opens its file exclusively: the embedded engine reads a copy of its own.
         m_served = m_dir.filePath(QStringLiteral("served.fdb"));

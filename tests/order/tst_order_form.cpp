@@ -42,6 +42,7 @@ private slots:
     void enterMovesToTheNextField();
     void deleteOrderEmptiesBasketAndShownTicks();
     void closeKeepsEverything();
+    void unsentOrderShownBeforeTheEnd();
     void firstShowingSetsCaptions();
 
 private:
@@ -490,6 +491,40 @@ void TestOrderForm::deleteOrderEmptiesBasketAndShownTicks() {
     // The other pattern's size shows unticked because the basket is empty.
     QVERIFY(ChoosePattern(QStringLiteral("Optitrac DT812")));
     QVERIFY(!Ticked(SizesRowOf(QStringLiteral("3"))));
+}
+
+// The program must end (its server stays away): what was ticked and typed shows as text to copy first; with
+// nothing ticked or typed nothing shows.
+void TestOrderForm::unsentOrderShownBeforeTheEnd() {
+    bool shown = false;
+    {
+        // Closes the form should it show (the call would not return otherwise).
+        QTimer guard;
+        guard.setSingleShot(true);
+        connect(&guard, &QTimer::timeout, fZakaz, [&] {
+            shown = true;
+            fZakaz->reject();
+        });
+        guard.start(0);
+        fZakaz->KeepUnsentOrder();
+    }
+    QVERIFY2(!shown, "an empty order was shown");
+
+    tick({QStringLiteral("2")});
+    fZakaz->Controls().eFIO->setText(QStringLiteral("Иван Петров"));
+    QString text;
+    bool copyOffered = false;
+    QTimer::singleShot(0, fZakaz, [&] {
+        shown = fZakaz->isVisible() && fZakaz->FallbackViewShown();
+        copyOffered = fZakaz->Controls().btnCopy->isVisible();
+        text = fZakaz->Controls().memoAlt->toPlainText();
+        fZakaz->reject();
+    });
+    fZakaz->KeepUnsentOrder();
+    QVERIFY(shown);
+    QVERIFY(copyOffered);
+    QVERIFY2(text.contains(QStringLiteral("Иван Петров")), qPrintable(text));
+    QVERIFY2(text.contains(BasketCell(0, BasketColumn::LineText)), qPrintable(text));
 }
 
 void TestOrderForm::closeKeepsEverything() {
