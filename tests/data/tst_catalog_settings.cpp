@@ -214,8 +214,8 @@ private slots:
             << QByteArray("[database]\npassword=\"x;y\"\n") << program() + "KALVERO.FDB" << true << "\"x;y\"";
         QTest::newRow("comment lines")
             << QByteArray("; the dealer's server\n[database]\n;database=old:/x.fdb\n"
-                          "database=dbhost:/srv/KALVERO.FDB\n")
-            << "dbhost:/srv/KALVERO.FDB" << false << "quillbent";
+                          "database=dbhost:/srv/KALVERO.FDB\nuser=KALVERO_SEAT\n;password=old\npassword=new\n")
+            << "dbhost:/srv/KALVERO.FDB" << false << "new";
         QTest::newRow("absolute local folder with colon")
             << QByteArray("[database]\ndatabase=/media/cd:rom/KALVERO.FDB\n") << "/media/cd:rom/KALVERO.FDB"
             << true << "quillbent";
@@ -235,6 +235,24 @@ private slots:
         QCOMPARE(s.password, password);
     }
 
+    // A seat's settings: the seat user, its password and role, and how long the server may keep silent.
+    void seatSettings() {
+        writeSettings("[database]\ndatabase=dbhost/3051:/srv/KALVERO.FDB\nuser=KALVERO_SEAT\npassword=s3cret\n"
+                      "role=KALVERO_READER\ntimeout=40\n");
+        const CatalogSettings s = LoadCatalogSettings(program());
+        QVERIFY(!s.embedded);
+        QCOMPARE(s.userName, QStringLiteral("KALVERO_SEAT"));
+        QCOMPARE(s.password, QStringLiteral("s3cret"));
+        QCOMPARE(s.role, QStringLiteral("KALVERO_READER"));
+        QCOMPARE(s.timeoutSeconds, 40);
+        QCOMPARE(s.file, program() + QLatin1String(kSettingsFileName));
+        // Without the keys: no role, 15 seconds.
+        writeSettings("[database]\ndatabase=KALVERO.FDB\n");
+        const CatalogSettings local = LoadCatalogSettings(program());
+        QVERIFY(local.role.isEmpty());
+        QCOMPARE(local.timeoutSeconds, 15);
+    }
+
     // A setting the catalogue cannot use is named with its file and key, not replaced by a default.
     void wrongSettingsNameFileAndKey_data() {
         QTest::addColumn<QByteArray>("text");
@@ -247,6 +265,18 @@ private slots:
             << QByteArray("[database]\ndatabase=127.0.0.1/99999:/srv/KALVERO.FDB\n")
             << "KalveroCatalog.ini: в [database] database=127.0.0.1/99999:/srv/KALVERO.FDB: порт 99999 вне "
                "допустимых значений 1–65535";
+        // A server checks what the seat sends: only what the file gives, never the built-in password.
+        QTest::newRow("server without password")
+            << QByteArray("[database]\ndatabase=dbhost:/srv/KALVERO.FDB\nuser=KALVERO_SEAT\n")
+            << "KalveroCatalog.ini: каталог на сервере базы данных, но в [database] нет ключа «password»";
+        QTest::newRow("server without user")
+            << QByteArray("[database]\ndatabase=dbhost:/srv/KALVERO.FDB\npassword=x\n")
+            << "KalveroCatalog.ini: каталог на сервере базы данных, но в [database] нет ключа «user»";
+        QTest::newRow("timeout zero") << QByteArray("[database]\ntimeout=0\n")
+                                      << "KalveroCatalog.ini: в [database] timeout=0: нужно число секунд от 1 до 600";
+        QTest::newRow("timeout not a number")
+            << QByteArray("[database]\ntimeout=15s\n")
+            << "KalveroCatalog.ini: в [database] timeout=15s: нужно число секунд от 1 до 600";
         QTest::newRow("IPv6 without brackets")
             << QByteArray("[database]\ndatabase=::1:/srv/KALVERO.FDB\n")
             << "KalveroCatalog.ini: в [database] database=::1:/srv/KALVERO.FDB: адрес IPv6 пишут в "
