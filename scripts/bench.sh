@@ -4,16 +4,18 @@
 # launcher's shape. Each browser run measures the refreshes (every filter, and a size typed in the search
 # field), the value lists and the detail load. BENCH_SIZES="1000 10000" chooses the catalogues.
 # BENCH_SERVER=1 (root only) adds the program's refresh and detail load over a private Firebird server on
-# loopback beside the same on the embedded engine; BENCH_SERVER_SIZES="1000 10000" chooses its catalogues.
+# loopback beside the same on the embedded engine; BENCH_SERVER_SIZES="1000 10000" chooses its catalogues;
+# then 1, 5, 20 and 50 seats (processes of their own, as the seat user) working at once, and the server's
+# memory for 100 idle seats, on the catalogue of BENCH_SEATS_SIZE patterns (10000).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh build
 demo="${TMPDIR:-/tmp}/kalvero-bench-demo"
+# The builder refuses root unless told; a container runs this as root.
+allow_root=()
+[ "$(id -u)" -eq 0 ] && allow_root=(--allow-root)
 if [ ! -f "$demo/KALVERO.FDB" ]; then
-    # The builder refuses root unless told; a container runs this as root.
-    allow_root=()
-    [ "$(id -u)" -eq 0 ] && allow_root=(--allow-root)
     build/bin/KalveroCatalogBuilder "${allow_root[@]}" demo "$demo" --draw-artwork >/dev/null
 fi
 build/bin/bench_browser --start-of "$demo"
@@ -25,9 +27,13 @@ if [ "${BENCH_SERVER:-0}" = 1 ]; then
     trap 'bash tests/support/firebird_server.sh stop "$server_dir"; rm -rf "$server_dir"' EXIT
     port=$(bash tests/support/firebird_server.sh start "$server_dir")
     ISC_PASSWORD=$(cat "$server_dir/admin.password")
-    export ISC_PASSWORD
+    KALVERO_SEAT_PASSWORD=$(head -c 12 /dev/urandom | base64 | tr -d '/+=')
+    KALVERO_SERVER_PID=$(cat "$server_dir/server.pid")
+    export ISC_PASSWORD KALVERO_SEAT_PASSWORD KALVERO_SERVER_PID
+    build/bin/KalveroCatalogBuilder "${allow_root[@]}" --add-seat-user "127.0.0.1/$port" >/dev/null
     for n in ${BENCH_SERVER_SIZES:-1000 10000}; do
         build/bin/bench_browser --server "127.0.0.1/$port" "$n" 20
     done
+    build/bin/bench_browser --seats "127.0.0.1/$port" "${BENCH_SEATS_SIZE:-10000}" 20
 fi
 [ -x build/bin/bench_region_from_bitmap ] && build/bin/bench_region_from_bitmap || true

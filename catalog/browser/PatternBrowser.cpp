@@ -129,7 +129,9 @@ void TPatternBrowser::SetAnimationPauseFunction(std::function<void(int)> pause) 
 }
 
 void TPatternBrowser::RefreshPatternList() {
-    if (m_refreshing) {
+    // A refresh asked for while another runs, or while details are loaded from the list it would replace
+    // (both may wait for a database server with the window answering), runs when that ends.
+    if (m_refreshing || m_loadingDetails) {
         m_refreshRequested = true;
         return;
     }
@@ -307,6 +309,24 @@ void TPatternBrowser::cbDismissedClick() {
 }
 
 void TPatternBrowser::PatternListDataChange() {
+    // A pattern chosen while the details of another are still loading: that load ends, then the latest
+    // choice is loaded; a refresh asked for meanwhile comes after.
+    if (m_loadingDetails) {
+        m_detailsRequested = true;
+        return;
+    }
+    {
+        const QScopedValueRollback loading(m_loadingDetails, true);
+        do {
+            m_detailsRequested = false;
+            LoadChosenDetails();
+        } while (m_detailsRequested);
+    }
+    if (m_refreshRequested && !m_refreshing)
+        RequestRefresh();
+}
+
+void TPatternBrowser::LoadChosenDetails() {
     m_loadedRow = m_patternSource ? m_patternSource->currentRow() : -1;
     // A picture file that could not be shown is told once the details are in place: the pattern opens all
     // the same and its sizes can be ordered.

@@ -69,6 +69,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void LoadChosenDetails();
     void RefreshOnce();
     void RunRequestedRefresh();
     void ShowToggleLabels();
@@ -92,6 +93,8 @@ private:
     bool m_refreshing = false;       // a refresh runs (a message box's loop may take input meanwhile)
     bool m_refreshRequested = false; // the filter bar changed since the last refresh began
     bool m_refreshPosted = false;    // a requested refresh waits in the event queue
+    bool m_loadingDetails = false;   // the chosen pattern's details are being loaded
+    bool m_detailsRequested = false; // another pattern was chosen meanwhile
     QTimer* m_growTimer = nullptr;
     int m_growStep = 0;
     int m_gridMinimumHeight = 0;

@@ -12,6 +12,10 @@
 //   bench_browser --server HOST/PORT [patterns] [sizes] (the program's refresh and detail load on the
 //   embedded engine beside the same over a Firebird server that reads the catalogue's file where this
 //   program built it)
+//   bench_browser --seats HOST/PORT [patterns] [sizes]  (1, 5, 20 and 50 seats, each a process of its own
+//   clicking filters and patterns for 10 s: operations a second, p50 and p95; then the server's memory for
+//   100 idle seats, as the program leaves them and with the pattern list's cursor held open as it once was.
+//   The seat user KALVERO_SEAT with KALVERO_SEAT_PASSWORD; the server's pid in KALVERO_SERVER_PID)
 #include "CatalogBuilder.h"
 #include "browser/PatternBrowser.h"
 #include "browser/PatternDetails.h"
@@ -33,14 +37,17 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTableView>
+#include <QToolButton>
 #include <QTest>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -76,8 +83,8 @@ void RunBare(const QString& sql) {
 }
 
 // kB of the process's resident set: "VmRSS" now, "VmHWM" its peak.
-long StatusKb(const char* key) {
-    QFile f(QStringLiteral("/proc/self/status"));
+long StatusKb(const char* key, const QString& process = QStringLiteral("self")) {
+    QFile f(QStringLiteral("/proc/%1/status").arg(process));
     if (!f.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray& line : f.readAll().split('\n'))
@@ -260,6 +267,157 @@ int CompareServer(const QString& server, const QString& catalog, int runs) {
     return 0;
 }
 
+
+// A seat's program folder: the catalogue's files but the database, and settings naming the server and the
+// seat user.
+QString SeatFolder(const QString& server, const QString& catalog) {
+    const QString seat = QDir::cleanPath(catalog) + QStringLiteral("-seats/");
+    QDir(seat).removeRecursively();
+    QDir().mkpath(seat);
+    QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-rL"), catalog + QStringLiteral("."), seat});
+    QFile::remove(seat + QStringLiteral("KALVERO.FDB"));
+    QFile ini(seat + QLatin1String(kSettingsFileName));
+    if (ini.open(QIODevice::WriteOnly))
+        ini.write(QStringLiteral("[database]\ndatabase=%1:%2\nuser=KALVERO_SEAT\npassword=%3\n"
+                                 "role=KALVERO_READER\n")
+                      .arg(server, QFileInfo(catalog + QStringLiteral("KALVERO.FDB")).canonicalFilePath(),
+                           qEnvironmentVariable("KALVERO_SEAT_PASSWORD"))
+                      .toUtf8());
+    return seat;
+}
+
+// One seat (a process of its own): the main window on the server, then for `seconds` a maker button
+// toggled (a refresh) and a pattern chosen (a detail load), in turn; each operation's time on stdout.
+int SeatWorker(const QString& programDir, double seconds) {
+    SetProgramDir(programDir);
+    InitDatabaseModule();
+    TPatternBrowser::SetAnimationPauseFunction([](int) {});
+    fAbout = new TfAbout;
+    fMain = new TfMain;
+    AppStarted = true;
+    QToolButton* const makers[] = {fMain->Controls().ToolButton10, fMain->Controls().ToolButton12,
+                                   fMain->Controls().ToolButton13};
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; clock.elapsed() < seconds * 1000; ++i) {
+        const double ms = TimeMs([&] {
+            if (i % 2 == 0) {
+                makers[(i / 2) % 3]->toggle();
+                fMain->RefreshPatternList();
+            } else {
+                QTableView* grid = fMain->Controls().grPict;
+                const int rows = grid->model()->rowCount();
+                grid->setCurrentIndex(QModelIndex());
+                if (rows > 0)
+                    grid->setCurrentIndex(grid->model()->index((i * 7) % rows, 2));
+            }
+        });
+        std::printf("%.3f\n", ms);
+    }
+    std::fflush(stdout);
+    std::_Exit(0); // the seats end together; nothing of theirs needs tidying
+}
+
+// One idle seat: the window on the server, a refresh and a pattern's details, then nothing until stdin
+// closes. hold: the pattern list's statement left open with its first rows fetched, as a list model that
+// fetches on demand leaves it.
+int IdleSeat(const QString& programDir, bool hold) {
+    SetProgramDir(programDir);
+    InitDatabaseModule();
+    TPatternBrowser::SetAnimationPauseFunction([](int) {});
+    fAbout = new TfAbout;
+    fMain = new TfMain;
+    AppStarted = true;
+    QTableView* grid = fMain->Controls().grPict;
+    if (grid->model()->rowCount() > 1)
+        grid->setCurrentIndex(grid->model()->index(1, 2));
+    std::unique_ptr<QSqlQuery> held;
+    if (hold) {
+        const CatalogSettings settings = LoadCatalogSettings(programDir);
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), QStringLiteral("held"));
+        db.setDatabaseName(settings.database);
+        db.setUserName(settings.userName);
+        db.setPassword(settings.password);
+        db.setConnectOptions(QStringLiteral("ISC_DPB_SQL_ROLE_NAME=") + settings.role);
+        if (db.open()) {
+            held = std::make_unique<QSqlQuery>(db);
+            held->exec(QStringLiteral("select p_picture.*, p_makers.* from p_picture join p_makers "
+                                      "on p_makers.nid_site = p_picture.nid_maker order by cnm_protector"));
+            for (int i = 0; i < 256 && held->next(); ++i) {
+            }
+        }
+    }
+    std::printf("ready\n");
+    std::fflush(stdout);
+    char line[16];
+    while (std::fgets(line, sizeof line, stdin)) {
+    }
+    std::_Exit(0);
+}
+
+double Percentile(std::vector<double> values, double p) {
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, size_t(p * double(values.size())))];
+}
+
+int MeasureSeats(const QString& server, const QString& catalog) {
+    const QString seat = SeatFolder(server, catalog);
+    const QString self = QCoreApplication::applicationFilePath();
+    constexpr double kSeconds = 10;
+    std::printf("  seats  operations/s   p50 ms   p95 ms   (a maker toggled and a pattern chosen in turn, %g s)\n",
+                kSeconds);
+    for (int seats : {1, 5, 20, 50}) {
+        std::vector<std::unique_ptr<QProcess>> workers;
+        for (int i = 0; i < seats; ++i) {
+            auto p = std::make_unique<QProcess>();
+            p->start(self, {QStringLiteral("--seat-worker"), seat, QString::number(kSeconds)});
+            workers.push_back(std::move(p));
+        }
+        std::vector<double> times;
+        for (auto& p : workers) {
+            p->waitForFinished(int(kSeconds * 1000) + 300000);
+            for (const QByteArray& line : p->readAllStandardOutput().split('\n'))
+                if (!line.isEmpty())
+                    times.push_back(line.toDouble());
+        }
+        std::printf("  %5d  %12.1f  %7.1f  %7.1f\n", seats, double(times.size()) / kSeconds,
+                    Percentile(times, 0.5), Percentile(times, 0.95));
+        std::fflush(stdout);
+    }
+    const QString serverPid = qEnvironmentVariable("KALVERO_SERVER_PID");
+    if (serverPid.isEmpty())
+        return 0;
+    constexpr int kIdle = 100;
+    for (bool hold : {false, true}) {
+        const long before = StatusKb("VmRSS:", serverPid);
+        std::vector<std::unique_ptr<QProcess>> idle;
+        for (int i = 0; i < kIdle; ++i) {
+            auto p = std::make_unique<QProcess>();
+            p->start(self, QStringList{QStringLiteral("--seat-idle"), seat} +
+                               (hold ? QStringList{QStringLiteral("hold")} : QStringList()));
+            idle.push_back(std::move(p));
+        }
+        int ready = 0;
+        for (auto& p : idle)
+            if (p->waitForReadyRead(300000) && p->readAllStandardOutput().contains("ready"))
+                ++ready;
+        const long after = StatusKb("VmRSS:", serverPid);
+        std::printf("  %d idle seats (%d ready), %s: server RSS %.0f MB -> %.0f MB, %.2f MB a seat\n", kIdle,
+                    ready, hold ? "list cursor held open (as before)" : "statements ended (now)", before / 1024.0,
+                    after / 1024.0, (after - before) / 1024.0 / kIdle);
+        std::fflush(stdout);
+        for (auto& p : idle) {
+            p->closeWriteChannel();
+            if (!p->waitForFinished(30000)) {
+                p->terminate();
+                p->waitForFinished(5000);
+            }
+        }
+    }
+    return 0;
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -267,6 +425,16 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (argc > 2 && qstrcmp(argv[1], "--startup") == 0)
         return Startup(argc, argv, QString::fromLocal8Bit(argv[2]));
+    if (argc > 3 && qstrcmp(argv[1], "--seat-worker") == 0) {
+        TKalveroApplication app(argc, argv);
+        InitGlobals();
+        return SeatWorker(QString::fromLocal8Bit(argv[2]), atof(argv[3]));
+    }
+    if (argc > 2 && qstrcmp(argv[1], "--seat-idle") == 0) {
+        TKalveroApplication app(argc, argv);
+        InitGlobals();
+        return IdleSeat(QString::fromLocal8Bit(argv[2]), argc > 3 && qstrcmp(argv[3], "hold") == 0);
+    }
 
     TKalveroApplication app(argc, argv);
     InitGlobals();
@@ -276,9 +444,11 @@ int main(int argc, char** argv) {
         return 0;
     }
     QString server;
+    bool seats = false;
     int first = 1; // the first of the counts
-    if (argc > 2 && qstrcmp(argv[1], "--server") == 0) {
+    if (argc > 2 && (qstrcmp(argv[1], "--server") == 0 || qstrcmp(argv[1], "--seats") == 0)) {
         server = QString::fromLocal8Bit(argv[2]);
+        seats = qstrcmp(argv[1], "--seats") == 0;
         first = 3;
     }
     const int patterns = argc > first ? atoi(argv[first]) : 10000;
@@ -296,6 +466,8 @@ int main(int argc, char** argv) {
         std::printf("  built in %.1f s\n", build / 1000);
     }
     std::printf("== %d patterns, %d sizes\n", patterns, patterns * sizes);
+    if (seats)
+        return MeasureSeats(server, catalog);
     if (!server.isEmpty())
         return CompareServer(server, catalog, runs);
 

@@ -1,4 +1,5 @@
 #pragma once
+
 // A virtual X server of a test's own and a look at the windows a process shows on it. The test target links
 // PkgConfig::XCB.
 
@@ -9,6 +10,8 @@
 
 #include <xcb/xcb.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <memory>
 
@@ -16,12 +19,21 @@ namespace TestSupport {
 
 // A virtual X server of the test's own on a free display, open to every local user (-ac): the second user's
 // catalogue must reach it too. Stopped by its pid.
+// A display number is taken while the X server named in its lock file runs. A server that was killed leaves
+// its lock and socket behind; Xvfb itself clears such leftovers, so they do not count.
+inline bool DisplayInUse(int n) {
+    QFile lock(QStringLiteral("/tmp/.X%1-lock").arg(n));
+    if (!lock.open(QIODevice::ReadOnly))
+        return QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)); // there, but not ours to read
+    const qint64 pid = lock.readAll().trimmed().toLongLong();
+    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+}
+
 class XServer {
 public:
     bool start() {
         for (int n = 120; n < 400; ++n) {
-            if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) ||
-                QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
+            if (DisplayInUse(n))
                 continue;
             m_display = QStringLiteral(":%1").arg(n);
             m_process = std::make_unique<QProcess>();
