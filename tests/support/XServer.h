@@ -20,13 +20,17 @@ namespace TestSupport {
 // A virtual X server of the test's own on a free display, open to every local user (-ac): the second user's
 // catalogue must reach it too. Stopped by its pid.
 // A display number is taken while the X server named in its lock file runs. A server that was killed leaves
-// its lock and socket behind; Xvfb itself clears such leftovers, so they do not count.
+// its lock and socket behind, Xvfb itself clears such leftovers, so they do not count.
 inline bool DisplayInUse(int n) {
     QFile lock(QStringLiteral("/tmp/.X%1-lock").arg(n));
     if (!lock.open(QIODevice::ReadOnly))
         return QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)); // there, but not ours to read
     const qint64 pid = lock.readAll().trimmed().toLongLong();
-    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+    if (pid <= 0 || (::kill(pid_t(pid), 0) != 0 && errno != EPERM))
+        return false;
+    // The number may have gone to another program since.
+    QFile name(QStringLiteral("/proc/%1/comm").arg(pid));
+    return !name.open(QIODevice::ReadOnly) || name.readAll().startsWith('X');
 }
 
 class XServer {
