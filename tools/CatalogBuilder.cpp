@@ -1,6 +1,7 @@
 #include "CatalogBuilder.h"
 
 #include "Artwork.h"
+#include "IscStatus.h"
 #include "SeatUsers.h"
 #include "SourceFiles.h"
 #include "browser/PatternDetails.h"
@@ -102,18 +103,6 @@ const char* const kSchema[] = {
     " ndisksize NUMERIC(6,1), PRIMARY KEY (nlist, npos))",
 };
 
-QString iscMessage(const ISC_STATUS* status) {
-    QString message;
-    char buffer[1024];
-    const ISC_STATUS* p = status;
-    while (fb_interpret(buffer, sizeof buffer, &p)) {
-        if (!message.isEmpty())
-            message += QLatin1Char(' ');
-        message += QString::fromLocal8Bit(buffer);
-    }
-    return message;
-}
-
 void createDatabaseFile(const QString& path) {
     ISC_STATUS_ARRAY status{};
     isc_db_handle db = 0;
@@ -126,7 +115,7 @@ void createDatabaseFile(const QString& path) {
                                .toLocal8Bit();
     if (isc_dsql_execute_immediate(status, &db, &tr, 0, sql.constData(), 3, nullptr))
         throw BuildError(
-            QStringLiteral("cannot create the database \"%1\": %2").arg(path, iscMessage(status)));
+            QStringLiteral("cannot create the database \"%1\": %2").arg(path, IscStatusText(status)));
     isc_detach_database(status, &db);
 }
 

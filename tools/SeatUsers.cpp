@@ -1,12 +1,12 @@
 #include "SeatUsers.h"
 
 #include "CatalogSource.h"
+#include "IscStatus.h"
 
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 
-#include <ibase.h>
 
 #include <vector>
 
@@ -50,18 +50,6 @@ void GrantReaderRole(QSqlDatabase& db, const QStringList& seatUsers) {
 }
 
 namespace {
-QString statusText(const ISC_STATUS* status) {
-    QString message;
-    char buffer[1024];
-    const ISC_STATUS* p = status;
-    while (fb_interpret(buffer, sizeof buffer, &p)) {
-        if (!message.isEmpty())
-            message += QLatin1Char(' ');
-        message += QString::fromLocal8Bit(buffer);
-    }
-    return message;
-}
-
 // A service parameter: tag, then the length in one byte (attach) or two (request), then the bytes.
 void append(std::vector<char>& spb, char tag, const QByteArray& value, bool wideLength) {
     spb.push_back(tag);
@@ -88,20 +76,20 @@ void AddSeatUser(const QString& server, const QString& user, const QString& pass
     ISC_STATUS_ARRAY status{};
     isc_svc_handle handle = 0;
     if (isc_service_attach(status, 0, service.constData(), &handle, short(attach.size()), attach.data()))
-        throw BuildError(QStringLiteral("cannot reach the service manager of %1: %2").arg(server, statusText(status)));
+        throw BuildError(QStringLiteral("cannot reach the service manager of %1: %2").arg(server, IscStatusText(status)));
     const auto request = [&](char action) {
         std::vector<char> spb{action};
         append(spb, char(isc_spb_sec_username), name, true);
         append(spb, char(isc_spb_sec_password), secret, true);
         ISC_STATUS_ARRAY s{};
         if (isc_service_start(s, &handle, nullptr, short(spb.size()), spb.data()))
-            return statusText(s);
+            return IscStatusText(s);
         // The request runs until the service has nothing more to say.
         char query[] = {char(isc_info_svc_line)};
         char answer[1024];
         for (;;) {
             if (isc_service_query(s, &handle, nullptr, 0, nullptr, sizeof query, query, sizeof answer, answer))
-                return statusText(s);
+                return IscStatusText(s);
             if (answer[0] != char(isc_info_svc_line))
                 break;
             const int length = isc_vax_integer(answer + 1, 2);

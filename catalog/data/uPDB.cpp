@@ -178,6 +178,33 @@ struct TpDB::Job {
     QEventLoop* loop = nullptr;
 };
 
+// Runs the job on the connection's thread; a failed statement is followed by the probe, which tells a bad
+// statement from a connection that is gone. The outcome reaches the waiting side through its event queue.
+void TpDB::post(const std::shared_ptr<Job>& job) {
+    m_thread->post([job] {
+        try {
+            job->work(job->connection);
+        } catch (const ECatalogError& e) {
+            job->failed = true;
+            job->message = e.message();
+            if (!job->probeSql.isEmpty()) {
+                QSqlQuery probe(QSqlDatabase::database(job->connection, false));
+                job->answers = probe.exec(job->probeSql) && probe.next();
+            }
+        } catch (...) {
+            job->other = std::current_exception();
+        }
+        QMetaObject::invokeMethod(
+            qApp,
+            [job] {
+                job->done = true;
+                if (job->loop)
+                    job->loop->quit();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
 TpDB::WaitEnd TpDB::await(const std::shared_ptr<Job>& job, int timeoutMs) {
     if (m_stopping)
         return WaitEnd::Stopped;
@@ -254,21 +281,7 @@ QString TpDB::openServerConnection(int timeoutMs, bool* timedOut) {
         if (!db.open())
             throw ECatalogError(db.lastError().text());
     };
-    m_thread->post([job] {
-        try {
-            job->work(job->connection);
-        } catch (const ECatalogError& e) {
-            job->failed = true;
-            job->message = e.message();
-        } catch (...) {
-            job->other = std::current_exception();
-        }
-        QMetaObject::invokeMethod(qApp, [job] {
-            job->done = true;
-            if (job->loop)
-                job->loop->quit();
-        }, Qt::QueuedConnection);
-    });
+    post(job);
     switch (await(job, timeoutMs)) {
     case WaitEnd::Done:
         if (job->other)
@@ -342,23 +355,7 @@ void TpDB::perform(const std::function<void(const QString& connection)>& work) {
         job->work = work;
         job->connection = m_connectionName;
         job->probeSql = probeSql;
-        m_thread->post([job] {
-            try {
-                job->work(job->connection);
-            } catch (const ECatalogError& e) {
-                job->failed = true;
-                job->message = e.message();
-                QSqlQuery probe(QSqlDatabase::database(job->connection, false));
-                job->answers = probe.exec(job->probeSql) && probe.next();
-            } catch (...) {
-                job->other = std::current_exception();
-            }
-            QMetaObject::invokeMethod(qApp, [job] {
-                job->done = true;
-                if (job->loop)
-                    job->loop->quit();
-            }, Qt::QueuedConnection);
-        });
+        post(job);
         WaitEnd end = await(job, ServerTimeoutSeconds * 1000);
         if (end == WaitEnd::TimedOut) {
             if (!ServerWaitPresenter()->askRetry(ServerSilentText(serverDescribed(), ServerTimeoutSeconds)))

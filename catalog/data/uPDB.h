@@ -82,6 +82,7 @@ private:
     // Opens a server connection on a fresh thread; returns the engine's text of a failure, empty on success.
     QString openServerConnection(int timeoutMs, bool* timedOut);
     bool reconnect();
+    void post(const std::shared_ptr<Job>& job);
     WaitEnd await(const std::shared_ptr<Job>& job, int timeoutMs);
     void pause(int ms);
     void endServerThread();

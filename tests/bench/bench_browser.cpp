@@ -278,8 +278,9 @@ QString SeatFolder(const QString& server, const QString& catalog) {
     QFile::remove(seat + QStringLiteral("KALVERO.FDB"));
     QFile ini(seat + QLatin1String(kSettingsFileName));
     if (ini.open(QIODevice::WriteOnly))
+        // A loaded server answers slowly; the benchmark measures how slowly rather than ask a user.
         ini.write(QStringLiteral("[database]\ndatabase=%1:%2\nuser=KALVERO_SEAT\npassword=%3\n"
-                                 "role=KALVERO_READER\n")
+                                 "role=KALVERO_READER\ntimeout=600\n")
                       .arg(server, QFileInfo(catalog + QStringLiteral("KALVERO.FDB")).canonicalFilePath(),
                            qEnvironmentVariable("KALVERO_SEAT_PASSWORD"))
                       .toUtf8());
@@ -288,13 +289,24 @@ QString SeatFolder(const QString& server, const QString& catalog) {
 
 // One seat (a process of its own): the main window on the server, then for `seconds` a maker button
 // toggled (a refresh) and a pattern chosen (a detail load), in turn; each operation's time on stdout.
-int SeatWorker(const QString& programDir, double seconds) {
+// The main window of a seat, made as the program makes it from the seat's folder.
+void OpenSeatWindow(const QString& programDir) {
     SetProgramDir(programDir);
     InitDatabaseModule();
     TPatternBrowser::SetAnimationPauseFunction([](int) {});
     fAbout = new TfAbout;
     fMain = new TfMain;
     AppStarted = true;
+}
+
+int SeatWorker(const QString& programDir, double seconds) {
+    OpenSeatWindow(programDir);
+    // All seats start clicking together, once every window is up.
+    std::printf("ready\n");
+    std::fflush(stdout);
+    char go[16];
+    if (!std::fgets(go, sizeof go, stdin))
+        return 1;
     QToolButton* const makers[] = {fMain->Controls().ToolButton10, fMain->Controls().ToolButton12,
                                    fMain->Controls().ToolButton13};
     QElapsedTimer clock;
@@ -322,12 +334,7 @@ int SeatWorker(const QString& programDir, double seconds) {
 // closes. hold: the pattern list's statement left open with its first rows fetched, as a list model that
 // fetches on demand leaves it.
 int IdleSeat(const QString& programDir, bool hold) {
-    SetProgramDir(programDir);
-    InitDatabaseModule();
-    TPatternBrowser::SetAnimationPauseFunction([](int) {});
-    fAbout = new TfAbout;
-    fMain = new TfMain;
-    AppStarted = true;
+    OpenSeatWindow(programDir);
     QTableView* grid = fMain->Controls().grPict;
     if (grid->model()->rowCount() > 1)
         grid->setCurrentIndex(grid->model()->index(1, 2));
@@ -374,6 +381,13 @@ int MeasureSeats(const QString& server, const QString& catalog) {
             auto p = std::make_unique<QProcess>();
             p->start(self, {QStringLiteral("--seat-worker"), seat, QString::number(kSeconds)});
             workers.push_back(std::move(p));
+        }
+        for (auto& p : workers)
+            while (!p->canReadLine() && p->waitForReadyRead(300000)) {
+            }
+        for (auto& p : workers) {
+            p->readLine(); // "ready"
+            p->write("go\n");
         }
         std::vector<double> times;
         for (auto& p : workers) {
