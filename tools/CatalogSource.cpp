@@ -205,19 +205,7 @@ QString PictureNameProblem(const QString& name) {
 }
 
 QString TreadWidthNumber(const QString& protWidth) {
-    static const QRegularExpression re(QStringLiteral("^([0-9]{1,7})(?:\\.([0-9]{1,3}))?$"));
-    const QRegularExpressionMatch m = re.match(protWidth.trimmed());
-    if (!m.hasMatch())
-        return QString();
-    // Exact decimal arithmetic on thousandths, so 16.9 gives 42.926 -> 42.93 without binary noise.
-    const long long thousandths =
-        m.captured(1).toLongLong() * 1000 + m.captured(2).leftJustified(3, QLatin1Char('0')).toLongLong();
-    if (thousandths >= 100000)
-        return QStringLiteral("%1.%2")
-            .arg(thousandths / 1000)
-            .arg(thousandths % 1000, 3, 10, QLatin1Char('0'));
-    const qint64 hundredths = InchWidthHundredths(thousandths);
-    return QStringLiteral("%1.%2").arg(hundredths / 100).arg(hundredths % 100, 2, 10, QLatin1Char('0'));
+    return StoredTreadWidth(protWidth);
 }
 
 CatalogSource ReadCatalogSource(const QString& sourceDir, const BuildProgress& progress) {

@@ -2,7 +2,6 @@
 
 #include "common/Errors.h"
 
-#include <cmath>
 
 namespace {
 
@@ -44,21 +43,17 @@ QString CategoryFilterClause(const PatternFilterState& state) {
 QString WidthFilterClause(int index, const QString& entry, const QLocale& locale) {
     if (index <= 0)
         return QString();
-    QString text = withoutUnits(entry);
-    text.replace(QLatin1Char(','), locale.decimalPoint());
-    bool ok = false;
-    const double v = locale.toDouble(text, &ok);
-    if (!ok)
+    QString text = withoutUnits(entry).trimmed();
+    text.replace(locale.decimalPoint(), QLatin1String("."));
+    text.replace(QLatin1Char(','), QLatin1Char('.'));
+    // The number the builder stored for this entry, by the same exact rounding: a width compared in floating
+    // point would miss it (7.25" is 18.415 mm, stored as 18.42).
+    QString number = StoredTreadWidth(text);
+    if (number.isEmpty())
         throw ECatalogError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
-    // Numbers below 100 are inches; nprotwidth holds millimetres rounded to two decimals.
-    // std::nearbyint rounds ties to even in the default rounding mode.
-    const double w = v >= 100 ? v : std::nearbyint(v * 2.54 / 0.01) * 0.01;
-    QLocale plain = locale;
-    plain.setNumberOptions(QLocale::OmitGroupSeparator);
-    QString number = plain.toString(w, 'f', 3);
-    QString clause = QStringLiteral(" and p_size.nprotwidth = ") + number;
-    clause.replace(QLatin1Char(','), QLatin1Char('.'));
-    return clause;
+    if (number.size() - number.indexOf(QLatin1Char('.')) == 3)
+        number += QLatin1Char('0'); // three decimals, as nprotwidth has
+    return QStringLiteral(" and p_size.nprotwidth = ") + number;
 }
 
 QString DiameterFilterClause(int index, const QString& entry) {

@@ -58,9 +58,10 @@ void AppendDownTag(bool down, int tag, QString& text, const QString& separator);
 QString MakerFilterClause(const PatternFilterState& state);
 // " and p_partscat.nid_category in (0,...)" from the Down application buttons; "(0)" with none.
 QString CategoryFilterClause(const PatternFilterState& state);
-// Tread width: empty for index <= 0. Otherwise the entry ("16,9\"" or "405 мм") read as a number with the
-// locale's decimal separator; inches (below 100) become millimetres, 2.54 each, rounded to two decimals with
-// ties to even; written "0.000" with "." as decimal point: " and p_size.nprotwidth = 42.930".
+// Tread width: empty for index <= 0. Otherwise the entry ("16,9\"" or "405 мм") read as an exact decimal
+// with the locale's decimal separator and turned into the number the builder stored (StoredTreadWidth: inches
+// below 100 become millimetres, 2.54 each, rounded to two decimals with ties to even); written "0.000" with
+// "." as decimal point: " and p_size.nprotwidth = 42.930".
 // Throws ECatalogError when the entry is no number (the lists never offer such an entry).
 QString WidthFilterClause(int index, const QString& entry, const QLocale& locale);
 // Rim diameter: empty for index <= 0; otherwise the entry's text without the unit, "," as ".", unconverted:

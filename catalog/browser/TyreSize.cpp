@@ -122,6 +122,20 @@ qint64 InchWidthHundredths(qint64 inchThousandths) {
     return hundredths;
 }
 
+QString StoredTreadWidth(const QString& protWidth) {
+    static const QRegularExpression re(QStringLiteral("^([0-9]{1,7})(?:\\.([0-9]{1,3}))?$"));
+    const QRegularExpressionMatch m = re.match(protWidth.trimmed());
+    if (!m.hasMatch())
+        return QString();
+    // Exact decimal arithmetic on thousandths, so 16.9 gives 42.926 -> 42.93 without binary noise.
+    const qint64 thousandths =
+        m.captured(1).toLongLong() * 1000 + m.captured(2).leftJustified(3, QLatin1Char('0')).toLongLong();
+    if (thousandths >= 100000)
+        return QStringLiteral("%1.%2").arg(thousandths / 1000).arg(thousandths % 1000, 3, 10, QLatin1Char('0'));
+    const qint64 hundredths = InchWidthHundredths(thousandths);
+    return QStringLiteral("%1.%2").arg(hundredths / 100).arg(hundredths % 100, 2, 10, QLatin1Char('0'));
+}
+
 qint64 StoredWidthHundredths(double width) {
     const qint64 thousandths = Thousandths(width);
     return thousandths >= 100000 ? thousandths / 10 : InchWidthHundredths(thousandths);

@@ -70,6 +70,11 @@ struct SizeSearch {
 qint64 InchWidthHundredths(qint64 inchThousandths);
 // nprotwidth in hundredths for a written width: below 100 inches as above, else mm.
 qint64 StoredWidthHundredths(double width);
+// nprotwidth as the builder stores it and the width filter compares it, from a tread width written with "."
+// ("16.9", "7.25", "405"): below 100 inches × 2.54 rounded to hundredths (InchWidthHundredths), else
+// millimetres as written. Exact decimal text ("42.93", "405.000"); empty when the text is no decimal with at
+// most three decimals and seven whole digits.
+QString StoredTreadWidth(const QString& protWidth);
 // The search for a typed text: the size as written (same width, same notation) and the widths the table
 // names as equivalent, all on the same rim diameter. Construction plays no part. Inactive for no size.
 SizeSearch MakeSizeSearch(const QString& text,

@@ -172,6 +172,42 @@ private slots:
                                << QStringList{"Все",    "10\"",   "15.3\"", "16\"", "20\"",
                                               "22.5\"", "24.5\"", "25\"",   "28\""};
     }
+    // Every width the width list can offer finds the sizes that carry it: the filter's number is the one the
+    // builder stored (quarter inches such as 7.25" land on a rounding tie: 18.415 mm, stored 18.42).
+    void everyListedWidthFindsItsSizes() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QMap<QString, QByteArray> f = TestSupport::SmallCatalogSource();
+        QByteArray sizes;
+        int id = 100;
+        QStringList widths;
+        for (int quarters = 4; quarters <= 99 * 4; ++quarters)
+            widths << QString::number(quarters / 4.0, 'f', quarters % 4 == 0 ? 0 : 2);
+        widths << QStringLiteral("100") << QStringLiteral("405") << QStringLiteral("710.5")
+               << QStringLiteral("1000.125");
+        for (const QString& w : std::as_const(widths))
+            sizes += TestSupport::Rows({qPrintable(QStringLiteral("%1|1|%2R28|%2-28|%2|28|||||X%1|1").arg(id++).arg(w))}) +
+                     '\n';
+        f[QStringLiteral("sizes.txt")] = sizes;
+        const QString catalog = TestSupport::BuildFixture(dir.path(), f);
+        auto db = TestSupport::OpenCatalog(catalog);
+        for (const QLocale& locale : {kComma, kPoint}) {
+            const QStringList entries = LoadWidthEntries(*db, locale);
+            // The list leaves some written forms out by its own rule; the quarter inches are offered.
+            for (const char* quarter : {"7.25", "14.75", "26.75", "64.25"})
+                QVERIFY2(entries.contains(QString::fromLatin1(quarter).replace(QLatin1Char('.'), locale.decimalPoint()) +
+                                          QLatin1Char('"')),
+                         quarter);
+            QStringList missed;
+            for (int i = 1; i < entries.size(); ++i) {
+                const QString clause = WidthFilterClause(i, entries.at(i), locale);
+                if (db->QueryInt(QStringLiteral("select count(*) from p_size where 1=1") + clause) != 1)
+                    missed << entries.at(i) + clause;
+            }
+            QVERIFY2(missed.isEmpty(), qPrintable(missed.join(QLatin1Char('\n'))));
+        }
+    }
+
     void sizeLists() {
         QFETCH(QLocale, locale);
         QFETCH(QStringList, widths);
