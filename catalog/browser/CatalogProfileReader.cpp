@@ -44,8 +44,10 @@ CatalogProfile ReadCatalogProfile(TpDB& db) {
         if (ds)
             for (ds->first(); !ds->eof(); ds->next())
                 values.insert(text(*ds, "ckey").trimmed().toLower(), text(*ds, "cvalue"));
-        if (!values.isEmpty())
+        if (!values.isEmpty()) {
             profile.dealer = DealerTexts::FromValues(values);
+            profile.builtin = false;
+        }
     }
     if (hasTable(db, kFilterBarTable)) {
         auto ds = db.OpenQuery(QStringLiteral("select nbar, nslot, nid, ccaption, cpicture, cplaceholder, "
@@ -77,6 +79,7 @@ CatalogProfile ReadCatalogProfile(TpDB& db) {
             profile.makers = makers;
         if (anyApplication)
             profile.applications = applications;
+        profile.builtin = profile.builtin && !anyMaker && !anyApplication;
     }
     if (hasTable(db, kBrandTable)) {
         auto ds = db.OpenQuery(
@@ -84,9 +87,11 @@ CatalogProfile ReadCatalogProfile(TpDB& db) {
         if (ds)
             for (ds->first(); !ds->eof(); ds->next()) {
                 const QImage logo = storedPicture(db, text(*ds, "cnm_imgfile"));
-                if (!logo.isNull())
+                if (!logo.isNull()) {
                     profile.brands.insert(ds->fieldByName(QStringLiteral("nid_brand")).toInt(),
                                           {text(*ds, "cname"), logo});
+                    profile.builtin = false;
+                }
             }
     }
     return profile;

@@ -34,6 +34,7 @@ struct CatalogProfile {
     std::array<FilterSlot, 5> makers;       // ToolButton10, 12, 13, 14, 15
     std::array<FilterSlot, 5> applications; // ToolButton16 .. ToolButton20
     QMap<int, CatalogBrand> brands;         // by brand code
+    bool builtin = true;                    // nothing of it came from a catalogue
 
     static CatalogProfile Builtin();
 

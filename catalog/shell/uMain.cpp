@@ -156,6 +156,8 @@ void SetupGrid(QTableView* grid, const char* name, const QString& viewName, cons
 
 TfMain::TfMain(QWidget* parent) : QWidget(parent), m_ui(std::make_unique<TfMainControls>()) {
     setObjectName(QStringLiteral("fMain"));
+    // The window is built as the built-in profile shows it; FormCreate applies the catalogue's own.
+    SetCurrentCatalogProfile(CatalogProfile::Builtin());
     setWindowTitle(MainCaption());
     setWindowIcon(QIcon(FormArtwork::TitleLogo(64)));
     setFont(DesignFont(QStringLiteral("MS Sans Serif"), 11));
@@ -870,10 +872,6 @@ void TfMain::FormCreate() {
         l->setText(QStringLiteral("не показывать"));
     MediaPresent = true;
     m_browser->SetPatternShown(false);
-    // Until this catalogue's own profile is read, the window shows the built-in one (also after a failed
-    // connection).
-    SetCurrentCatalogProfile(CatalogProfile::Builtin());
-    ApplyCatalogProfile();
     const CatalogSettings settings = LoadCatalogSettings(ProgramDir);
     pDB->Engine = QStringLiteral("firebird");
     pDB->Database = settings.database;
@@ -887,8 +885,11 @@ void TfMain::FormCreate() {
         PrepareEmbeddedEngine(engineFolder, settings.database);
     }
     ConnectCatalog(settings);
+    // A catalogue that brings nothing of its own keeps the window as it was built (also after a failed
+    // connection).
     SetCurrentCatalogProfile(ReadCatalogProfile(*pDB));
-    ApplyCatalogProfile();
+    if (!CurrentCatalogProfile().builtin)
+        ApplyCatalogProfile();
     RefreshPatternList();
     SwitchOnGridHints();
     OpenHintsIni();

@@ -3,11 +3,13 @@
 #include "FormStyles.h"
 #include "common/Brands.h"
 
+#include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
 #include <QtMath>
+#include <algorithm>
 
 namespace FormArtwork {
 
@@ -263,12 +265,17 @@ QPixmap TitlePicture(int width, int height, const QString& dealer) {
 
     DrawTyre(p, QPointF(width / 2.0 - 205, height / 2.0 - 1), height * 0.40, QColor(20, 20, 20),
              QColor(255, 140, 20), 16);
+    const QString dealerName = dealer.toUpper();
     QFont name = Font("DejaVu Sans", height * 0.52);
     name.setLetterSpacing(QFont::AbsoluteSpacing, 3);
+    // A longer name than the built-in one is set smaller, so it stays between the tyre and the chevrons.
+    const qreal room = 360;
+    const qreal advance = QFontMetricsF(name).horizontalAdvance(dealerName);
+    if (advance > room)
+        name.setPixelSize(std::max(8, int(name.pixelSize() * room / advance)));
     p.setFont(name);
     p.setPen(QColor(0, 0, 0, 160));
     const QRectF nameRect(width / 2.0 - 180, 2, 360, height * 0.66);
-    const QString dealerName = dealer.toUpper();
     p.drawText(nameRect.translated(2, 2), Qt::AlignCenter, dealerName);
     QLinearGradient gold(0, nameRect.top(), 0, nameRect.bottom());
     gold.setColorAt(0, QColor(255, 190, 90));

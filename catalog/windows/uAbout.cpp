@@ -1,5 +1,6 @@
 #include "uAbout.h"
 
+#include "common/CatalogProfile.h"
 #include "common/Dealer.h"
 #include "common/uGlobal.h"
 #include "widgets/FormArtwork.h"
@@ -11,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QUrl>
+#include <algorithm>
 #include <array>
 
 TfAbout* fAbout = nullptr;
@@ -165,6 +167,27 @@ void TfAbout::ApplyDealer() {
     SetLink(abcURLLabel6, QStringLiteral("mailto:") + Dealer::Email(), Dealer::Email());
     SetLink(abcURLLabel5, QStringLiteral("http://") + Dealer::WebAddress(), Dealer::WebAddress());
     abcURLLabel5->setVisible(!Dealer::WebAddress().isEmpty());
+    // The contacts' line keeps its designed places (always for the built-in dealer); a dealer's text longer
+    // than its place widens the label and moves the ones after it along.
+    const bool designed = CurrentCatalogProfile().builtin;
+    int designRight = 0, right = 0;
+    const struct {
+        QLabel* label;
+        int designLeft, designWidth;
+        QString text;
+    } line[] = {{Label1, 24, 300, Dealer::Phones()},
+                {abcURLLabel6, 329, 152, Dealer::Email()},
+                {abcURLLabel5, 497, 152, Dealer::WebAddress()}};
+    for (const auto& item : line) {
+        // The designed gap to the label before, kept after a widened one.
+        const int x = std::max(item.designLeft, right + item.designLeft - designRight);
+        const int width =
+            designed ? item.designWidth
+                     : std::max(item.designWidth, item.label->fontMetrics().horizontalAdvance(item.text) + 4);
+        item.label->setGeometry(x, item.label->y(), width, item.label->height());
+        designRight = item.designLeft + item.designWidth;
+        right = x + width;
+    }
 }
 
 TfAbout::~TfAbout() {

@@ -196,6 +196,13 @@ private slots:
         QCOMPARE(fAbout->Label7->text(), QStringLiteral("Бета: погрузчики."));
         QCOMPARE(fAbout->Label8->text(), QStringLiteral("Гамма под заказ."));
         QCOMPARE(fAbout->abcURLLabel1->accessibleName(), QStringLiteral("alpha.agroplus.example"));
+        // Longer contacts than the design's widen their labels; none covers the next.
+        for (QLabel* l : {fAbout->Label1, fAbout->abcURLLabel6, fAbout->abcURLLabel5})
+            QVERIFY2(l->width() >= l->fontMetrics().horizontalAdvance(
+                                       l->accessibleName().isEmpty() ? l->text() : l->accessibleName()),
+                     qPrintable(l->objectName()));
+        QVERIFY(fAbout->Label1->geometry().right() < fAbout->abcURLLabel6->x());
+        QVERIFY(fAbout->abcURLLabel6->geometry().right() < fAbout->abcURLLabel5->x());
         // The third cell has a blurb but no page; the fourth and fifth hold nothing and are hidden.
         QVERIFY(!fAbout->Shape3->isHidden() && fAbout->abcURLLabel3->isHidden());
         for (QWidget* w :
@@ -322,6 +329,10 @@ private slots:
         QCOMPARE(fAbout->Label9->text(),
                  QStringLiteral("Компания «Кальверо» — официальный представитель ОАО «Белшина»: шины для "
                                 "сельхозтехники, грузовиков и карьерных самосвалов."));
+        // The contacts' line in its designed places.
+        QCOMPARE(fAbout->Label1->geometry(), QRect(24, 43, 300, 22));
+        QCOMPARE(fAbout->abcURLLabel6->geometry(), QRect(329, 43, 152, 20));
+        QCOMPARE(fAbout->abcURLLabel5->geometry(), QRect(497, 43, 152, 22));
         const QStringList hosts{"trelleborg.kalvero.ru", "goodyear.kalvero.ru", "michelin.kalvero.ru",
                                 "nokian.kalvero.ru", "belshina.kalvero.ru"};
         const QVector<QLabel*> links{fAbout->abcURLLabel1, fAbout->abcURLLabel2, fAbout->abcURLLabel3,
