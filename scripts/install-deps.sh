@@ -15,6 +15,7 @@ PACKAGES=(
   fonts-liberation fonts-dejavu-core qt6-translations-l10n
   libgl1-mesa-dev libgif-dev
   poppler-utils dpkg-dev file desktop-file-utils g++-mingw-w64-x86-64-posix strace
+  lintian help2man
 )
 
 missing=()

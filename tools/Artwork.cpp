@@ -160,6 +160,42 @@ QImage MakerPicture(const QString& makerName, int index) {
     return img;
 }
 
+QImage BrandLogo(const QString& name, int width, int height) {
+    const MakerStyle style = styleFor(name);
+    QImage img(width, height, QImage::Format_RGB32);
+    img.fill(style.primary);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(style.accent);
+    p.drawRect(QRectF(0, height - 2, width, 2));
+    QFont f = uiFont(height * 0.7);
+    f.setItalic(true);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(QRectF(2, -1, width - 4, height), Qt::AlignCenter, name.toUpper());
+    return img;
+}
+
+QImage MakerButton(const QString& makerName) {
+    const MakerStyle style = styleFor(makerName);
+    QImage img(60, 60, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    drawSideWheel(p, QPointF(30, 30), 28, 0.5, QColor(190, 190, 195), 18, 0.14);
+    const QRectF band(1, 23, 58, 14);
+    p.setPen(Qt::NoPen);
+    p.setBrush(style.primary);
+    p.drawRoundedRect(band, 3, 3);
+    p.setPen(style.accent);
+    p.setFont(uiFont(9));
+    p.drawText(band, Qt::AlignCenter, makerName);
+    return img;
+}
+
 QImage AppIcon(int size) {
     QImage img(size, size, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);

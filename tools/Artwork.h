@@ -15,6 +15,10 @@ QImage Placeholder(QChar letter, const QString& makerName);
 QImage MakerPicture(const QString& makerName, int index);
 // "buttons/u<group>-txt.png", group 1..5: agricultural, industrial, truck, forestry, off-the-road.
 QImage GroupIcon(int group);
+// A brand logo: the name in capitals on a band of the brand's colour (width × height pixels).
+QImage BrandLogo(const QString& name, int width = 94, int height = 17);
+// A maker's button picture for the filter bar (60 × 60): a tyre with the maker's name across it.
+QImage MakerButton(const QString& makerName);
 // The programs' icon for menus and window lists: a square picture of size x size pixels, transparent round
 // the badge. Drawn for each size rather than scaled, so the small ones keep clear shapes.
 QImage AppIcon(int size);

@@ -101,6 +101,14 @@ const char* const kSchema[] = {
     // place of those statements, which walk every size): nlist 1 widths, 2 diameters, npos the row's place.
     "CREATE TABLE k_sizelists (nlist SMALLINT NOT NULL, npos INTEGER NOT NULL, cnm_ProtWidth VARCHAR(20),"
     " ndisksize NUMERIC(6,1), PRIMARY KEY (nlist, npos))",
+    // What makes the catalogue a dealer's own (browser/CatalogProfileReader.h); left empty, the program
+    // shows its built-in dealer, bars and logos.
+    "CREATE TABLE k_dealer (ckey VARCHAR(40) NOT NULL PRIMARY KEY, cvalue VARCHAR(4000))",
+    "CREATE TABLE k_filterbar (nbar SMALLINT NOT NULL, nslot SMALLINT NOT NULL, nid INTEGER NOT NULL,"
+    " ccaption VARCHAR(60), cpicture VARCHAR(255), cplaceholder VARCHAR(255), ccategories VARCHAR(1000),"
+    " PRIMARY KEY (nbar, nslot))",
+    "CREATE TABLE k_brands (nid_brand INTEGER NOT NULL PRIMARY KEY, cname VARCHAR(60), cnm_imgfile "
+    "VARCHAR(255))",
 };
 
 void createDatabaseFile(const QString& path) {
@@ -168,15 +176,17 @@ void saveIfMissing(const QString& path, const QImage& image) {
 
 void drawFolderArtwork(const CatalogSource& source, const QString& outDir) {
     const QString pictureDir = QDir(outDir).filePath(QStringLiteral("picture"));
-    const int knownMakers[] = {2, 3, 4, 5, 6};
-    for (int id : knownMakers) {
-        QString name;
+    auto makerName = [&](int id) {
         for (const MakerRow& m : source.makers)
             if (m.id == id)
-                name = m.shortName;
-        saveIfMissing(QStringLiteral("%1/no_pic_%2.jpg").arg(pictureDir).arg(PlaceholderLetter(id)),
-                      Artwork::Placeholder(PlaceholderLetter(id), name));
-    }
+                return m.shortName;
+        return QString();
+    };
+    // The placeholders of the filter bar's makers (the built-in bar's five, or the source's).
+    for (const FilterSlot& slot : source.MakerSlots())
+        if (slot.used)
+            saveIfMissing(QDir(pictureDir).filePath(slot.placeholder),
+                          Artwork::Placeholder(PlaceholderLetter(slot.id), makerName(slot.id)));
     for (const MakerRow& m : source.makers) {
         const QString folder = QDir(pictureDir).filePath(m.shortName);
         if (QDir(folder).exists())
@@ -186,11 +196,13 @@ void drawFolderArtwork(const CatalogSource& source, const QString& outDir) {
                 QStringLiteral("%1/%2_%3.jpg").arg(folder, m.shortName).arg(i + 1, 2, 10, QLatin1Char('0')),
                 Artwork::MakerPicture(m.shortName, i));
     }
-    saveIfMissing(QDir(pictureDir).filePath(QStringLiteral("Goodyear/DT812_02.jpg")),
-                  Artwork::MakerPicture(QStringLiteral("Goodyear"), 3));
-    for (int g = 1; g <= 5; ++g)
-        saveIfMissing(QDir(outDir).filePath(QStringLiteral("buttons/u%1-txt.png").arg(g)),
-                      Artwork::GroupIcon(g));
+    const QString fallback =
+        source.dealer.value(QStringLiteral("fallback_picture"), DealerTexts::Builtin().fallbackPicture);
+    saveIfMissing(QDir(pictureDir).filePath(fallback), Artwork::MakerPicture(QStringLiteral("Goodyear"), 3));
+    for (const FilterSlot& slot : source.ApplicationSlots())
+        if (slot.used)
+            saveIfMissing(QDir(outDir).filePath(QStringLiteral("buttons/u%1-txt.png").arg(slot.id)),
+                          Artwork::GroupIcon((slot.id - 1) % 5 + 1));
 }
 
 QByteArray imageFormat(const QString& fileName) {
@@ -200,6 +212,74 @@ QByteArray imageFormat(const QString& fileName) {
     if (suffix == QLatin1String("gif") || suffix == QLatin1String("png") || suffix == QLatin1String("bmp"))
         return suffix.toLatin1();
     return QByteArray();
+}
+
+// The dealer's texts, the source's filter bars and brands, and the pictures they name (checked when the
+// source was read) among the stored pictures.
+void storeProfile(QSqlQuery& q, const CatalogSource& source, const QString& sourceDir,
+                  QSet<QString>& stored) {
+    QStringList pictures;
+    for (const MakerRow& m : source.makers)
+        pictures << m.picture;
+    for (const ApplicationRow& a : source.applications)
+        pictures << a.picture;
+    for (const BrandRow& b : source.brands)
+        pictures << b.logo;
+    prepare(q, QStringLiteral("INSERT INTO p_images (cnm_imgfile, image) VALUES (?, ?)"));
+    for (const QString& name : std::as_const(pictures)) {
+        if (name.isEmpty() || stored.contains(name) || sourceDir.isEmpty())
+            continue;
+        q.bindValue(0, name);
+        q.bindValue(1,
+                    SourceFiles::ReadRegularFile(QDir(sourceDir).filePath(QLatin1String("images/") + name),
+                                                 QLatin1String("images/") + name, SourceFiles::kPictureLimit)
+                        .bytes);
+        exec(q, QStringLiteral("picture %1").arg(name));
+        stored.insert(name);
+    }
+    const QVariant nullText{QMetaType(QMetaType::QString)};
+    auto text = [&](const QString& v) { return v.isEmpty() ? nullText : QVariant(v); };
+    prepare(q, QStringLiteral("INSERT INTO k_dealer (ckey, cvalue) VALUES (?, ?)"));
+    for (auto it = source.dealer.cbegin(); it != source.dealer.cend(); ++it) {
+        q.bindValue(0, it.key());
+        q.bindValue(1, it.value());
+        exec(q, QStringLiteral("dealer text %1").arg(it.key()));
+    }
+    prepare(q, QStringLiteral("INSERT INTO k_filterbar (nbar, nslot, nid, ccaption, cpicture, cplaceholder,"
+                              " ccategories) VALUES (?, ?, ?, ?, ?, ?, ?)"));
+    if (source.DeclaresMakerSlots())
+        for (const MakerRow& m : source.makers) {
+            if (m.slot == 0)
+                continue;
+            q.bindValue(0, 1);
+            q.bindValue(1, m.slot);
+            q.bindValue(2, m.id);
+            q.bindValue(3, m.caption.isEmpty() ? m.shortName : m.caption);
+            q.bindValue(4, text(m.picture));
+            q.bindValue(5, m.placeholder.isEmpty() ? BuiltinPlaceholderName(m.id) : m.placeholder);
+            q.bindValue(6, nullText);
+            exec(q, QStringLiteral("maker button %1").arg(m.slot));
+        }
+    for (const ApplicationRow& a : source.applications) {
+        QStringList categories;
+        for (int c : a.categories)
+            categories << QString::number(c);
+        q.bindValue(0, 2);
+        q.bindValue(1, a.slot);
+        q.bindValue(2, a.group);
+        q.bindValue(3, a.caption);
+        q.bindValue(4, text(a.picture));
+        q.bindValue(5, nullText);
+        q.bindValue(6, categories.join(QLatin1Char(',')));
+        exec(q, QStringLiteral("application button %1").arg(a.slot));
+    }
+    prepare(q, QStringLiteral("INSERT INTO k_brands (nid_brand, cname, cnm_imgfile) VALUES (?, ?, ?)"));
+    for (const BrandRow& b : source.brands) {
+        q.bindValue(0, b.code);
+        q.bindValue(1, b.name);
+        q.bindValue(2, b.logo);
+        exec(q, QStringLiteral("brand %1").arg(b.code));
+    }
 }
 
 void loadData(QSqlDatabase& db, const CatalogSource& source, const QString& sourceDir,
@@ -338,6 +418,7 @@ void loadData(QSqlDatabase& db, const CatalogSource& source, const QString& sour
         exec(q, QStringLiteral("picture %1").arg(p.imageFile));
     }
     report(options, QStringLiteral("store pictures"), patternCount, patternCount);
+    storeProfile(q, source, sourceDir, stored);
     failPoint("pictures", options);
     if (!db.commit())
         throw BuildError(db.lastError().text());
@@ -659,6 +740,7 @@ QVector<BuildWarning> BuildCatalog(const CatalogSource& source, const QString& s
     if (created)
         openFolders(out);
     QVector<BuildWarning> warnings = source.warnings;
+    warnings += CheckFolderPictures(source, src, options.drawArtwork);
     const QString versionName = kVersionPrefix + QUuid::createUuid().toString(QUuid::Id128);
     const QString fresh = QDir(out).filePath(versionName);
     {
@@ -739,11 +821,9 @@ QVector<BuildWarning> BuildCatalog(const CatalogSource& source, const QString& s
                 copySourceFolder(src, QStringLiteral("buttons"),
                                  QDir(fresh).filePath(QStringLiteral("buttons")), options);
                 failPoint("buttons", options);
-                const QString hints = QDir(src).filePath(QStringLiteral("hints.ini"));
-                if (SourceFiles::KindOf(hints) != SourceFiles::Kind::Missing)
-                    SourceFiles::WriteCopy(QDir(fresh).filePath(QStringLiteral("hints.ini")),
-                                           SourceFiles::ReadRegularFile(hints, QStringLiteral("hints.ini"),
-                                                                        SourceFiles::kHintsLimit));
+                // Turned into the program's Windows-1251 when the source was read.
+                if (source.hints)
+                    SourceFiles::WriteCopy(QDir(fresh).filePath(QStringLiteral("hints.ini")), *source.hints);
                 failPoint("hints", options);
             }
             if (options.drawArtwork) {

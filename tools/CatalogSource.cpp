@@ -3,16 +3,20 @@
 #include "SourceFiles.h"
 #include "browser/PatternQuery.h"
 #include "browser/TyreSize.h"
+#include "common/Brands.h"
+#include "common/uGlobal.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QImage>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <cmath>
+#include <utility>
 
 BuildError::BuildError(const QString& file, int line, const QString& message)
     : std::runtime_error(QStringLiteral("%1:%2: %3").arg(file).arg(line).arg(message).toStdString()),
@@ -31,7 +35,8 @@ struct Line {
 // The longest text each column holds (the VARCHAR sizes of the schema; WIN1251 is one byte a character).
 namespace limit {
 constexpr int makerName = 60, patternName = 100, pictureName = 255, description = 4000, size = 100,
-              width = 20, liSi = 40, pr = 40, tlTt = 10, add = 80, article = 40;
+              width = 20, liSi = 40, pr = 40, tlTt = 10, add = 80, article = 40, caption = 30, brandName = 60,
+              dealerText = 255, instruction = 1000;
 }
 
 bool fitsWindows1251(const QString& text) {
@@ -76,6 +81,37 @@ void checkControlCharacters(const QString& name, int number, const QString& text
     }
 }
 
+// The same for one field of a CSV record (a quoted field may hold a line break, which no text may hold).
+void checkFieldControlCharacters(const QString& name, int number, int column, const QString& field) {
+    for (const QChar c : field)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            throw BuildError(name, number,
+                             QStringLiteral("column %1 holds the control character U+%2; texts may not "
+                                            "hold control characters")
+                                 .arg(column)
+                                 .arg(int(c.unicode()), 4, 16, QLatin1Char('0')));
+}
+
+// The first line of data that is not UTF-8, 0 when all of it is.
+int firstLineNotUtf8(const QByteArray& data) {
+    int number = 0;
+    for (const QByteArray& bytes : splitLines(data)) {
+        ++number;
+        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        const QString decoded = utf8.decode(bytes); // decoding happens on conversion
+        Q_UNUSED(decoded);
+        if (utf8.hasError())
+            return number;
+    }
+    return 0;
+}
+
+QByteArray withoutBom(QByteArray data) {
+    if (data.startsWith("\xEF\xBB\xBF"))
+        data.remove(0, 3);
+    return data;
+}
+
 // Reads a source file line by line. Decoding is checked per line so that a file in another encoding (a
 // Windows-1251 export, typically) is reported with the first line that is not UTF-8.
 QVector<Line> readRecords(const QString& dir, const QString& name, int minFields, int maxFields,
@@ -115,6 +151,82 @@ QVector<Line> readRecords(const QString& dir, const QString& name, int minFields
         lines.append({number, fields});
     }
     return lines;
+}
+
+bool isWholeNumber(const QString& text) {
+    static const QRegularExpression digits(QStringLiteral("^-?[0-9]+$"));
+    return digits.match(text.trimmed()).hasMatch();
+}
+
+// A table saved by a spreadsheet: CSV in UTF-8 (or the encoding the options name), an optional heading row
+// (its first cell is no number), rows padded with empty cells.
+QVector<Line> readCsv(const QString& dir, const QString& name, int minFields, int maxFields,
+                      const SourceOptions& options) {
+    const QByteArray data = withoutBom(
+        SourceFiles::ReadRegularFile(QDir(dir).filePath(name), name, SourceFiles::kTableLimit).bytes);
+    QString text;
+    if (options.csvEncoding.compare("utf-8", Qt::CaseInsensitive) == 0 ||
+        options.csvEncoding.compare("utf8", Qt::CaseInsensitive) == 0) {
+        if (const int bad = firstLineNotUtf8(data))
+            throw BuildError(name, bad,
+                             QStringLiteral("the file is not UTF-8 text (saved as Windows-1251?); save it "
+                                            "as UTF-8, or give --csv-encoding windows-1251"));
+        text = QString::fromUtf8(data);
+    } else {
+        QStringDecoder decode(options.csvEncoding.constData());
+        if (!decode.isValid())
+            throw BuildError(QStringLiteral("unknown CSV encoding \"%1\" (utf-8 or windows-1251)")
+                                 .arg(QString::fromLatin1(options.csvEncoding)));
+        text = decode.decode(data);
+    }
+    QChar separator;
+    QVector<Line> lines;
+    bool first = true;
+    for (CsvRecord& record : ReadCsvRecords(text, &separator)) {
+        QStringList& fields = record.fields;
+        while (fields.size() > std::max(maxFields, 1) && fields.last().trimmed().isEmpty())
+            fields.removeLast();
+        bool blank = true;
+        for (const QString& f : std::as_const(fields))
+            blank = blank && f.trimmed().isEmpty();
+        if (blank || fields.constFirst().trimmed().startsWith(QLatin1Char('#')))
+            continue;
+        if (std::exchange(first, false) && !isWholeNumber(fields.constFirst()))
+            continue; // the column headings
+        for (int i = 0; i < fields.size(); ++i)
+            checkFieldControlCharacters(name, record.line, i + 1, fields.at(i));
+        if (fields.size() < minFields || fields.size() > maxFields)
+            throw BuildError(name, record.line,
+                             QStringLiteral("expected %1 to %2 fields separated by \"%3\", found %4")
+                                 .arg(minFields)
+                                 .arg(maxFields)
+                                 .arg(separator)
+                                 .arg(fields.size()));
+        while (fields.size() < maxFields)
+            fields.append(QString());
+        lines.append({record.line, fields});
+    }
+    return lines;
+}
+
+struct Table {
+    QString name; // the file read, for messages
+    QVector<Line> lines;
+};
+
+// A table of the source: base.txt (tab-separated) or base.csv, not both.
+Table readTable(const QString& dir, const QString& base, int minFields, int maxFields, bool required,
+                const SourceOptions& options) {
+    const QString txt = base + QStringLiteral(".txt");
+    const QString csv = base + QStringLiteral(".csv");
+    const bool hasCsv = SourceFiles::KindOf(QDir(dir).filePath(csv)) != SourceFiles::Kind::Missing;
+    if (hasCsv && SourceFiles::KindOf(QDir(dir).filePath(txt)) != SourceFiles::Kind::Missing)
+        throw BuildError(QStringLiteral("the source folder holds both %1 and %2: keep one of them; nothing "
+                                        "was written")
+                             .arg(txt, csv));
+    if (hasCsv)
+        return {csv, readCsv(dir, csv, minFields, maxFields, options)};
+    return {txt, readRecords(dir, txt, minFields, maxFields, required)};
 }
 
 // A text field that must fit its column: the message names file, line, column and the limit.
@@ -208,26 +320,347 @@ QString TreadWidthNumber(const QString& protWidth) {
     return StoredTreadWidth(protWidth);
 }
 
-CatalogSource ReadCatalogSource(const QString& sourceDir, const BuildProgress& progress) {
+namespace {
+
+// A picture named by a table (button pictures, logos): a plain name in images/ with an extension the program
+// decodes by, of a file that is there and decodes.
+void checkNamedPicture(const QString& dir, const QString& file, int line, const QString& what,
+                       const QString& name) {
+    const QString problem = PictureNameProblem(name);
+    if (!problem.isEmpty())
+        throw BuildError(file, line, problem);
+    const QString suffix = QFileInfo(name).suffix();
+    static const QStringList formats{QStringLiteral("jpg"), QStringLiteral("gif"), QStringLiteral("png"),
+                                     QStringLiteral("bmp")};
+    if (!formats.contains(suffix))
+        throw BuildError(
+            file, line,
+            QStringLiteral("%1 \"%2\" must end in .jpg, .gif, .png or .bmp (in lower case)").arg(what, name));
+    const QString path = QDir(dir).filePath(QStringLiteral("images/") + name);
+    if (SourceFiles::KindOf(path) == SourceFiles::Kind::Missing)
+        throw BuildError(file, line, QStringLiteral("%1 images/%2 does not exist").arg(what, name));
+    const QByteArray bytes =
+        SourceFiles::ReadRegularFile(path, QStringLiteral("%1:%2: images/%3").arg(file).arg(line).arg(name),
+                                     SourceFiles::kPictureLimit)
+            .bytes;
+    const QByteArray format = suffix == QLatin1String("jpg") ? QByteArray("JPG") : suffix.toLatin1();
+    if (QImage::fromData(bytes, format.constData()).isNull())
+        throw BuildError(
+            file, line, QStringLiteral("%1 images/%2 is not a %3 picture").arg(what, name, suffix.toUpper()));
+}
+
+// A file below picture/ named by a table: a relative path without "..", "." or backslashes.
+QString relativePictureProblem(const QString& path) {
+    if (path.contains(QLatin1Char('\\')) || path.startsWith(QLatin1Char('/')))
+        return QStringLiteral("\"%1\" must be a path below picture/ written with \"/\"").arg(path);
+    for (const QString& part : path.split(QLatin1Char('/')))
+        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String(".."))
+            return QStringLiteral("\"%1\" must be a path below picture/ without empty, \".\" or \"..\" parts")
+                .arg(path);
+    return QString();
+}
+
+// Today's application buttons leave the categories 6, 7 and 8 out of the catalogue on purpose.
+bool builtinHiddenCategory(int category) {
+    return category >= 6 && category <= 8;
+}
+
+// Brand codes the built-in table names without a logo; catalogues use them for brands shown without one.
+bool builtinCodeWithoutLogo(int code) {
+    return code >= 1 && code <= 10 && !FindBrand(code);
+}
+
+QString listOfIds(const QList<int>& ids) {
+    QStringList texts;
+    for (int id : ids)
+        texts << QString::number(id);
+    return texts.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+bool CatalogSource::DeclaresMakerSlots() const {
+    for (const MakerRow& m : makers)
+        if (m.slot > 0)
+            return true;
+    return false;
+}
+
+std::array<FilterSlot, 5> CatalogSource::MakerSlots() const {
+    if (!DeclaresMakerSlots())
+        return BuiltinMakerSlots();
+    std::array<FilterSlot, 5> bar;
+    for (FilterSlot& slot : bar)
+        slot.used = false;
+    for (const MakerRow& m : makers)
+        if (m.slot > 0) {
+            FilterSlot& slot = bar[m.slot - 1];
+            slot.used = true;
+            slot.id = m.id;
+            slot.caption = m.caption.isEmpty() ? m.shortName : m.caption;
+            slot.placeholder = m.placeholder.isEmpty() ? BuiltinPlaceholderName(m.id) : m.placeholder;
+        }
+    return bar;
+}
+
+std::array<FilterSlot, 5> CatalogSource::ApplicationSlots() const {
+    if (applications.isEmpty())
+        return BuiltinApplicationSlots();
+    std::array<FilterSlot, 5> bar;
+    for (FilterSlot& slot : bar)
+        slot.used = false;
+    for (const ApplicationRow& a : applications) {
+        FilterSlot& slot = bar[a.slot - 1];
+        slot.used = true;
+        slot.id = a.group;
+        slot.caption = a.caption;
+        slot.categories = a.categories;
+    }
+    return bar;
+}
+
+QVector<CsvRecord> ReadCsvRecords(const QString& text, QChar* separatorOut) {
+    // The separator: ";" when the first record holds one outside quotes (a spreadsheet in a locale whose
+    // decimal point is ",", as in Russia, saves so), else ",".
+    QChar separator = QLatin1Char(',');
+    bool quoted = false;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('"'))
+            quoted = !quoted;
+        else if (!quoted && (c == QLatin1Char('\n') || c == QLatin1Char('\r')))
+            break;
+        else if (!quoted && c == QLatin1Char(';')) {
+            separator = QLatin1Char(';');
+            break;
+        }
+    }
+    if (separatorOut)
+        *separatorOut = separator;
+
+    QVector<CsvRecord> records;
+    int line = 1;
+    CsvRecord record{1, {}};
+    QString field;
+    bool inQuotes = false;
+    bool fieldStart = true;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        const bool lineEnd = c == QLatin1Char('\n') || c == QLatin1Char('\r');
+        if (lineEnd && c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
+            ++i;
+        if (inQuotes) {
+            if (c == QLatin1Char('"')) {
+                if (i + 1 < n && text.at(i + 1) == QLatin1Char('"')) {
+                    field += QLatin1Char('"');
+                    ++i;
+                } else {
+                    inQuotes = false;
+                }
+            } else if (lineEnd) {
+                field += QLatin1Char('\n');
+                ++line;
+            } else {
+                field += c;
+            }
+            continue;
+        }
+        if (c == QLatin1Char('"') && fieldStart) {
+            inQuotes = true;
+            fieldStart = false;
+        } else if (c == separator) {
+            record.fields << field;
+            field.clear();
+            fieldStart = true;
+        } else if (lineEnd) {
+            record.fields << field;
+            records << record;
+            field.clear();
+            fieldStart = true;
+            record = {++line, {}};
+        } else {
+            field += c;
+            fieldStart = false;
+        }
+    }
+    if (!field.isEmpty() || !record.fields.isEmpty() || !fieldStart) {
+        record.fields << field;
+        records << record;
+    }
+    return records;
+}
+
+QMap<QString, QString> ReadDealerIni(const QByteArray& raw, QMap<QString, int>* linesOut) {
+    const QString name = QStringLiteral("dealer.ini");
+    const QStringList keys = DealerKeys();
+    QMap<QString, QString> values;
+    QMap<QString, int> lines;
+    QString section;
+    int number = 0;
+    for (const QByteArray& bytes : splitLines(withoutBom(raw))) {
+        ++number;
+        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        const QString text = utf8.decode(bytes);
+        if (utf8.hasError())
+            throw BuildError(name, number,
+                             QStringLiteral("the file is not UTF-8 text (saved as Windows-1251?); save it "
+                                            "as UTF-8"));
+        checkControlCharacters(name, number, text);
+        const QString t = text.trimmed();
+        if (t.isEmpty() || t.startsWith(QLatin1Char(';')) || t.startsWith(QLatin1Char('#')))
+            continue;
+        if (t.startsWith(QLatin1Char('['))) {
+            const QString wanted =
+                t.endsWith(QLatin1Char(']')) ? t.mid(1, t.size() - 2).trimmed().toLower() : QString();
+            if (wanted != QLatin1String("dealer") && wanted != QLatin1String("start"))
+                throw BuildError(
+                    name, number,
+                    QStringLiteral("unknown section %1: dealer.ini has [dealer] and [start]").arg(t));
+            section = wanted;
+            continue;
+        }
+        const qsizetype eq = t.indexOf(QLatin1Char('='));
+        if (eq <= 0)
+            throw BuildError(name, number, QStringLiteral("expected key=value, found \"%1\"").arg(t));
+        const QString key = t.left(eq).trimmed().toLower();
+        QString value = t.mid(eq + 1).trimmed();
+        if (section.isEmpty())
+            throw BuildError(
+                name, number,
+                QStringLiteral("\"%1\" stands before any section: start with [dealer]").arg(key));
+        if (!keys.contains(key)) {
+            QStringList known;
+            for (const QString& k : keys)
+                if (DealerKeySection(k) == section)
+                    known << k;
+            throw BuildError(name, number,
+                             QStringLiteral("unknown key \"%1\" in [%2]; its keys are %3")
+                                 .arg(key, section, known.join(QStringLiteral(", "))));
+        }
+        if (DealerKeySection(key) != section)
+            throw BuildError(name, number,
+                             QStringLiteral("\"%1\" belongs in [%2], not in [%3]")
+                                 .arg(key, DealerKeySection(key), section));
+        if (lines.contains(key))
+            throw BuildError(
+                name, number,
+                QStringLiteral("\"%1\" is given twice (first on line %2)").arg(key).arg(lines[key]));
+        value.replace(QStringLiteral("=!"), QStringLiteral("\n"));
+        const int maxLength = key == QLatin1String("instruction") ? limit::instruction : limit::dealerText;
+        if (value.size() > maxLength)
+            throw BuildError(name, number,
+                             QStringLiteral("%1 is %2 characters long; the limit is %3")
+                                 .arg(key)
+                                 .arg(value.size())
+                                 .arg(maxLength));
+        if (!fitsWindows1251(value))
+            throw BuildError(
+                name, number,
+                QStringLiteral("%1 holds characters that Windows-1251 cannot store: \"%2\"").arg(key, value));
+        if (key == QLatin1String("email") && !IsValidEmail(value))
+            throw BuildError(name, number,
+                             QStringLiteral("\"%1\" is no e-mail address the order form can send to (Latin "
+                                            "letters, digits, \"-\", \".\", \"_\", one \"@\" and a domain "
+                                            "with a \".\")")
+                                 .arg(value));
+        if ((key == QLatin1String("web") || key.startsWith(QLatin1String("link"))) &&
+            (value.contains(QStringLiteral("://")) || value.contains(QLatin1Char(' '))))
+            throw BuildError(name, number,
+                             QStringLiteral("%1 \"%2\" must be a host name such as www.example.ru, without "
+                                            "\"http://\" and blanks")
+                                 .arg(key, value));
+        if (key == QLatin1String("fallback_picture")) {
+            const QString problem = relativePictureProblem(value);
+            if (!problem.isEmpty())
+                throw BuildError(name, number, QStringLiteral("fallback_picture %1").arg(problem));
+        }
+        values.insert(key, value);
+        lines.insert(key, number);
+    }
+    for (const char* required : {"name", "email"})
+        if (values.value(QLatin1String(required)).isEmpty())
+            throw BuildError(
+                QStringLiteral("dealer.ini has no %1= in [dealer]: the catalogue needs the "
+                               "dealer's %2; nothing was written")
+                    .arg(QLatin1String(required),
+                         QLatin1String(qstrcmp(required, "name") == 0 ? "name" : "order e-mail address")));
+    if (linesOut)
+        *linesOut = lines;
+    return values;
+}
+
+QByteArray HintsForCatalog(const QByteArray& raw, QVector<BuildWarning>& warnings) {
+    const QByteArray data = withoutBom(raw);
+    if (const int bad = firstLineNotUtf8(data)) {
+        warnings.append({QStringLiteral("hints.ini not UTF-8"),
+                         QStringLiteral("hints.ini:%1: the file is not UTF-8 text; it is copied as it is, "
+                                        "taken as Windows-1251 (save it as UTF-8)")
+                             .arg(bad)});
+        return raw;
+    }
+    int number = 0;
+    for (const QByteArray& bytes : splitLines(data)) {
+        ++number;
+        const QString line = QString::fromUtf8(bytes);
+        if (fitsWindows1251(line))
+            continue;
+        QString lacking;
+        for (const QChar c : line)
+            if (!fitsWindows1251(QString(c)) && !lacking.contains(c))
+                lacking += c;
+        if (lacking.isEmpty()) // a character beyond the BMP: its two halves fit no single byte either
+            lacking = line;
+        throw BuildError(QStringLiteral("hints.ini"), number,
+                         QStringLiteral("the text holds characters that Windows-1251 cannot store (\"%1\"): "
+                                        "\"%2\"")
+                             .arg(lacking, line.trimmed()));
+    }
+    QStringEncoder cp1251("windows-1251");
+    return cp1251.encode(QString::fromUtf8(data));
+}
+
+CatalogSource ReadCatalogSource(const QString& sourceDir, const BuildProgress& progress,
+                                const SourceOptions& options) {
     const QString dir = QFileInfo(sourceDir).absoluteFilePath();
     if (!QFileInfo(dir).isDir())
         throw BuildError(
             QStringLiteral("source folder \"%1\" does not exist").arg(QDir::toNativeSeparators(dir)));
     CatalogSource src;
     QSet<int> makerIds, sectionIds, patternIds, sizeIds;
-    auto read = [&](const QString& name, int minFields, int maxFields, bool required = false) {
-        QVector<Line> lines = readRecords(dir, name, minFields, maxFields, required);
+    auto read = [&](const char* base, int minFields, int maxFields, bool required = false) {
+        Table table = readTable(dir, QLatin1String(base), minFields, maxFields, required, options);
         if (progress)
-            progress(QStringLiteral("read %1").arg(name), lines.size(), 0);
-        return lines;
+            progress(QStringLiteral("read %1").arg(table.name), table.lines.size(), 0);
+        return table;
     };
     auto warn = [&](const QString& kind, const QString& file, int line, const QString& message) {
         src.warnings.append({kind, QStringLiteral("%1:%2: %3").arg(file).arg(line).arg(message)});
     };
 
-    const QString mf = QStringLiteral("makers.txt");
-    for (const Line& l : read(mf, 2, 2, true)) {
-        MakerRow r{toInt(mf, l, 0, "maker id"), textField(mf, l, 1, "maker name", limit::makerName)};
+    // The dealer and the hints first: short files, and what they hold does not depend on the tables.
+    const QString dealerPath = QDir(dir).filePath(QStringLiteral("dealer.ini"));
+    if (SourceFiles::KindOf(dealerPath) != SourceFiles::Kind::Missing)
+        src.dealer = ReadDealerIni(
+            SourceFiles::ReadRegularFile(dealerPath, QStringLiteral("dealer.ini"), SourceFiles::kHintsLimit)
+                .bytes,
+            &src.dealerLines);
+    const QString hintsPath = QDir(dir).filePath(QStringLiteral("hints.ini"));
+    if (SourceFiles::KindOf(hintsPath) != SourceFiles::Kind::Missing) {
+        SourceFiles::FileBytes hints =
+            SourceFiles::ReadRegularFile(hintsPath, QStringLiteral("hints.ini"), SourceFiles::kHintsLimit);
+        hints.bytes = HintsForCatalog(hints.bytes, src.warnings);
+        src.hints = hints;
+    }
+
+    const Table makers = read("makers", 2, 6, true);
+    const QString& mf = makers.name;
+    src.makersFile = mf;
+    QHash<int, int> slotLine;
+    for (const Line& l : makers.lines) {
+        MakerRow r;
+        r.id = toInt(mf, l, 0, "maker id");
+        r.shortName = textField(mf, l, 1, "maker name", limit::makerName);
+        r.sourceLine = l.number;
         // The name is also the maker's folder under picture/.
         if (r.shortName.isEmpty() || r.shortName.contains(QLatin1Char('/')) ||
             r.shortName.contains(QLatin1Char('\\')) || r.shortName == QLatin1String(".") ||
@@ -237,20 +670,154 @@ CatalogSource ReadCatalogSource(const QString& sourceDir, const BuildProgress& p
                 QStringLiteral("maker name \"%1\" cannot be a folder name under picture/").arg(r.shortName));
         if (makerIds.contains(r.id))
             throw BuildError(mf, l.number, QStringLiteral("duplicate maker id %1").arg(r.id));
+        if (!l.fields.at(2).trimmed().isEmpty()) {
+            r.slot = toInt(mf, l, 2, "slot");
+            if (r.slot > 5)
+                throw BuildError(
+                    mf, l.number,
+                    QStringLiteral("slot must be 1 to 5 (the five maker buttons), found %1").arg(r.slot));
+            if (slotLine.contains(r.slot))
+                throw BuildError(mf, l.number,
+                                 QStringLiteral("slot %1 is taken already (line %2)")
+                                     .arg(r.slot)
+                                     .arg(slotLine.value(r.slot)));
+            slotLine.insert(r.slot, l.number);
+        }
+        r.caption = textField(mf, l, 3, "caption", limit::caption);
+        r.picture = textField(mf, l, 4, "button picture", limit::pictureName);
+        r.placeholder = textField(mf, l, 5, "placeholder picture", limit::pictureName);
+        if ((!r.caption.isEmpty() || !r.picture.isEmpty() || !r.placeholder.isEmpty()) && r.slot == 0)
+            throw BuildError(mf, l.number,
+                             QStringLiteral("maker %1 has a caption or pictures but no slot (column 3): "
+                                            "give it a slot from 1 to 5")
+                                 .arg(r.id));
+        if (!r.picture.isEmpty())
+            checkNamedPicture(dir, mf, l.number, QStringLiteral("button picture"), r.picture);
+        if (!r.placeholder.isEmpty()) {
+            const QString problem = relativePictureProblem(r.placeholder);
+            if (!problem.isEmpty())
+                throw BuildError(mf, l.number, QStringLiteral("placeholder picture %1").arg(problem));
+        } else if (r.slot > 0 && (r.id < 2 || r.id > 6)) {
+            throw BuildError(mf, l.number,
+                             QStringLiteral("maker %1 has a slot but no placeholder picture (column 6): name "
+                                            "the picture below picture/ that its patterns without a picture "
+                                            "show")
+                                 .arg(r.id));
+        }
         makerIds.insert(r.id);
         src.makers.append(r);
     }
-    const QString cf = QStringLiteral("sections.txt");
-    for (const Line& l : read(cf, 2, 2)) {
+
+    const Table applications = read("applications", 3, 5);
+    const QString& af = applications.name;
+    src.applicationsFile = af;
+    QHash<int, int> appSlotLine, groupLine, categoryLine;
+    for (const Line& l : applications.lines) {
+        ApplicationRow r;
+        r.sourceLine = l.number;
+        r.slot = toInt(af, l, 0, "slot");
+        if (r.slot > 5)
+            throw BuildError(
+                af, l.number,
+                QStringLiteral("slot must be 1 to 5 (the five application buttons), found %1").arg(r.slot));
+        if (appSlotLine.contains(r.slot))
+            throw BuildError(
+                af, l.number,
+                QStringLiteral("slot %1 is taken already (line %2)").arg(r.slot).arg(appSlotLine[r.slot]));
+        appSlotLine.insert(r.slot, l.number);
+        r.group = toInt(af, l, 1, "group");
+        if (groupLine.contains(r.group))
+            throw BuildError(af, l.number,
+                             QStringLiteral("group %1 has a button already (line %2)")
+                                 .arg(r.group)
+                                 .arg(groupLine[r.group]));
+        groupLine.insert(r.group, l.number);
+        r.caption = textField(af, l, 2, "caption", limit::caption);
+        if (r.caption.isEmpty())
+            throw BuildError(af, l.number, QStringLiteral("caption (column 3) is empty"));
+        r.picture = textField(af, l, 3, "button picture", limit::pictureName);
+        if (!r.picture.isEmpty())
+            checkNamedPicture(dir, af, l.number, QStringLiteral("button picture"), r.picture);
+        const QString categories = l.fields.at(4).trimmed();
+        for (const QString& c : categories.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            bool ok = false;
+            const int id = c.trimmed().toInt(&ok);
+            if (!ok || id < 1 || !isWholeNumber(c))
+                throw BuildError(
+                    af, l.number,
+                    QStringLiteral("category \"%1\" is not a whole number of 1 or more").arg(c.trimmed()));
+            if (categoryLine.contains(id))
+                throw BuildError(af, l.number,
+                                 QStringLiteral("category %1 is shown by another button already (line %2)")
+                                     .arg(id)
+                                     .arg(categoryLine[id]));
+            categoryLine.insert(id, l.number);
+            r.categories.append(id);
+        }
+        if (r.categories.isEmpty()) {
+            if (categoryLine.contains(r.group))
+                throw BuildError(af, l.number,
+                                 QStringLiteral("category %1 is shown by another button already (line %2)")
+                                     .arg(r.group)
+                                     .arg(categoryLine[r.group]));
+            categoryLine.insert(r.group, l.number);
+            r.categories.append(r.group);
+        }
+        src.applications.append(r);
+    }
+
+    const Table brands = read("brands", 3, 3);
+    QHash<int, int> brandLine;
+    for (const Line& l : brands.lines) {
+        BrandRow r;
+        r.sourceLine = l.number;
+        r.code = toInt(brands.name, l, 0, "brand code");
+        if (brandLine.contains(r.code))
+            throw BuildError(
+                brands.name, l.number,
+                QStringLiteral("brand %1 is listed already (line %2)").arg(r.code).arg(brandLine[r.code]));
+        brandLine.insert(r.code, l.number);
+        r.name = textField(brands.name, l, 1, "brand name", limit::brandName);
+        r.logo = textField(brands.name, l, 2, "logo picture", limit::pictureName);
+        if (r.logo.isEmpty())
+            throw BuildError(brands.name, l.number,
+                             QStringLiteral("brand %1 names no logo picture").arg(r.code));
+        checkNamedPicture(dir, brands.name, l.number, QStringLiteral("logo"), r.logo);
+        src.brands.append(r);
+    }
+
+    const Table sections = read("sections", 2, 2);
+    const QString& cf = sections.name;
+    src.sectionsFile = cf;
+    QHash<int, int> categoryOfSection;
+    for (const Line& l : sections.lines) {
         SectionRow r{toInt(cf, l, 0, "section id"), toInt(cf, l, 1, "category")};
         if (sectionIds.contains(r.id))
             throw BuildError(cf, l.number, QStringLiteral("duplicate section id %1").arg(r.id));
         sectionIds.insert(r.id);
+        categoryOfSection.insert(r.id, r.category);
         src.sections.append(r);
     }
-    const QString pf = QStringLiteral("patterns.txt");
+
+    // What the filter bars show: a pattern of a maker without a button, or a link to a category no
+    // application button shows, would never be listed.
+    const std::array<FilterSlot, 5> makerSlots = src.MakerSlots();
+    const std::array<FilterSlot, 5> applicationSlots = src.ApplicationSlots();
+    QList<int> slotted;
+    for (const FilterSlot& slot : makerSlots)
+        if (slot.used)
+            slotted << slot.id;
+    QSet<int> shownCategories;
+    for (const FilterSlot& slot : applicationSlots)
+        for (int c : slot.categories)
+            shownCategories.insert(c);
+
+    const Table patterns = read("patterns", 3, 7, true);
+    const QString& pf = patterns.name;
+    src.patternsFile = pf;
     QHash<int, int> patternLine;
-    for (const Line& l : read(pf, 3, 7, true)) {
+    QSet<int> brandsReported;
+    for (const Line& l : patterns.lines) {
         PatternRow r;
         r.id = toInt(pf, l, 0, "pattern id");
         r.maker = toInt(pf, l, 1, "maker id");
@@ -272,18 +839,43 @@ CatalogSource ReadCatalogSource(const QString& sourceDir, const BuildProgress& p
             throw BuildError(pf, l.number, QStringLiteral("duplicate pattern id %1").arg(r.id));
         if (!makerIds.contains(r.maker))
             throw BuildError(pf, l.number, QStringLiteral("unknown maker id %1").arg(r.maker));
+        if (!slotted.contains(r.maker))
+            throw BuildError(
+                pf, l.number,
+                src.DeclaresMakerSlots()
+                    ? QStringLiteral("maker %1 has no button on the filter bar: give it a slot (1 to 5) in "
+                                     "column 3 of %2; its patterns would never be listed")
+                          .arg(r.maker)
+                          .arg(mf)
+                    : QStringLiteral("maker %1 has no button on the filter bar, which shows the makers %2 "
+                                     "unless %3 gives makers slots (column 3); its patterns would never be "
+                                     "listed")
+                          .arg(r.maker)
+                          .arg(listOfIds(slotted), mf));
+        if (r.brand != 0 && !FindBrand(r.brand) && !brandLine.contains(r.brand) &&
+            !brandsReported.contains(r.brand)) {
+            brandsReported.insert(r.brand);
+            const QString message = QStringLiteral("brand %1 has no logo: list it in brands.txt with its "
+                                                   "logo picture in images/")
+                                        .arg(r.brand);
+            if (!builtinCodeWithoutLogo(r.brand))
+                throw BuildError(pf, l.number, message);
+            warn(QStringLiteral("brand without a logo"), pf, l.number,
+                 message + QStringLiteral(" (the catalogue shows no logo)"));
+        }
         patternIds.insert(r.id);
         patternLine.insert(r.id, l.number);
         r.sourceLine = l.number;
         src.patterns.append(r);
     }
     if (src.patterns.isEmpty())
-        throw BuildError(
-            QStringLiteral("patterns.txt in \"%1\" holds no patterns: the catalogue would be empty")
-                .arg(QDir::toNativeSeparators(dir)));
-    const QString sf = QStringLiteral("sizes.txt");
+        throw BuildError(QStringLiteral("%1 in \"%2\" holds no patterns: the catalogue would be empty")
+                             .arg(pf, QDir::toNativeSeparators(dir)));
+    const Table sizes = read("sizes", 3, 12);
+    const QString& sf = sizes.name;
+    src.sizesFile = sf;
     QSet<int> patternsWithSizes;
-    for (const Line& l : read(sf, 3, 12)) {
+    for (const Line& l : sizes.lines) {
         SizeRow r;
         r.id = toInt(sf, l, 0, "size id");
         r.pattern = toInt(sf, l, 1, "pattern id");
@@ -319,10 +911,12 @@ CatalogSource ReadCatalogSource(const QString& sourceDir, const BuildProgress& p
         patternsWithSizes.insert(r.pattern);
         src.sizes.append(r);
     }
-    const QString lf = QStringLiteral("links.txt");
+    const Table links = read("links", 2, 3);
+    const QString& lf = links.name;
+    src.linksFile = lf;
     QHash<QPair<int, int>, int> linkLine;
     QSet<int> patternsWithDescriptions;
-    for (const Line& l : read(lf, 2, 3)) {
+    for (const Line& l : links.lines) {
         LinkRow r;
         r.pattern = toInt(lf, l, 0, "pattern id");
         r.section = toInt(lf, l, 1, "section id");
@@ -332,6 +926,21 @@ CatalogSource ReadCatalogSource(const QString& sourceDir, const BuildProgress& p
             throw BuildError(lf, l.number, QStringLiteral("unknown pattern id %1").arg(r.pattern));
         if (!sectionIds.contains(r.section))
             throw BuildError(lf, l.number, QStringLiteral("unknown section id %1").arg(r.section));
+        const int category = categoryOfSection.value(r.section);
+        if (!shownCategories.contains(category)) {
+            const QString message =
+                QStringLiteral("section %1 is of category %2, which no application button shows (%3); "
+                               "the pattern is never listed under it")
+                    .arg(r.section)
+                    .arg(category)
+                    .arg(src.applications.isEmpty()
+                             ? QStringLiteral("the built-in buttons, unless %1 gives buttons of its own")
+                                   .arg(af)
+                             : QStringLiteral("see %1").arg(af));
+            if (!src.applications.isEmpty() || !builtinHiddenCategory(category))
+                throw BuildError(lf, l.number, message);
+            warn(QStringLiteral("link to a category without a button"), lf, l.number, message);
+        }
         const QPair<int, int> key{r.pattern, r.section};
         if (linkLine.contains(key)) {
             warn(
@@ -351,40 +960,40 @@ CatalogSource ReadCatalogSource(const QString& sourceDir, const BuildProgress& p
     for (const PatternRow& p : src.patterns) {
         if (!patternsWithSizes.contains(p.id))
             warn(QStringLiteral("pattern without sizes"), pf, patternLine.value(p.id),
-                 QStringLiteral("pattern %1 \"%2\" has no sizes in sizes.txt and is never listed")
+                 QStringLiteral("pattern %1 \"%2\" has no sizes in %3 and is never listed")
                      .arg(p.id)
-                     .arg(p.name));
+                     .arg(p.name, sf));
         if (!patternsWithDescriptions.contains(p.id))
             warn(QStringLiteral("pattern without descriptions"), pf, patternLine.value(p.id),
-                 QStringLiteral("pattern %1 \"%2\" has no description in links.txt").arg(p.id).arg(p.name));
+                 QStringLiteral("pattern %1 \"%2\" has no description in %3").arg(p.id).arg(p.name, lf));
     }
     return src;
 }
 
 void CheckCatalogListsPatterns(const CatalogSource& src) {
     const struct {
-        const char* file;
+        QString file;
         bool empty;
-    } tables[] = {{"makers.txt", src.makers.isEmpty()},
-                  {"sections.txt", src.sections.isEmpty()},
-                  {"patterns.txt", src.patterns.isEmpty()},
-                  {"sizes.txt", src.sizes.isEmpty()},
-                  {"links.txt", src.links.isEmpty()}};
+    } tables[] = {{src.makersFile, src.makers.isEmpty()},
+                  {src.sectionsFile, src.sections.isEmpty()},
+                  {src.patternsFile, src.patterns.isEmpty()},
+                  {src.sizesFile, src.sizes.isEmpty()},
+                  {src.linksFile, src.links.isEmpty()}};
     for (const auto& table : tables)
         if (table.empty)
             throw BuildError(QStringLiteral("%1 is missing or holds no rows: the catalogue would list no "
                                             "pattern; nothing was written")
-                                 .arg(QLatin1String(table.file)));
+                                 .arg(table.file));
     // The catalogue lists a pattern of a maker that has a button, with a size, in a section of a category
     // that an application button selects.
     QSet<int> makers;
-    for (const MakerButton& b : kMakerButtons)
-        makers.insert(b.tag);
+    for (const FilterSlot& b : src.MakerSlots())
+        if (b.used)
+            makers.insert(b.id);
     QSet<int> categories;
-    for (const ApplicationButton& b : kApplicationButtons)
-        for (const QString& id :
-             QString::fromLatin1(b.categories).split(QLatin1Char(','), Qt::SkipEmptyParts))
-            categories.insert(id.toInt());
+    for (const FilterSlot& b : src.ApplicationSlots())
+        for (int c : b.categories)
+            categories.insert(c);
     QSet<int> shownSections;
     for (const SectionRow& s : src.sections)
         if (categories.contains(s.category))
@@ -398,10 +1007,59 @@ void CheckCatalogListsPatterns(const CatalogSource& src) {
     for (const PatternRow& p : src.patterns)
         if (makers.contains(p.maker) && withSizes.contains(p.id) && inShownSections.contains(p.id))
             return;
-    throw BuildError(
-        QStringLiteral("no pattern would be listed: none has a maker with a button (ids 2 to 6), "
-                       "a size in sizes.txt and a link in links.txt to a section of a category "
-                       "the application buttons show; nothing was written"));
+    throw BuildError(QStringLiteral("no pattern would be listed: none has a maker with a button, "
+                                    "a size in sizes.txt and a link in links.txt to a section of a category "
+                                    "the application buttons show; nothing was written"));
+}
+
+QVector<BuildWarning> CheckFolderPictures(const CatalogSource& src, const QString& dir, bool drawArtwork) {
+    QVector<BuildWarning> warnings;
+    if (dir.isEmpty() || drawArtwork)
+        return warnings;
+    auto present = [&](const QString& relative) {
+        return SourceFiles::KindOf(QDir(dir).filePath(relative)) != SourceFiles::Kind::Missing;
+    };
+    QSet<int> makersWithPatterns;
+    for (const PatternRow& p : src.patterns)
+        makersWithPatterns.insert(p.maker);
+    const bool declared = src.DeclaresMakerSlots();
+    for (const FilterSlot& slot : src.MakerSlots()) {
+        if (!slot.used || !makersWithPatterns.contains(slot.id))
+            continue;
+        const QString file = QStringLiteral("picture/") + slot.placeholder;
+        if (present(file))
+            continue;
+        int line = 0;
+        for (const MakerRow& m : src.makers)
+            if (m.id == slot.id)
+                line = m.sourceLine;
+        const QString message = QStringLiteral("%1, the placeholder picture of maker %2, does not exist: the "
+                                               "catalogue shows it for a pattern without a picture")
+                                    .arg(file)
+                                    .arg(slot.id);
+        if (declared)
+            throw BuildError(src.makersFile, line, message);
+        warnings.append({QStringLiteral("missing placeholder"),
+                         QStringLiteral("%1:%2: %3").arg(src.makersFile).arg(line).arg(message)});
+    }
+    for (const ApplicationRow& a : src.applications) {
+        const QString icon = QStringLiteral("buttons/u%1-txt.png").arg(a.group);
+        if (!present(icon))
+            throw BuildError(
+                src.applicationsFile, a.sourceLine,
+                QStringLiteral("%1, the icon of group %2 beside its descriptions, does not exist")
+                    .arg(icon)
+                    .arg(a.group));
+    }
+    if (src.dealer.contains(QStringLiteral("fallback_picture"))) {
+        const QString file =
+            QStringLiteral("picture/") + src.dealer.value(QStringLiteral("fallback_picture"));
+        if (!present(file))
+            throw BuildError(QStringLiteral("dealer.ini"),
+                             src.dealerLines.value(QStringLiteral("fallback_picture")),
+                             QStringLiteral("fallback_picture %1 does not exist").arg(file));
+    }
+    return warnings;
 }
 
 CatalogSource SyntheticCatalog(int patterns, int sizesPerPattern) {

@@ -1,5 +1,6 @@
 #include "CatalogBuilder.h"
 #include "SeatUsers.h"
+#include "StarterSource.h"
 #include "data/EmbeddedEngine.h"
 #include "platform/RuntimeDir.h"
 #include "platform/TerminationSignals.h"
@@ -110,10 +111,29 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationName(QStringLiteral("KalveroCatalogBuilder"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KALVERO_VERSION));
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Builds a Kalvero catalogue folder (KALVERO.FDB, picture/, buttons/, hints.ini) from "
-                       "a source folder.\n"
-                       "The previous catalogue in OUT stays untouched unless the whole build succeeds."));
+    parser.setApplicationDescription(QStringLiteral(
+        "Builds a Kalvero catalogue folder (KALVERO.FDB, picture/, buttons/, hints.ini) from a source "
+        "folder.\n"
+        "The previous catalogue in OUT stays untouched unless the whole build succeeds.\n"
+        "\n"
+        "The source folder (each table UTF-8 text with tab-separated columns, or the same name ending in\n"
+        ".csv as a spreadsheet saves it; docs/dealer-guide.md, installed in /usr/share/doc/kalvero-catalog,\n"
+        "describes every column):\n"
+        "  dealer.ini        the dealer: name, contacts, order e-mail, title, start page texts (optional)\n"
+        "  makers.txt        id, short name, slot 1-5, caption, button picture, placeholder picture\n"
+        "  applications.txt  slot 1-5, group, caption, button picture, categories (optional)\n"
+        "  brands.txt        brand code, name, logo picture (optional)\n"
+        "  sections.txt      section id, category\n"
+        "  patterns.txt      id, maker id, name, archive, brand, picture, description\n"
+        "  sizes.txt         id, pattern id, size, old size, tread width, rim diameter, load/speed index,\n"
+        "                    ply rating, TL/TT, marking, article, section ids\n"
+        "  links.txt         pattern id, section id, description\n"
+        "  hints.ini         hint texts (UTF-8; the catalogue gets them in Windows-1251)\n"
+        "  images/           pictures the tables name (patterns, buttons, logos)\n"
+        "  picture/          placeholders no_pic_*.jpg and one folder of side pictures per maker\n"
+        "  buttons/          group icons u<group>-txt.png\n"
+        "\n"
+        "KalveroCatalogBuilder --new DIR writes a small commented source folder to start from."));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("source"),
@@ -135,6 +155,15 @@ int main(int argc, char** argv) {
                               QStringLiteral("treat warnings (missing pictures, ...) as errors"));
     QCommandLineOption progress(QStringLiteral("progress"),
                                 QStringLiteral("show progress even when stderr is not a terminal"));
+    QCommandLineOption starter(
+        QStringLiteral("new"),
+        QStringLiteral("write a small, commented starter source folder into DIR (new or "
+                       "empty) and stop"),
+        QStringLiteral("DIR"));
+    QCommandLineOption csvEncoding(QStringLiteral("csv-encoding"),
+                                   QStringLiteral("the encoding of .csv tables: utf-8 (the default) or "
+                                                  "windows-1251"),
+                                   QStringLiteral("ENCODING"), QStringLiteral("utf-8"));
     QCommandLineOption allowRoot(QStringLiteral("allow-root"),
                                  QStringLiteral("build even when run as root (better: build as a normal user "
                                                 "and copy the folder into place)"));
@@ -154,7 +183,8 @@ int main(int argc, char** argv) {
                                         QStringLiteral("file whose first line is the seat user's password"),
                                         QStringLiteral("FILE"));
     parser.addOptions(
-        {draw, synthetic, sizes, writable, strict, progress, allowRoot, seatUser, addSeatUser, seatPasswordFile});
+        {draw, synthetic, sizes, writable, strict, progress, starter, csvEncoding, allowRoot, seatUser,
+         addSeatUser, seatPasswordFile});
     parser.process(app);
     if (parser.isSet(addSeatUser))
         return AddSeatUserCommand(parser.value(addSeatUser),
@@ -162,6 +192,26 @@ int main(int argc, char** argv) {
                                                          : QString::fromLatin1(kDefaultSeatUser),
                                   parser.value(seatPasswordFile));
     const QStringList args = parser.positionalArguments();
+    if (parser.isSet(starter)) {
+        try {
+            const QString dir = QDir::cleanPath(QFileInfo(parser.value(starter)).absoluteFilePath());
+            WriteStarterSource(dir);
+            std::printf("starter source written to %s\nbuild it with: KalveroCatalogBuilder %s OUT\n",
+                        qUtf8Printable(QDir::toNativeSeparators(dir)),
+                        qUtf8Printable(QDir::toNativeSeparators(dir)));
+            return 0;
+        } catch (const BuildError& e) {
+            std::fprintf(stderr, "KalveroCatalogBuilder: %s\n", qUtf8Printable(e.message()));
+            return 1;
+        }
+    }
+    const QString encoding = parser.value(csvEncoding).toLower();
+    if (encoding != QLatin1String("utf-8") && encoding != QLatin1String("windows-1251")) {
+        std::fprintf(stderr,
+                     "KalveroCatalogBuilder: --csv-encoding takes utf-8 or windows-1251, not \"%s\"\n",
+                     qUtf8Printable(parser.value(csvEncoding)));
+        return 2;
+    }
     if (args.size() != 2) {
         std::fprintf(stderr, "KalveroCatalogBuilder: expected a source and an output folder\n\n%s",
                      qUtf8Printable(parser.helpText()));
@@ -217,7 +267,9 @@ int main(int argc, char** argv) {
             warnings = BuildCatalog(source, QString(), out, options);
         } else {
             const QString source = QDir::cleanPath(QFileInfo(args.at(0)).absoluteFilePath());
-            const CatalogSource read = ReadCatalogSource(source, readingProgress);
+            SourceOptions sourceOptions;
+            sourceOptions.csvEncoding = encoding.toLatin1();
+            const CatalogSource read = ReadCatalogSource(source, readingProgress, sourceOptions);
             CheckCatalogListsPatterns(read);
             warnings = BuildCatalog(read, source, out, options);
         }

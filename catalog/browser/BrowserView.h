@@ -69,18 +69,18 @@ struct TPatternListView {
 // The detail area as the detail view fills it.
 struct TPatternDetailsControls {
     QWidget* window = nullptr;
-    QVector<QLabel*> brandLogos;                // named by BrandLogoName
-    QWidget* archiveNote = nullptr;             // pnlMessArhive
-    QTableView* sizesGrid = nullptr;            // cxGrid1
-    QStandardItemModel* sizes = nullptr;        // cxGrid1TableView1
-    std::array<TGridColumn*, 4> sizeColumns{};  // Column3..Column6 of the sizes table
-    QLabel* heading = nullptr;                  // pnlPictName
-    QLabel* picture = nullptr;                  // imgPict
-    QTableView* descriptionsGrid = nullptr;     // cxGrid2
-    QStandardItemModel* descriptions = nullptr; // cxGridTableView1
-    QWidget* sizesArea = nullptr;               // Panel19
-    QLabel* sidePicture = nullptr;              // Image2
-    QWidget* sidePanel = nullptr;               // Panel8
+    std::function<QVector<QLabel*>()> brandLogos; // named by BrandLogoName
+    QWidget* archiveNote = nullptr;               // pnlMessArhive
+    QTableView* sizesGrid = nullptr;              // cxGrid1
+    QStandardItemModel* sizes = nullptr;          // cxGrid1TableView1
+    std::array<TGridColumn*, 4> sizeColumns{};    // Column3..Column6 of the sizes table
+    QLabel* heading = nullptr;                    // pnlPictName
+    QLabel* picture = nullptr;                    // imgPict
+    QTableView* descriptionsGrid = nullptr;       // cxGrid2
+    QStandardItemModel* descriptions = nullptr;   // cxGridTableView1
+    QWidget* sizesArea = nullptr;                 // Panel19
+    QLabel* sidePicture = nullptr;                // Image2
+    QWidget* sidePanel = nullptr;                 // Panel8
     std::function<const TDataSource*()> patternSource;
     std::function<const PatternFilter&()> filter;
     // The window's handler of a measured description cell.

@@ -50,6 +50,7 @@ PatternFilterState ReadFilterState(const TPatternListView& f) {
     s.includeDiscontinued = f.archive->isChecked();
     if (f.sizeSearch)
         s.sizeSearch = f.sizeSearch->text();
+    SetFilterBars(s, CurrentCatalogProfile());
     return s;
 }
 

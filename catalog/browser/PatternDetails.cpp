@@ -93,41 +93,27 @@ QString PatternHeading(const QString& maker, const QString& protector) {
 }
 
 QString DescrGroupKey(int category) {
-    switch (category) {
-    case 1:
-    case 2:
-    case 5:
-    case 9:
-    case 13:
-    case 16:
-    case 20:
-        return QStringLiteral("u1-txt");
-    case 4:
-    case 10:
-    case 14:
-    case 17:
-    case 21:
-        return QStringLiteral("u2-txt");
-    case 11:
-        return QStringLiteral("u3-txt");
-    case 3:
-    case 19:
-        return QStringLiteral("u4-txt");
-    case 12:
-    case 15:
-    case 18:
-        return QStringLiteral("u5-txt");
-    default:
-        return QString();
-    }
+    static const QHash<int, int> builtin = CatalogProfile::Builtin().GroupOfCategory();
+    return DescrGroupKey(category, builtin);
+}
+
+QString DescrGroupKey(int category, const QHash<int, int>& groupOfCategory) {
+    const int group = groupOfCategory.value(category, 0);
+    return group > 0 ? QStringLiteral("u%1-txt").arg(group) : QString();
 }
 
 QVector<DescriptionGroupRow> GroupDescriptions(const QVector<DescriptionRow>& rows) {
+    static const QHash<int, int> builtin = CatalogProfile::Builtin().GroupOfCategory();
+    return GroupDescriptions(rows, builtin);
+}
+
+QVector<DescriptionGroupRow> GroupDescriptions(const QVector<DescriptionRow>& rows,
+                                               const QHash<int, int>& groupOfCategory) {
     QVector<DescriptionGroupRow> out;
     QString previousKey;
     QString previousText;
     for (const DescriptionRow& row : rows) {
-        const QString key = DescrGroupKey(row.category);
+        const QString key = DescrGroupKey(row.category, groupOfCategory);
         if (key.isEmpty())
             continue; // no group, no icon: nothing sensible to show
         const QString text = row.text.trimmed();
@@ -145,8 +131,19 @@ QVector<DescriptionGroupRow> GroupDescriptions(const QVector<DescriptionRow>& ro
 }
 
 QString BrandLogoName(const QVariant& nidBrand) {
-    const Brand* brand = FindBrand(nidBrand.isNull() ? 0 : nidBrand.toInt());
-    return brand ? QLatin1String(brand->logoControl) : QString();
+    return BrandLogoName(nidBrand, {});
+}
+
+QString BrandLogoName(const QVariant& nidBrand, const QMap<int, CatalogBrand>& catalogBrands) {
+    const int code = nidBrand.isNull() ? 0 : nidBrand.toInt();
+    const Brand* brand = FindBrand(code);
+    if (brand)
+        return QLatin1String(brand->logoControl);
+    return code != 0 && catalogBrands.contains(code) ? CatalogBrandLogoName(code) : QString();
+}
+
+QString CatalogBrandLogoName(int code) {
+    return QStringLiteral("imgBrand%1").arg(code);
 }
 
 QStringList BrandLogoNames() {
@@ -191,25 +188,22 @@ PictureFormat PictureFormatOf(const QString& pictureName) {
 }
 
 QChar PlaceholderLetter(int makerId) {
-    switch (makerId) {
-    case 3:
-        return QLatin1Char('G');
-    case 4:
-        return QLatin1Char('M');
-    case 5:
-        return QLatin1Char('B'); // Belshina
-    case 6:
-        return QLatin1Char('N'); // Nokian
-    default:
-        return QLatin1Char('T');
-    }
+    return BuiltinPlaceholderLetter(makerId);
 }
 
 QString PlaceholderFile(int makerId) {
-    return QStringLiteral("picture/no_pic_") + PlaceholderLetter(makerId) + QStringLiteral(".jpg");
+    return QStringLiteral("picture/") + BuiltinPlaceholderName(makerId);
+}
+
+QString PlaceholderFile(int makerId, const CatalogProfile& profile) {
+    return profile.PlaceholderFile(makerId);
 }
 
 PatternPicture ResolvePatternPicture(TpDB& db, const QString& patternKey, int makerId) {
+    return ResolvePatternPicture(db, patternKey, PlaceholderFile(makerId));
+}
+
+PatternPicture ResolvePatternPicture(TpDB& db, const QString& patternKey, const QString& placeholderFile) {
     PatternPicture picture;
     QString name;
     db.QueryString(PictureFileNameSql(patternKey), name);
@@ -217,7 +211,7 @@ PatternPicture ResolvePatternPicture(TpDB& db, const QString& patternKey, int ma
     const bool named = !name.isEmpty() && name != QLatin1String("n/a");
     if (!named || db.QueryInt(PictureCountSql(name)) <= 0) {
         picture.kind = PatternPicture::Kind::Placeholder;
-        picture.placeholderFile = PlaceholderFile(makerId);
+        picture.placeholderFile = placeholderFile;
         return picture;
     }
     picture.name = name;
@@ -263,11 +257,12 @@ QStringList SidePictureCandidates(const QString& folder) {
     return names;
 }
 
-QString ChooseSidePicture(const QString& programDir, const QString& maker, QRandomGenerator* random) {
+QString ChooseSidePicture(const QString& programDir, const QString& maker, QRandomGenerator* random,
+                          const QString& fallback) {
     const QString folder = QStringLiteral("picture/") + maker + QLatin1Char('/');
     const QStringList names = SidePictureCandidates(programDir + folder);
     if (names.isEmpty())
-        return programDir + FallbackSidePicture();
+        return programDir + fallback;
     return programDir + folder + names.at(random->bounded(int(names.size())));
 }
 

@@ -11,6 +11,8 @@
 #include <QVariant>
 #include <QVector>
 
+#include "common/CatalogProfile.h"
+
 class TpDB;
 
 // ---- Keys and statements of the pattern details
@@ -52,8 +54,10 @@ QString PatternHeading(const QString& maker, const QString& protector);
 // ----------------------------------------------------------------------------------
 
 // "u1-txt" .. "u5-txt" for the category's application group; "" for a category outside every group.
-// The key also names the group icon "buttons/" + key + ".png".
+// The key also names the group icon "buttons/" + key + ".png". The groups are the built-in ones, or those
+// of a catalogue's application buttons (CatalogProfile::GroupOfCategory).
 QString DescrGroupKey(int category);
+QString DescrGroupKey(int category, const QHash<int, int>& groupOfCategory);
 
 struct DescriptionRow {
     int category = 0;
@@ -68,13 +72,19 @@ struct DescriptionGroupRow {
 // The result is ordered by category, not by group, so one group can give several grid rows (1, 3, 5 -> u1,
 // u4, u1). Rows of a category without a group are left out.
 QVector<DescriptionGroupRow> GroupDescriptions(const QVector<DescriptionRow>& rows);
+QVector<DescriptionGroupRow> GroupDescriptions(const QVector<DescriptionRow>& rows,
+                                               const QHash<int, int>& groupOfCategory);
 
 // ---- Brand logo
 // ---------------------------------------------------------------------------------------------
 
 // objectName of the logo shown for nid_brand ("imgFulda", "imgSAVA", "imgMasterSolid", "imgRota", "imgElite",
-// "imgOrca", "imgDunlop", "imgMaximo"), or "" for no logo (null counts as 0).
+// "imgOrca", "imgDunlop", "imgMaximo"), or "" for no logo (null counts as 0). A brand the catalogue brings
+// a logo for shows it in the built-in control of its code, or in "imgBrand<code>" for a code of its own.
 QString BrandLogoName(const QVariant& nidBrand);
+QString BrandLogoName(const QVariant& nidBrand, const QMap<int, CatalogBrand>& catalogBrands);
+// The control of a brand code the built-in table lacks.
+QString CatalogBrandLogoName(int code);
 // All eight, for hiding them before one is shown.
 QStringList BrandLogoNames();
 
@@ -94,8 +104,10 @@ PictureFormat PictureFormatOf(const QString& pictureName);
 
 // Placeholder letter by maker id: 2 T, 3 G, 4 M, 5 B (Belshina), 6 N (Nokian), any other T.
 QChar PlaceholderLetter(int makerId);
-// "picture/no_pic_" + letter + ".jpg", relative to the program folder.
+// "picture/no_pic_" + letter + ".jpg", relative to the program folder; with a profile, the maker's own
+// placeholder where its slot names one.
 QString PlaceholderFile(int makerId);
+QString PlaceholderFile(int makerId, const CatalogProfile& profile);
 
 // What the pattern picture control shows.
 struct PatternPicture {
@@ -108,6 +120,8 @@ struct PatternPicture {
 // Resolves the picture of a pattern: no name, "n/a", or no p_images row -> the maker's placeholder; a stored
 // picture with an unhandled extension -> KeepPrevious. Database errors are thrown.
 PatternPicture ResolvePatternPicture(TpDB& db, const QString& patternKey, int makerId);
+// The same with the placeholder file given (relative to the program folder).
+PatternPicture ResolvePatternPicture(TpDB& db, const QString& patternKey, const QString& placeholderFile);
 // Decodes stored bytes in the given format. Empty bytes give a null (empty) image; bytes that do not decode
 // throw ECatalogError naming the picture.
 QImage DecodePatternPicture(const QByteArray& bytes, PictureFormat format, const QString& name);
@@ -121,9 +135,10 @@ QString FallbackSidePicture(); // "picture/Goodyear/DT812_02.jpg"
 // counts too; "Thumbs.db" is never offered. Files only, hidden and system ones included, in directory order.
 QStringList SidePictureCandidates(const QString& folder);
 // Absolute path of a side picture for the maker: one of programDir + "picture/" + maker + "/" candidates,
-// chosen uniformly at random, or programDir + FallbackSidePicture() when there is none.
+// chosen uniformly at random, or programDir + fallback when there is none.
 QString ChooseSidePicture(const QString& programDir, const QString& maker,
-                          QRandomGenerator* random = QRandomGenerator::global());
+                          QRandomGenerator* random = QRandomGenerator::global(),
+                          const QString& fallback = FallbackSidePicture());
 
 // Geometry of the side picture in its panel: full panel height, proportions kept, centred across (left may be
 // negative); both values rounded half to even. An invalid rect when the picture has no height.

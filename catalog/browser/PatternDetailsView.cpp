@@ -3,6 +3,7 @@
 #include "PatternBrowser.h"
 #include "PatternDetails.h"
 #include "TyreSize.h"
+#include "common/Dealer.h"
 #include "common/Errors.h"
 #include "common/uGlobal.h"
 #include "data/DataSet.h"
@@ -84,8 +85,9 @@ void TPatternDetailsView::LoadPatternDetails() {
     const int makerId = pattern->fieldByName(QStringLiteral("nID_maker")).toInt();
     const bool discontinued = IsDiscontinuedName(displayName);
 
-    const QString logo = BrandLogoName(pattern->fieldByName(QStringLiteral("nid_brand")));
-    for (QLabel* l : f.brandLogos)
+    const CatalogProfile& profile = CurrentCatalogProfile();
+    const QString logo = BrandLogoName(pattern->fieldByName(QStringLiteral("nid_brand")), profile.brands);
+    for (QLabel* l : f.brandLogos())
         l->setVisible(l->objectName() == logo);
 
     f.archiveNote->setVisible(discontinued);
@@ -118,7 +120,7 @@ void TPatternDetailsView::LoadPatternDetails() {
         for (descriptions->first(); !descriptions->eof(); descriptions->next())
             rows.append({descriptions->fieldByName(QStringLiteral("nid_category")).toInt(),
                          descriptions->fieldByName(QStringLiteral("cDescr")).toString()});
-    for (const DescriptionGroupRow& group : GroupDescriptions(rows)) {
+    for (const DescriptionGroupRow& group : GroupDescriptions(rows, profile.GroupOfCategory())) {
         auto* icon = ReadOnlyItem(QString());
         const QString iconFile = ProgramDir + QStringLiteral("buttons/") + group.key + QStringLiteral(".png");
         // One note per missing icon, however many rows would show it.
@@ -151,7 +153,7 @@ PatternSheet TPatternDetailsView::PatternSheetNow() const {
     sheet.heading = f.heading->accessibleName();
     if (sheet.heading.isEmpty())
         sheet.heading = f.heading->text();
-    for (const QLabel* logo : f.brandLogos)
+    for (const QLabel* logo : f.brandLogos())
         if (!logo->isHidden()) {
             sheet.logo = logo->pixmap().toImage();
             break;
@@ -217,8 +219,9 @@ void TPatternDetailsView::FillSizeRow(const TDataSource& sizes, int row, const Q
 }
 
 void TPatternDetailsView::ShowPatternPicture(const QString& patternKey, int makerId) {
-    const PatternPicture picture = ResolvePatternPicture(*pDB, patternKey, makerId);
-    const QString placeholder = ProgramDir + PlaceholderFile(makerId);
+    const QString placeholderFile = PlaceholderFile(makerId, CurrentCatalogProfile());
+    const PatternPicture picture = ResolvePatternPicture(*pDB, patternKey, placeholderFile);
+    const QString placeholder = ProgramDir + placeholderFile;
     switch (picture.kind) {
     case PatternPicture::Kind::Placeholder:
         m_view.picture->setPixmap(LoadPictureFile(ProgramDir + picture.placeholderFile,
@@ -252,7 +255,8 @@ void TPatternDetailsView::ShowSidePicture() {
     const TDataSource* pattern = m_view.patternSource();
     const QString maker = pattern ? pattern->fieldByName(QStringLiteral("cnm_maker")).toString() : QString();
     // A file that cannot be read leaves the side picture empty rather than the previous maker's.
-    m_sidePicture = LoadPictureFile(ChooseSidePicture(ProgramDir, maker, &m_random),
+    m_sidePicture = LoadPictureFile(ChooseSidePicture(ProgramDir, maker, &m_random,
+                                                      QStringLiteral("picture/") + Dealer::FallbackPicture()),
                                     QStringLiteral("Рисунок производителя"), m_fileProblems);
     if (m_sidePicture.isNull())
         m_view.sidePicture->clear();

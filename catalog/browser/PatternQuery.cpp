@@ -25,18 +25,27 @@ void AppendDownTag(bool down, int tag, QString& text, const QString& separator) 
         text += separator + QString::number(tag);
 }
 
+void SetFilterBars(PatternFilterState& state, const CatalogProfile& profile) {
+    for (int i = 0; i < 5; ++i) {
+        state.makerTags[i] = profile.makers[i].id;
+        state.makerDown[i] = state.makerDown[i] && profile.makers[i].used;
+        state.applicationCategories[i] = profile.CategoryList(i);
+        state.applicationDown[i] = state.applicationDown[i] && profile.applications[i].used;
+    }
+}
+
 QString MakerFilterClause(const PatternFilterState& state) {
     QString ids = QStringLiteral("0"); // keeps the list valid when no button is Down; no maker has id 0
-    for (std::size_t i = 0; i < kMakerButtons.size(); ++i)
-        AppendDownTag(state.makerDown[i], kMakerButtons[i].tag, ids, QStringLiteral(","));
+    for (std::size_t i = 0; i < state.makerTags.size(); ++i)
+        AppendDownTag(state.makerDown[i], state.makerTags[i], ids, QStringLiteral(","));
     return QStringLiteral(" and p_makers.nid_site in (") + ids + QLatin1Char(')');
 }
 
 QString CategoryFilterClause(const PatternFilterState& state) {
     QString ids = QStringLiteral("0");
-    for (std::size_t i = 0; i < kApplicationButtons.size(); ++i)
+    for (std::size_t i = 0; i < state.applicationCategories.size(); ++i)
         if (state.applicationDown[i])
-            ids += QLatin1String(kApplicationButtons[i].categories);
+            ids += state.applicationCategories[i];
     return QStringLiteral(" and p_partscat.nid_category in (") + ids + QLatin1Char(')');
 }
 

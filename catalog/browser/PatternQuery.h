@@ -1,37 +1,19 @@
 #pragma once
 
 #include "TyreSize.h"
+#include "common/CatalogProfile.h"
 
 #include <QLocale>
 #include <QString>
 #include <array>
 
-// The filter bar as the pattern query reads it. Every button starts Down, both size lists on "Все" (index 0),
-// discontinued patterns excluded.
-struct PatternFilterState {
-    // Maker buttons in button order: ToolButton10..ToolButton15 (see kMakerButtons).
-    std::array<bool, 5> makerDown{true, true, true, true, true};
-    // Application buttons in button order: ToolButton16..ToolButton20 (see kApplicationButtons).
-    std::array<bool, 5> applicationDown{true, true, true, true, true};
-    // Tread width list (sComboBox1): selected index and the entry text at that index.
-    int widthIndex = 0;
-    QString widthEntry;
-    // Rim diameter list (sComboBox2): selected index and the entry text at that index.
-    int diameterIndex = 0;
-    QString diameterEntry;
-    // cbDismissed checked: discontinued patterns are listed too.
-    bool includeDiscontinued = false;
-    // The size search field (edSizeSearch) as typed; a text that is no size filters nothing.
-    QString sizeSearch;
-};
-
 struct MakerButton {
     const char* name; // objectName of the tool button
-    int tag;          // maker id (p_makers.nid_site)
+    int tag;          // maker id (p_makers.nid_site) of the built-in bar
 };
 struct ApplicationButton {
     const char* name;       // objectName of the tool button
-    const char* categories; // category ids appended when Down, each preceded by ","
+    const char* categories; // category ids of the built-in bar appended when Down, each preceded by ","
 };
 
 // The maker ids do not ascend: Nokian (6) stands before Belshina (5).
@@ -45,6 +27,33 @@ inline constexpr std::array<ApplicationButton, 5> kApplicationButtons{{{"ToolBut
                                                                        {"ToolButton18", ",11"},
                                                                        {"ToolButton19", ",3,19"},
                                                                        {"ToolButton20", ",12,15,18"}}};
+
+// The filter bar as the pattern query reads it. Every button starts Down, both size lists on "Все" (index 0),
+// discontinued patterns excluded.
+struct PatternFilterState {
+    // Maker buttons in button order: ToolButton10..ToolButton15 (see kMakerButtons). A hidden button is up.
+    std::array<bool, 5> makerDown{true, true, true, true, true};
+    // Application buttons in button order: ToolButton16..ToolButton20 (see kApplicationButtons).
+    std::array<bool, 5> applicationDown{true, true, true, true, true};
+    // What each button stands for: the maker ids and the category lists (",1,9,13") of the catalogue's own
+    // bars, the built-in ones unless the catalogue brings its own.
+    std::array<int, 5> makerTags{kMakerButtons[0].tag, kMakerButtons[1].tag, kMakerButtons[2].tag,
+                                 kMakerButtons[3].tag, kMakerButtons[4].tag};
+    std::array<QString, 5> applicationCategories{
+        QLatin1String(kApplicationButtons[0].categories), QLatin1String(kApplicationButtons[1].categories),
+        QLatin1String(kApplicationButtons[2].categories), QLatin1String(kApplicationButtons[3].categories),
+        QLatin1String(kApplicationButtons[4].categories)};
+    // Tread width list (sComboBox1): selected index and the entry text at that index.
+    int widthIndex = 0;
+    QString widthEntry;
+    // Rim diameter list (sComboBox2): selected index and the entry text at that index.
+    int diameterIndex = 0;
+    QString diameterEntry;
+    // cbDismissed checked: discontinued patterns are listed too.
+    bool includeDiscontinued = false;
+    // The size search field (edSizeSearch) as typed; a text that is no size filters nothing.
+    QString sizeSearch;
+};
 
 // Caption of a filter button's show/hide label: "не показывать" while Down, "показать" while up.
 QString ToggleLabelCaption(bool down);
@@ -109,3 +118,7 @@ PatternListForm ChoosePatternListForm(const QStringList& makerShortTables, const
 // whole catalogue; the EXISTS forms group about one row per pattern (or per size). The grouping stays, so
 // that pattern rows alike in every listed column still fold into one.
 QString PatternListSql(const PatternQuery& q, PatternListForm form = PatternListForm::Exists);
+
+// Takes the catalogue's bars into a state read from the buttons: each slot's maker id and category list, and
+// an unused slot (its button hidden) counts as up.
+void SetFilterBars(PatternFilterState& state, const CatalogProfile& profile);

@@ -1,5 +1,7 @@
 #include "uGlobal.h"
 
+#include "Dealer.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -78,5 +80,5 @@ int HalfRoundedToEven(int difference) {
 }
 
 QString MainCaption() {
-    return QStringLiteral("Кальверо - Каталог продукции 2011");
+    return Dealer::Title();
 }

@@ -1,7 +1,9 @@
 #include "uMain.h"
 
 #include "MediaCheck.h"
+#include "browser/CatalogProfileReader.h"
 #include "browser/PatternBrowser.h"
+#include "browser/PatternDetails.h"
 #include "browser/PatternDetailsView.h"
 #include "common/Brands.h"
 #include "common/Dealer.h"
@@ -92,7 +94,6 @@ const CaptionTable kCaptions = {
     {"cxGrid1TableView1Column4", "Типоразмер"},
     {"cxGrid1TableView1Column5", "Параметры протектора"},
     {"cxGrid1TableView1Column6", "Заказать"},
-    {"Panel4", "\"КАЛЬВЕРО\" Каталог продукции 2011"},
     {"Panel2", "Выберите поизводителей и/или Применение"},
 };
 
@@ -156,6 +157,8 @@ void SetupGrid(QTableView* grid, const char* name, const QString& viewName, cons
 
 TfMain::TfMain(QWidget* parent) : QWidget(parent), m_ui(std::make_unique<TfMainControls>()) {
     setObjectName(QStringLiteral("fMain"));
+    // The window is built as the built-in profile shows it; FormCreate applies the catalogue's own.
+    SetCurrentCatalogProfile(CatalogProfile::Builtin());
     setWindowTitle(MainCaption());
     setWindowIcon(QIcon(FormArtwork::TitleLogo(64)));
     setFont(DesignFont(QStringLiteral("MS Sans Serif"), 11));
@@ -183,7 +186,7 @@ TfMain::TfMain(QWidget* parent) : QWidget(parent), m_ui(std::make_unique<TfMainC
     columns->addWidget(m_ui->Panel9);
     columns->addWidget(m_ui->Panel5);
     columns->addWidget(m_ui->DetailHost, 1);
-    m_ui->Panel4 = MakeCaptionPanel(this, "Panel4", CaptionOf(kCaptions, "Panel4"), Qt::black, BannerText);
+    m_ui->Panel4 = MakeCaptionPanel(this, "Panel4", Dealer::Banner(), Qt::black, BannerText);
     m_ui->Panel4->setFixedHeight(21);
     m_ui->Panel4->setFont(DesignFont(QStringLiteral("Tahoma"), 13, true));
 
@@ -596,6 +599,7 @@ void TfMain::BuildDetailArea(QWidget* parent) {
     for (const Brand& brand : kBrands) {
         auto* l = new QLabel(m_ui->sPanel21);
         l->setObjectName(QLatin1String(brand.logoControl));
+        l->setProperty("brandCode", brand.code);
         const QPixmap pm = FormArtwork::BrandLogo(brand.code);
         l->setPixmap(pm);
         l->setGeometry(QRect(QPoint(9, 26), pm.size()));
@@ -665,9 +669,7 @@ void TfMain::BuildDetailArea(QWidget* parent) {
     SetTextColor(m_ui->Label6, Qt::white);
     VBox(m_ui->pnlMessArhive)->addWidget(m_ui->Label6);
     m_ui->pnlMessArhive->hide();
-    m_ui->Panel28 = MakeCaptionPanel(
-        m_ui->Panel20, "Panel28", QStringLiteral("Консультации по подбору шин: (473) 200-41-70, 200-41-71"),
-        Background, Silver);
+    m_ui->Panel28 = MakeCaptionPanel(m_ui->Panel20, "Panel28", Dealer::Consultation(), Background, Silver);
     m_ui->Panel28->setFixedHeight(19);
     m_ui->Panel28->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     // At the right end of the consultation line, clear of its text.
@@ -743,7 +745,7 @@ TPatternListView TfMain::PatternListView() {
 TPatternDetailsControls TfMain::PatternDetailsControls() {
     TPatternDetailsControls v;
     v.window = this;
-    v.brandLogos = m_brandLogos;
+    v.brandLogos = [this] { return m_brandLogos; };
     v.archiveNote = m_ui->pnlMessArhive;
     v.sizesGrid = m_ui->cxGrid1;
     v.sizes = m_ui->cxGrid1TableView1;
@@ -778,6 +780,89 @@ QLabel* TfMain::ToggleLabelOf(const QToolButton* button) const {
         return nullptr;
     return m_ui->Panel16->findChild<QLabel*>(QStringLiteral("lblOn") + name.mid(10),
                                              Qt::FindDirectChildrenOnly);
+}
+
+void TfMain::ApplyCatalogProfile() {
+    const CatalogProfile& profile = CurrentCatalogProfile();
+    const QString dealer = Dealer::Name();
+    setWindowTitle(MainCaption());
+    setWindowIcon(QIcon(FormArtwork::TitleLogo(64, dealer)));
+    m_ui->Image5->setPixmap(FormArtwork::TitlePicture(1000, 61, dealer));
+    m_ui->Image5->setAccessibleName(QStringLiteral("Каталог шин «%1»").arg(dealer));
+    m_ui->Image4->setPixmap(FormArtwork::TitleLogo(61, dealer));
+    m_ui->Image4->setAccessibleName(QStringLiteral("Логотип «%1»").arg(dealer));
+    m_ui->sLabel1->setAccessibleName(QStringLiteral("О компании «%1»").arg(dealer));
+    m_ui->pnTop1->setAccessibleName(QStringLiteral("Каталог продукции «%1»").arg(dealer));
+    m_ui->Panel4->setText(Dealer::Banner());
+    m_ui->Panel28->setText(Dealer::Consultation());
+
+    // The two bars: each slot's caption, what it stands for, its pictures; an unused slot is hidden with its
+    // label.
+    const std::array<QToolButton*, 5> makers{m_ui->ToolButton10, m_ui->ToolButton12, m_ui->ToolButton13,
+                                             m_ui->ToolButton14, m_ui->ToolButton15};
+    const std::array<QToolButton*, 5> applications{m_ui->ToolButton16, m_ui->ToolButton17, m_ui->ToolButton18,
+                                                   m_ui->ToolButton19, m_ui->ToolButton20};
+    const QVector<QPixmap> builtinOff = FormArtwork::FilterImages(60, false);
+    const QVector<QPixmap> builtinOn = FormArtwork::FilterImages(60, true);
+    auto apply = [&](QToolButton* button, const FilterSlot& slot, int imageIndex, int builtinIndex, int tag) {
+        button->setText(slot.caption);
+        button->setProperty("Tag", tag);
+        if (!slot.picture.isNull()) {
+            ImageList_Off1[imageIndex] = FormArtwork::FilterPicture(slot.picture, 60, false);
+            ImageList_On1[imageIndex] = FormArtwork::FilterPicture(slot.picture, 60, true);
+        } else if (builtinIndex >= 0) {
+            ImageList_Off1[imageIndex] = builtinOff.value(builtinIndex);
+            ImageList_On1[imageIndex] = builtinOn.value(builtinIndex);
+        } else {
+            ImageList_Off1[imageIndex] = FormArtwork::CaptionPicture(slot.caption, 60, false);
+            ImageList_On1[imageIndex] = FormArtwork::CaptionPicture(slot.caption, 60, true);
+        }
+        button->setIcon(MakeIcon(ImageList_Off1[imageIndex], ImageList_On1[imageIndex]));
+        button->setVisible(slot.used);
+        if (QLabel* label = ToggleLabelOf(button))
+            label->setVisible(slot.used);
+    };
+    for (int i = 0; i < 5; ++i) {
+        const FilterSlot& maker = profile.makers[i];
+        apply(makers[i], maker, i, FormArtwork::BuiltinMakerImageIndex(maker.id), maker.id);
+        const FilterSlot& application = profile.applications[i];
+        apply(applications[i], application, 5 + i, FormArtwork::BuiltinApplicationImageIndex(application.id),
+              0);
+    }
+
+    // Brand logos: the built-in controls (a catalogue's logo of a built-in code replaces its picture), then
+    // one control per code of the catalogue's own.
+    QVector<QLabel*> builtinLogos;
+    for (QLabel* l : std::as_const(m_brandLogos)) {
+        if (l->property("catalogBrand").toBool()) {
+            delete l;
+            continue;
+        }
+        builtinLogos << l;
+        const int code = l->property("brandCode").toInt();
+        const QPixmap pm = profile.brands.contains(code) ? QPixmap::fromImage(profile.brands[code].logo)
+                                                         : FormArtwork::BrandLogo(code);
+        l->setPixmap(pm);
+        l->resize(pm.size());
+        l->setAccessibleName(profile.brands.contains(code) ? profile.brands[code].name
+                                                           : FormArtwork::BrandName(code));
+        l->hide();
+    }
+    m_brandLogos = builtinLogos;
+    for (auto it = profile.brands.cbegin(); it != profile.brands.cend(); ++it) {
+        if (FindBrand(it.key()))
+            continue;
+        auto* l = new QLabel(m_ui->sPanel21);
+        l->setObjectName(CatalogBrandLogoName(it.key()));
+        l->setProperty("brandCode", it.key());
+        l->setProperty("catalogBrand", true);
+        const QPixmap pm = QPixmap::fromImage(it.value().logo);
+        l->setPixmap(pm);
+        l->setGeometry(QRect(QPoint(9, 26), pm.size()));
+        l->setAccessibleName(it.value().name);
+        l->hide();
+        m_brandLogos << l;
+    }
 }
 
 // ---- lifecycle -------------------------------------------------------------------------------------------
@@ -819,6 +904,11 @@ void TfMain::FormCreate() {
                                               .arg(QDir::toNativeSeparators(settings.file)),
                             e.details());
     }
+    // A catalogue that brings nothing of its own keeps the window as it was built (also after a failed
+    // connection).
+    SetCurrentCatalogProfile(ReadCatalogProfile(*pDB));
+    if (!CurrentCatalogProfile().builtin)
+        ApplyCatalogProfile();
     RefreshPatternList();
     SwitchOnGridHints();
     OpenHintsIni();
@@ -840,6 +930,7 @@ void TfMain::FormShow() {
 
     setWindowTitle(WideRoundTrip(MainCaption()));
     ApplyCaptionTable(this, kCaptions);
+    m_ui->Panel4->setText(WideRoundTrip(Dealer::Banner()));
     ShowHeaderCaptionsWhole(m_ui->cxGrid1);
     for (CloseUpComboBox* box : {m_ui->sComboBox1, m_ui->sComboBox2}) {
         // The edit text: the entry "Все" when the list holds it, else the empty list's placeholder.
@@ -850,6 +941,7 @@ void TfMain::FormShow() {
         box->setPlaceholderText(all);
     }
     if (fAbout) {
+        fAbout->ApplyDealer();
         fAbout->Label2->setText(WideRoundTrip(Dealer::Address()));
         fAbout->Label6->setText(WideRoundTrip(Dealer::Statement(0)));
         fAbout->Label7->setText(WideRoundTrip(Dealer::Statement(1)));

@@ -191,7 +191,12 @@ public:
     // they drive.
     const TfMainControls& Controls() const { return *m_ui; }
 
-    // The brand logos in brand table order (imgFulda, imgSAVA, ...), each hidden until its brand is shown.
+    // Shows the catalogue's profile (CurrentCatalogProfile): title, banner, consultation line, the two
+    // filter bars and the brand logos.
+    void ApplyCatalogProfile();
+
+    // The brand logos in brand table order (imgFulda, imgSAVA, ...), then those of the catalogue's own
+    // brand codes, each hidden until its brand is shown.
     const QVector<QLabel*>& BrandLogos() const { return m_brandLogos; }
 
 protected:

@@ -3,11 +3,13 @@
 #include "FormStyles.h"
 #include "common/Brands.h"
 
+#include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
 #include <QtMath>
+#include <algorithm>
 
 namespace FormArtwork {
 
@@ -77,12 +79,11 @@ const MakerLook kMakers[5] = {
     {"Belshina", QColor(190, 20, 40), Qt::white},
 };
 
-QPixmap MakerImage(int index, int size, bool hot) {
+QPixmap MakerImage(const MakerLook& m, int size, bool hot) {
     QPixmap pm = Blank(size, size);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     const qreal s = size;
-    const MakerLook& m = kMakers[index];
     DrawTyre(p, QPointF(s / 2, s / 2), s * 0.47, hot ? QColor(35, 35, 35) : kPaleDark,
              hot ? QColor(190, 190, 195) : kPale);
     const QRectF band(s * 0.02, s * 0.38, s * 0.96, s * 0.24);
@@ -93,8 +94,17 @@ QPixmap MakerImage(int index, int size, bool hot) {
     QFont f = Font("DejaVu Sans", s * 0.15);
     f.setStretch(QFont::SemiCondensed);
     p.setFont(f);
-    p.drawText(band, Qt::AlignCenter, QLatin1String(m.name));
+    p.drawText(band, Qt::AlignCenter, QString::fromUtf8(m.name));
     return pm;
+}
+
+QPixmap MakerImage(int index, int size, bool hot) {
+    return MakerImage(kMakers[index], size, hot);
+}
+
+// The initial of the dealer's name, as the emblems show it.
+QString Initial(const QString& dealer) {
+    return dealer.trimmed().left(1).toUpper();
 }
 
 // Machine pictograms on a 100 × 100 grid, scaled to the image.
@@ -218,7 +228,7 @@ void DrawArrow(QPainter& p, QPointF a, QPointF b, const QColor& c) {
 
 } // namespace
 
-QPixmap TitlePicture(int width, int height) {
+QPixmap TitlePicture(int width, int height, const QString& dealer) {
     QPixmap pm(width, height);
     pm.fill(Qt::black);
     QPainter p(&pm);
@@ -255,18 +265,24 @@ QPixmap TitlePicture(int width, int height) {
 
     DrawTyre(p, QPointF(width / 2.0 - 205, height / 2.0 - 1), height * 0.40, QColor(20, 20, 20),
              QColor(255, 140, 20), 16);
+    const QString dealerName = dealer.toUpper();
     QFont name = Font("DejaVu Sans", height * 0.52);
     name.setLetterSpacing(QFont::AbsoluteSpacing, 3);
+    // A longer name than the built-in one is set smaller, so it stays between the tyre and the chevrons.
+    const qreal room = 360;
+    const qreal advance = QFontMetricsF(name).horizontalAdvance(dealerName);
+    if (advance > room)
+        name.setPixelSize(std::max(8, int(name.pixelSize() * room / advance)));
     p.setFont(name);
     p.setPen(QColor(0, 0, 0, 160));
     const QRectF nameRect(width / 2.0 - 180, 2, 360, height * 0.66);
-    p.drawText(nameRect.translated(2, 2), Qt::AlignCenter, QStringLiteral("КАЛЬВЕРО"));
+    p.drawText(nameRect.translated(2, 2), Qt::AlignCenter, dealerName);
     QLinearGradient gold(0, nameRect.top(), 0, nameRect.bottom());
     gold.setColorAt(0, QColor(255, 190, 90));
     gold.setColorAt(0.55, kOrange);
     gold.setColorAt(1, QColor(200, 90, 0));
     p.setPen(QPen(QBrush(gold), 1));
-    p.drawText(nameRect, Qt::AlignCenter, QStringLiteral("КАЛЬВЕРО"));
+    p.drawText(nameRect, Qt::AlignCenter, dealerName);
     p.setFont(Font("DejaVu Sans", 11, false));
     p.setPen(QColor(210, 210, 210));
     p.drawText(QRectF(0, height * 0.64, width, height * 0.3), Qt::AlignCenter,
@@ -274,7 +290,7 @@ QPixmap TitlePicture(int width, int height) {
     return pm;
 }
 
-QPixmap TitleLogo(int size) {
+QPixmap TitleLogo(int size, const QString& dealer) {
     QPixmap pm = Blank(size, size);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
@@ -284,7 +300,7 @@ QPixmap TitleLogo(int size) {
     p.drawEllipse(QPointF(size / 2.0, size / 2.0), size * 0.24, size * 0.24);
     p.setPen(Qt::white);
     p.setFont(Font("DejaVu Sans", size * 0.32));
-    p.drawText(QRectF(0, 0, size, size), Qt::AlignCenter, QStringLiteral("К"));
+    p.drawText(QRectF(0, 0, size, size), Qt::AlignCenter, Initial(dealer));
     return pm;
 }
 
@@ -385,7 +401,7 @@ QPixmap OrderPicture(int size) {
     return pm;
 }
 
-QPixmap AboutEmblem(int size) {
+QPixmap AboutEmblem(int size, const QString& dealer) {
     QPixmap pm = Blank(size, size);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
@@ -399,8 +415,56 @@ QPixmap AboutEmblem(int size) {
     p.drawEllipse(c, size * 0.3, size * 0.3);
     p.setPen(Qt::white);
     p.setFont(Font("DejaVu Sans", size * 0.36));
-    p.drawText(QRectF(0, 0, size, size), Qt::AlignCenter, QStringLiteral("К"));
+    p.drawText(QRectF(0, 0, size, size), Qt::AlignCenter, Initial(dealer));
     return pm;
+}
+
+QPixmap FilterPicture(const QImage& picture, int size, bool hot) {
+    QPixmap pm = Blank(size, size);
+    if (picture.isNull())
+        return pm;
+    QImage fitted = picture.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                        .convertToFormat(QImage::Format_ARGB32);
+    if (!hot) {
+        // Pale grey, as the built-in pictures are until the mouse is over them.
+        for (int y = 0; y < fitted.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(fitted.scanLine(y));
+            for (int x = 0; x < fitted.width(); ++x) {
+                const int grey = 110 + qGray(line[x]) * 120 / 255;
+                line[x] = qRgba(grey, grey, grey, qAlpha(line[x]));
+            }
+        }
+    }
+    QPainter p(&pm);
+    p.drawImage(QPoint((size - fitted.width()) / 2, (size - fitted.height()) / 2), fitted);
+    return pm;
+}
+
+QPixmap CaptionPicture(const QString& caption, int size, bool hot) {
+    const QByteArray name = caption.toUtf8();
+    const MakerLook look{name.constData(), QColor(90, 90, 90), Qt::white};
+    return MakerImage(look, size, hot);
+}
+
+int BuiltinMakerImageIndex(int makerId) {
+    switch (makerId) {
+    case 2:
+        return 0;
+    case 3:
+        return 1;
+    case 4:
+        return 2;
+    case 6:
+        return 3;
+    case 5:
+        return 4;
+    default:
+        return -1;
+    }
+}
+
+int BuiltinApplicationImageIndex(int group) {
+    return group >= 1 && group <= 5 ? 4 + group : -1;
 }
 
 QString BrandName(int brandCode) {
@@ -416,8 +480,8 @@ QPixmap BrandLogo(int brandCode) {
         QSize size;
         QColor background, text, accent;
     };
-    const Look look{QSize(brand->logoWidth, brand->logoHeight), QColor(brand->background), QColor(brand->text),
-                    QColor(brand->accent)};
+    const Look look{QSize(brand->logoWidth, brand->logoHeight), QColor(brand->background),
+                    QColor(brand->text), QColor(brand->accent)};
     QPixmap pm(look.size);
     pm.fill(look.background);
     QPainter p(&pm);

@@ -1,5 +1,6 @@
 #include "uAbout.h"
 
+#include "common/CatalogProfile.h"
 #include "common/Dealer.h"
 #include "common/uGlobal.h"
 #include "widgets/FormArtwork.h"
@@ -11,6 +12,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QUrl>
+#include <algorithm>
+#include <array>
 
 TfAbout* fAbout = nullptr;
 
@@ -33,20 +36,25 @@ QLabel* Label(QWidget* parent, const char* name, const QRect& geometry, const QF
     return l;
 }
 
+// Points a link label at an address under a caption.
+void SetLink(QLabel* l, const QString& url, const QString& caption) {
+    l->setText(QStringLiteral("<a href=\"%1\" style=\"color:%2; text-decoration:none\">%3</a>")
+                   .arg(url.toHtmlEscaped(), KalveroColors::LinkText.name(), caption.toHtmlEscaped()));
+    l->setProperty("url", url);
+    l->setAccessibleName(caption);
+}
+
 // A link label: its caption, and a click opens the address in the browser (or reaches a handler).
 QLabel* UrlLabel(QWidget* parent, const char* name, const QRect& geometry, const QFont& font,
                  const QString& url, const QString& caption) {
     QLabel* l = Label(parent, name, geometry, font, KalveroColors::LinkText);
     l->setTextFormat(Qt::RichText);
-    l->setText(QStringLiteral("<a href=\"%1\" style=\"color:%2; text-decoration:none\">%3</a>")
-                   .arg(url.toHtmlEscaped(), KalveroColors::LinkText.name(), caption.toHtmlEscaped()));
+    SetLink(l, url, caption);
     // One Tab stop per link: the label itself takes the keyboard, and Enter or Space follows its one link
     // (Qt's keyboard links would want a second Tab to reach the link inside the label).
     l->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     l->setFocusPolicy(Qt::TabFocus);
-    l->setProperty("url", url);
     l->setCursor(Qt::PointingHandCursor);
-    l->setAccessibleName(caption);
     return l;
 }
 
@@ -73,14 +81,7 @@ TfAbout::TfAbout(QWidget* parent) : QWidget(parent) {
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(24, 1, 97, 56);
     Image1->setAlignment(Qt::AlignCenter);
-    Image1->setPixmap(
-        FormArtwork::AboutEmblem(90).scaled(56, 56, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    Image1->setAccessibleName(QStringLiteral("Эмблема компании «Кальверо»"));
-    Label3 =
-        Label(Panel1, "Label3", QRect(152, 5, 660, 48), arial13, Qt::white,
-              QStringLiteral("Подберите шины по марке производителя, области применения и параметрам "
-                             "протектора.\nОтметьте нужный типоразмер шины галочкой. \nОтправьте Ваш заказ "
-                             "и/или сообщение в «Кальверо», нажав кнопку \"Заказ\""));
+    Label3 = Label(Panel1, "Label3", QRect(152, 5, 660, 48), arial13, Qt::white, Dealer::Instruction());
 
     Panel3 = Panel(sPanel1, "Panel3", QRect(0, 65, 831, 221));
     struct Cell {
@@ -88,14 +89,13 @@ TfAbout::TfAbout(QWidget* parent) : QWidget(parent) {
         const char* statement;
         const char* link;
         int left, linkLeft, linkWidth, statementHeight;
-        const char* host;
     };
     const Cell cells[5] = {
-        {"Shape1", "Label6", "abcURLLabel1", 24, 33, 128, 113, "trelleborg.kalvero.ru"},
-        {"Shape2", "Label7", "abcURLLabel2", 184, 193, 128, 113, "goodyear.kalvero.ru"},
-        {"Shape3", "Label8", "abcURLLabel3", 344, 352, 129, 113, "michelin.kalvero.ru"},
-        {"Shape4", "Label4", "abcURLLabel7", 504, 513, 128, 137, "nokian.kalvero.ru"},
-        {"Shape5", "Label9", "abcURLLabel4", 664, 673, 123, 113, "belshina.kalvero.ru"},
+        {"Shape1", "Label6", "abcURLLabel1", 24, 33, 128, 113},
+        {"Shape2", "Label7", "abcURLLabel2", 184, 193, 128, 113},
+        {"Shape3", "Label8", "abcURLLabel3", 344, 352, 129, 113},
+        {"Shape4", "Label4", "abcURLLabel7", 504, 513, 128, 137},
+        {"Shape5", "Label9", "abcURLLabel4", 664, 673, 123, 113},
     };
     QFrame* shapes[5];
     QLabel* statements[5];
@@ -113,7 +113,7 @@ TfAbout::TfAbout(QWidget* parent) : QWidget(parent) {
                               Silver, Dealer::Statement(i));
         statements[i]->setWordWrap(true);
         statements[i]->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        const QString host = QLatin1String(c.host);
+        const QString host = Dealer::Link(i);
         links[i] = UrlLabel(Panel3, c.link, QRect(c.linkLeft, 176, c.linkWidth, 13), sans11,
                             QStringLiteral("http://") + host, host);
         statements[i]->raise();
@@ -139,6 +139,55 @@ TfAbout::TfAbout(QWidget* parent) : QWidget(parent) {
     for (QLabel* l :
          {abcURLLabel1, abcURLLabel2, abcURLLabel3, abcURLLabel7, abcURLLabel4, abcURLLabel5, abcURLLabel6})
         l->installEventFilter(this);
+    ApplyDealer();
+}
+
+void TfAbout::ApplyDealer() {
+    const QString name = Dealer::Name();
+    Image1->setPixmap(
+        FormArtwork::AboutEmblem(90, name).scaled(56, 56, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    Image1->setAccessibleName(QStringLiteral("Эмблема компании «%1»").arg(name));
+    Label3->setText(Dealer::Instruction());
+    const std::array<QFrame*, 5> shapes{Shape1, Shape2, Shape3, Shape4, Shape5};
+    const std::array<QLabel*, 5> statements{Label6, Label7, Label8, Label4, Label9};
+    const std::array<QLabel*, 5> links{abcURLLabel1, abcURLLabel2, abcURLLabel3, abcURLLabel7, abcURLLabel4};
+    for (int i = 0; i < 5; ++i) {
+        const QString statement = Dealer::Statement(i);
+        const QString host = Dealer::Link(i);
+        statements[i]->setText(statement);
+        SetLink(links[i], QStringLiteral("http://") + host, host);
+        // A cell the dealer left empty is not shown at all.
+        const bool used = !statement.isEmpty() || !host.isEmpty();
+        shapes[i]->setVisible(used);
+        statements[i]->setVisible(used);
+        links[i]->setVisible(used && !host.isEmpty());
+    }
+    Label2->setText(Dealer::Address());
+    Label1->setText(Dealer::Phones());
+    SetLink(abcURLLabel6, QStringLiteral("mailto:") + Dealer::Email(), Dealer::Email());
+    SetLink(abcURLLabel5, QStringLiteral("http://") + Dealer::WebAddress(), Dealer::WebAddress());
+    abcURLLabel5->setVisible(!Dealer::WebAddress().isEmpty());
+    // The contacts' line keeps its designed places (always for the built-in dealer); a dealer's text longer
+    // than its place widens the label and moves the ones after it along.
+    const bool designed = CurrentCatalogProfile().builtin;
+    int designRight = 0, right = 0;
+    const struct {
+        QLabel* label;
+        int designLeft, designWidth;
+        QString text;
+    } line[] = {{Label1, 24, 300, Dealer::Phones()},
+                {abcURLLabel6, 329, 152, Dealer::Email()},
+                {abcURLLabel5, 497, 152, Dealer::WebAddress()}};
+    for (const auto& item : line) {
+        // The designed gap to the label before, kept after a widened one.
+        const int x = std::max(item.designLeft, right + item.designLeft - designRight);
+        const int width =
+            designed ? item.designWidth
+                     : std::max(item.designWidth, item.label->fontMetrics().horizontalAdvance(item.text) + 4);
+        item.label->setGeometry(x, item.label->y(), width, item.label->height());
+        designRight = item.designLeft + item.designWidth;
+        right = x + width;
+    }
 }
 
 TfAbout::~TfAbout() {

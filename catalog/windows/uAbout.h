@@ -19,6 +19,9 @@ public:
     void CenterAboutContent();
     // Opens a new mail to the dealer; the result is not looked at.
     void abcURLLabel6Click();
+    // Shows the dealer's texts of the catalogue in use (Dealer::...): emblem, instruction, the five cells
+    // (a cell without text and link is hidden), address, telephones, e-mail and web links.
+    void ApplyDealer();
     // Takes sPanel3 back from the window that showed it, so that it is nowhere displayed.
     void TakeBackPanel();
 

@@ -109,7 +109,8 @@ private slots:
         QVERIFY(QFile::exists(m_catalog + "buttons/u1-txt.png"));
         QFile hints(m_catalog + "hints.ini");
         QVERIFY(hints.open(QIODevice::ReadOnly));
-        QCOMPARE(hints.readAll(), QByteArray("[main]\r\nToolButton21=Заказ\r\n"));
+        // The source's UTF-8 in the Windows-1251 the program reads, line ends kept.
+        QCOMPARE(hints.readAll(), QByteArray("[main]\r\nToolButton21=\xC7\xE0\xEA\xE0\xE7\r\n"));
     }
 
     void treadWidthNumber_data() {
@@ -174,22 +175,26 @@ private slots:
         QTest::addColumn<QByteArray>("makers");
         QTest::addColumn<QByteArray>("sections");
         QTest::addColumn<QByteArray>("links");
-        QTest::addColumn<bool>("lists");
+        QTest::addColumn<QString>("refusal"); // empty: the catalogue lists a pattern
         const QByteArray maker = Rows({"2|Trelleborg"});
-        QTest::newRow("maker, size and shown section") << maker << Rows({"1|1"}) << Rows({"1|1|x"}) << true;
+        const QString nothing = QStringLiteral("no pattern would be listed");
+        QTest::newRow("maker, size and shown section")
+            << maker << Rows({"1|1"}) << Rows({"1|1|x"}) << QString();
+        // Refused already where the pattern names it.
         QTest::newRow("a maker without a button")
-            << Rows({"7|Other"}) << Rows({"1|1"}) << Rows({"1|1|x"}) << false;
-        QTest::newRow("a category no button shows") << maker << Rows({"1|6"}) << Rows({"1|1|x"}) << false;
+            << Rows({"7|Other"}) << Rows({"1|1"}) << Rows({"1|1|x"})
+            << QStringLiteral("patterns.txt:1: maker 7 has no button on the filter bar");
+        QTest::newRow("a category no button shows") << maker << Rows({"1|6"}) << Rows({"1|1|x"}) << nothing;
         QTest::newRow("the sized pattern is not linked")
-            << maker << Rows({"1|1"}) << Rows({"2|1|x"}) << false;
+            << maker << Rows({"1|1"}) << Rows({"2|1|x"}) << nothing;
         QTest::newRow("one of two links shown")
-            << maker << Rows({"1|6", "2|11"}) << Rows({"1|1|x", "1|2|y"}) << true;
+            << maker << Rows({"1|6", "2|11"}) << Rows({"1|1|x", "1|2|y"}) << QString();
     }
     void catalogueMustListAPattern() {
         QFETCH(QByteArray, makers);
         QFETCH(QByteArray, sections);
         QFETCH(QByteArray, links);
-        QFETCH(bool, lists);
+        QFETCH(QString, refusal);
         QTemporaryDir dir;
         const int maker = makers.startsWith('7') ? 7 : 2;
         WriteFiles(dir.path(),
@@ -199,14 +204,11 @@ private slots:
                      QStringLiteral("1\t%1\tA\t\t0\t\t\n2\t%1\tB\t\t0\t\t\n").arg(maker).toUtf8()},
                     {QStringLiteral("sizes.txt"), Rows({"1|1|16.9R28|16.9-28|16.9|28|||||A1|"})},
                     {QStringLiteral("links.txt"), links}});
-        const CatalogSource source = ReadCatalogSource(dir.path());
         try {
-            CheckCatalogListsPatterns(source);
-            QVERIFY(lists);
+            CheckCatalogListsPatterns(ReadCatalogSource(dir.path()));
+            QVERIFY(refusal.isEmpty());
         } catch (const BuildError& e) {
-            QVERIFY2(!lists, qPrintable(e.message()));
-            QVERIFY2(e.message().startsWith(QStringLiteral("no pattern would be listed")),
-                     qPrintable(e.message()));
+            QVERIFY2(!refusal.isEmpty() && e.message().startsWith(refusal), qPrintable(e.message()));
         }
     }
 

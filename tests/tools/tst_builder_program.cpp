@@ -420,6 +420,98 @@ private slots:
               "picture/Nokian/a.jpg is larger than 32 MiB");
         entry("sizes.txt of 256 MiB and a byte", "sparse sizes.txt 268435457",
               "sizes.txt is larger than 256 MiB");
+        // The dealer's own makers, groups and brands: nothing written may vanish without a word.
+        const QString makersTxt = QStringLiteral("makers.txt");
+        const QString applicationsTxt = QStringLiteral("applications.txt");
+        const QByteArray smallPatterns = SmallCatalogSource().value(patterns);
+        const QByteArray smallLinks = SmallCatalogSource().value(links);
+        const QByteArray linksShown = QByteArray(smallLinks).replace("10\t6\tNever shown\n", "");
+        const QByteArray allSlots =
+            Rows({"2|Trelleborg|1", "3|Goodyear|2", "4|Michelin|3", "5|Belshina|5", "6|Nokian|4"});
+        const QByteArray ownGroups = Rows({"1|1|Сельхоз||1,2,5,9,13,16,20", "2|2|Пром||4,10,14,17,21",
+                                           "3|3|Грузовые||11", "4|4|Лесные||3,19", "5|5|КГШ||12,15,18"});
+        row("maker without a button of the built-in bar",
+            Files{{makersTxt, SmallCatalogSource().value(makersTxt) + "1\tFarmer\n"},
+                  {patterns, smallPatterns + "11\t1\tFarmer One\t\t0\t\t\n"}},
+            "patterns.txt:11: maker 1 has no button on the filter bar, which shows the makers 2, 3, 4, 6, 5");
+        row("maker without a slot of the dealer's bar",
+            Files{{makersTxt,
+                   Rows({"2|Trelleborg|1", "3|Goodyear", "4|Michelin|2", "5|Belshina|3", "6|Nokian|4"})}},
+            "patterns.txt:2: maker 3 has no button on the filter bar: give it a slot (1 to 5) in column 3 of "
+            "makers.txt");
+        row("slot beyond five", Files{{makersTxt, Rows({"2|Trelleborg|6"})}},
+            "makers.txt:1: slot must be 1 to 5 (the five maker buttons), found 6");
+        row("two makers in one slot", Files{{makersTxt, Rows({"2|Trelleborg|1", "3|Goodyear|1"})}},
+            "makers.txt:2: slot 1 is taken already (line 1)");
+        row("new maker without a placeholder named",
+            Files{{makersTxt, Rows({"2|Trelleborg|1", "7|Fermer|2"})}},
+            "makers.txt:2: maker 7 has a slot but no placeholder picture (column 6)");
+        row("placeholder picture missing", Files{{makersTxt, allSlots}},
+            "makers.txt:1: picture/no_pic_T.jpg, the placeholder picture of maker 2, does not exist");
+        row("button picture missing",
+            Files{{makersTxt, Rows({"2|Trelleborg|1|Trelleborg|btn.png|no_pic_N.jpg"})}},
+            "makers.txt:1: button picture images/btn.png does not exist");
+        row("button picture in capitals",
+            Files{{makersTxt, Rows({"2|Trelleborg|1|Trelleborg|TM900.JPG|no_pic_N.jpg"})}},
+            "makers.txt:1: button picture \"TM900.JPG\" must end in .jpg, .gif, .png or .bmp (in lower "
+            "case)");
+        row("link to a category no button shows",
+            Files{{links, smallLinks + "1\t7\tНовая категория\n"},
+                  {QStringLiteral("sections.txt"), SmallCatalogSource().value("sections.txt") + "7\t99\n"}},
+            "links.txt:10: section 7 is of category 99, which no application button shows");
+        row("link to a category the dealer's buttons leave out", Files{{applicationsTxt, ownGroups}},
+            "links.txt:9: section 6 is of category 6, which no application button shows (see "
+            "applications.txt)");
+        row("group icon missing", Files{{applicationsTxt, ownGroups}, {links, linksShown}},
+            "applications.txt:2: buttons/u2-txt.png, the icon of group 2 beside its descriptions, does not "
+            "exist");
+        row("a category on two buttons",
+            Files{{applicationsTxt, Rows({"1|1|Поле||1,11", "2|3|Грузовые||11"})}},
+            "applications.txt:2: category 11 is shown by another button already (line 1)");
+        row("brand without a logo", Files{{patterns, patternsWith(4, "11")}},
+            "patterns.txt:1: brand 11 has no logo: list it in brands.txt with its logo picture in images/");
+        row("brand logo missing", Files{{QStringLiteral("brands.txt"), Rows({"11|Новый|new.png"})}},
+            "brands.txt:1: logo images/new.png does not exist");
+        row("strict: brand code without a built-in logo", Files{{patterns, patternsWith(4, "6")}},
+            "error: patterns.txt:1: brand 6 has no logo", {"--strict"});
+        row("strict: link to category 6 of the built-in buttons", {},
+            "error: links.txt:9: section 6 is of category 6, which no application button shows",
+            {"--strict"});
+        row("strict: placeholder missing for the built-in bar", {},
+            "error: makers.txt:1: picture/no_pic_T.jpg, the placeholder picture of maker 2, does not exist",
+            {"--strict"});
+        row("dealer.ini: e-mail the order form cannot use",
+            Files{{QStringLiteral("dealer.ini"), "[dealer]\nname=Двор\nemail=zakaz(at)dvor.ru\n"}},
+            "dealer.ini:3: \"zakaz(at)dvor.ru\" is no e-mail address the order form can send to");
+        row("dealer.ini: fallback picture missing",
+            Files{{QStringLiteral("dealer.ini"),
+                   "[dealer]\nname=Двор\nemail=zakaz@dvor.ru\nfallback_picture=common/x.jpg\n"}},
+            "dealer.ini:4: fallback_picture picture/common/x.jpg does not exist");
+        row("hints.ini: a text Windows-1251 cannot hold",
+            Files{{QStringLiteral("hints.ini"), "[main]\r\nToolButton21=Snow \xE2\x98\x83\r\n"}},
+            "hints.ini:2: the text holds characters that Windows-1251 cannot store (\"\u2603\")");
+        {
+            // sizes.txt saved by a spreadsheet: semicolons and a heading row.
+            QByteArray csv = "id;pattern;size;old;width;rim;li;pr;tt;add;article;sections\r\n";
+            for (const QByteArray& line : sizesWith(5, "24,5").split('\n'))
+                if (!line.isEmpty())
+                    csv += QByteArray(line).replace('\t', ';') + "\r\n";
+            row("CSV: the same message, with the CSV's line",
+                Files{{sizes, QByteArray()}, {"sizes.csv", csv}},
+                notDecimal.arg("rim diameter", "24,5").replace("sizes.txt:2", "sizes.csv:3"));
+            row("CSV beside the text table", Files{{"sizes.csv", csv}},
+                "the source folder holds both sizes.txt and sizes.csv: keep one of them");
+            QStringEncoder cp1251("windows-1251");
+            const QByteArray linksCsv = cp1251.encode(QString::fromUtf8(smallLinks).replace('\t', ';'));
+            row("CSV in Windows-1251 without the option",
+                Files{{links, QByteArray()}, {"links.csv", linksCsv}},
+                "links.csv:1: the file is not UTF-8 text (saved as Windows-1251?); save it as UTF-8, or give "
+                "--csv-encoding windows-1251");
+            QByteArray wide = csv;
+            wide.replace("A2;1", "A2;1;;extra");
+            row("CSV row with too many cells", Files{{sizes, QByteArray()}, {"sizes.csv", wide}},
+                "sizes.csv:3: expected 3 to 12 fields separated by \";\", found 14");
+        }
         for (const QString& step : BuildSteps())
             row(qPrintable(QStringLiteral("step %1 fails").arg(step)), {},
                 QStringLiteral("step \"%1\" failed").arg(step), {}, step);
@@ -558,8 +650,12 @@ private slots:
               "warning: links.txt:10: pattern 2 is linked to section 1 again (first on line 3)",
               "warning: patterns.txt:6: pattern 6 \"Orphan\" has no sizes in sizes.txt",
               "warning: patterns.txt:8: pattern 8 \"Twin\" has no description in links.txt",
-              "warning(s): 1 duplicate link, 1 missing picture, 4 pattern without descriptions, "
-              "1 pattern without sizes, 1 picture not decodable"})
+              "warning: links.txt:9: section 6 is of category 6, which no application button shows",
+              "warning: makers.txt:1: picture/no_pic_T.jpg, the placeholder picture of maker 2, does not "
+              "exist",
+              "warning(s): 1 duplicate link, 1 link to a category without a button, 1 missing picture, "
+              "4 missing placeholder, 4 pattern without descriptions, 1 pattern without sizes, "
+              "1 picture not decodable"})
             QVERIFY2(r.err.contains(QString::fromUtf8(expected)), qPrintable(r.err));
     }
 
@@ -717,7 +813,11 @@ private slots:
         const QString out = dir.filePath(QStringLiteral("catalog"));
         const Run r = runBuilder({dir.filePath(QStringLiteral("src")), out});
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
-        QVERIFY2(!r.err.contains(QStringLiteral("warning: links")), qPrintable(r.err));
+        // Lines counted alike with every line end: the one link warning names its line, no row runs into
+        // another (which would show as a duplicate link).
+        QVERIFY2(r.err.contains(QStringLiteral("warning: links.txt:9: section 6 is of category 6")),
+                 qPrintable(r.err));
+        QVERIFY2(!r.err.contains(QStringLiteral("duplicate link")), qPrintable(r.err));
         auto db = OpenCatalog(out + QLatin1Char('/'));
         QCOMPARE(db->QueryInt(QStringLiteral("select count(*) from p_size")), 10);
         QCOMPARE(db->QueryInt(QStringLiteral("select count(*) from p_pictinparts where cDescr is not null")),
@@ -890,6 +990,62 @@ private slots:
         }
         qInfo("killed at %d renames, each time a whole catalogue", kills);
         QVERIFY2(kills >= leastKills, qPrintable(QString::number(kills)));
+    }
+
+    // The starter folder builds as it is, without a warning, and is written only into a new or empty folder.
+    void starterSourceBuildsWithoutWarning() {
+        QTemporaryDir dir;
+        const QString starter = dir.filePath(QStringLiteral("starter"));
+        Run r = runBuilder({QStringLiteral("--new"), starter});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        for (const char* file : {"dealer.ini", "makers.txt", "applications.txt", "brands.txt", "sections.txt",
+                                 "patterns.txt", "sizes.txt", "links.txt", "hints.ini"})
+            QVERIFY2(QFileInfo::exists(QDir(starter).filePath(QLatin1String(file))), file);
+        r = runBuilder({starter, dir.filePath(QStringLiteral("out"))});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QVERIFY2(!r.err.contains(QStringLiteral("warning")), qPrintable(r.err));
+        QVERIFY(r.out.contains(QStringLiteral("catalogue written")));
+        // With --strict too: nothing to warn about.
+        r = runBuilder({QStringLiteral("--strict"), starter, dir.filePath(QStringLiteral("strict"))});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+
+        const Files before = snapshot(starter);
+        r = runBuilder({QStringLiteral("--new"), starter});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("exists and is not an empty folder")), qPrintable(r.err));
+        QVERIFY(snapshot(starter) == before);
+    }
+
+    // A links table a spreadsheet saved in Windows-1251, read as such when told.
+    void csvInWindows1251WhenTold() {
+        QTemporaryDir dir;
+        Files files = goodSource();
+        QStringEncoder cp1251("windows-1251");
+        files[QStringLiteral("links.csv")] =
+            cp1251.encode(QString::fromUtf8(files.take(QStringLiteral("links.txt"))).replace('\t', ';'));
+        WriteFiles(dir.filePath(QStringLiteral("src")), files);
+        const QString out = dir.filePath(QStringLiteral("out"));
+        const Run r = runBuilder({QStringLiteral("--csv-encoding"), QStringLiteral("windows-1251"),
+                                  dir.filePath(QStringLiteral("src")), out});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        // Line numbers of the CSV file in its warnings.
+        QVERIFY2(r.err.contains(QStringLiteral("links.csv:9: section 6 is of category 6")),
+                 qPrintable(r.err));
+        std::unique_ptr<TpDB> db = OpenCatalog(out + QLatin1Char('/'));
+        QString text;
+        db->QueryString(
+            QStringLiteral("select cDescr from p_pictinparts where nid_picture = 1 and nid_partscat = 1"),
+            text);
+        QCOMPARE(text, QStringLiteral("Тяговая шина для тракторов"));
+    }
+
+    void helpListsTheSourceFiles() {
+        const Run r = runBuilder({QStringLiteral("--help")});
+        QCOMPARE(r.exitCode, 0);
+        for (const char* item : {"dealer.ini", "makers.txt", "applications.txt", "brands.txt", "sections.txt",
+                                 "patterns.txt", "sizes.txt", "links.txt", "hints.ini", "images/", "picture/",
+                                 "buttons/", ".csv", "--new", "--csv-encoding", "docs/dealer-guide.md"})
+            QVERIFY2(r.out.contains(QLatin1String(item)), item);
     }
 
     void helpAndVersion() {
