@@ -11,10 +11,9 @@ QStringList PatternListTables() {
 
 QStringList TablesHoldingColumn(TpDB& db, const QString& column, const QStringList& tables) {
     // The driver's own table description works on every engine the catalogue may sit on.
-    const QSqlDatabase database = db.database();
     QStringList holders;
     for (const QString& table : tables) {
-        const QSqlRecord record = database.record(table);
+        const QSqlRecord record = db.TableRecord(table);
         for (int i = 0; i < record.count(); ++i)
             if (record.fieldName(i).compare(column, Qt::CaseInsensitive) == 0)
                 holders << table;

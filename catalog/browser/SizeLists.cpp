@@ -100,7 +100,7 @@ QString StoredDiameterListSql() {
 }
 
 bool HasStoredSizeLists(TpDB& db) {
-    return db.database().tables().contains(StoredSizeListsTable(), Qt::CaseInsensitive);
+    return db.Tables().contains(StoredSizeListsTable(), Qt::CaseInsensitive);
 }
 
 QStringList WidthListEntries(TpDB& db, const QLocale& locale) {
