@@ -106,6 +106,18 @@ int firstLineNotUtf8(const QByteArray& data) {
     return 0;
 }
 
+// One line of a UTF-8 source file as text; refused with its number when it is not UTF-8 or holds control
+// characters.
+QString sourceLine(const QString& name, int number, const QByteArray& bytes) {
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString text = utf8.decode(bytes);
+    if (utf8.hasError())
+        throw BuildError(name, number,
+                         QStringLiteral("the file is not UTF-8 text (saved as Windows-1251?); save it as UTF-8"));
+    checkControlCharacters(name, number, text);
+    return text;
+}
+
 QByteArray withoutBom(QByteArray data) {
     if (data.startsWith("\xEF\xBB\xBF"))
         data.remove(0, 3);
@@ -124,19 +136,11 @@ QVector<Line> readRecords(const QString& dir, const QString& name, int minFields
                                  .arg(QDir::toNativeSeparators(dir), name));
         return lines;
     }
-    QByteArray data = SourceFiles::ReadRegularFile(path, name, SourceFiles::kTableLimit).bytes;
-    if (data.startsWith("\xEF\xBB\xBF"))
-        data.remove(0, 3);
+    const QByteArray data = withoutBom(SourceFiles::ReadRegularFile(path, name, SourceFiles::kTableLimit).bytes);
     int number = 0;
     for (const QByteArray& bytes : splitLines(data)) {
         ++number;
-        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-        const QString text = utf8.decode(bytes);
-        if (utf8.hasError())
-            throw BuildError(name, number,
-                             QStringLiteral("the file is not UTF-8 text (saved as Windows-1251?); save it "
-                                            "as UTF-8"));
-        checkControlCharacters(name, number, text);
+        const QString text = sourceLine(name, number, bytes);
         if (text.trimmed().isEmpty() || text.startsWith(QLatin1Char('#')))
             continue;
         QStringList fields = text.split(QLatin1Char('\t'));
@@ -499,13 +503,7 @@ QMap<QString, QString> ReadDealerIni(const QByteArray& raw, QMap<QString, int>* 
     int number = 0;
     for (const QByteArray& bytes : splitLines(withoutBom(raw))) {
         ++number;
-        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-        const QString text = utf8.decode(bytes);
-        if (utf8.hasError())
-            throw BuildError(name, number,
-                             QStringLiteral("the file is not UTF-8 text (saved as Windows-1251?); save it "
-                                            "as UTF-8"));
-        checkControlCharacters(name, number, text);
+        const QString text = sourceLine(name, number, bytes);
         const QString t = text.trimmed();
         if (t.isEmpty() || t.startsWith(QLatin1Char(';')) || t.startsWith(QLatin1Char('#')))
             continue;
