@@ -1,4 +1,5 @@
 #include "CatalogBuilder.h"
+#include "PublishEdition.h"
 #include "SeatUsers.h"
 #include "data/EmbeddedEngine.h"
 #include "platform/RuntimeDir.h"
@@ -155,7 +156,11 @@ int main(int argc, char** argv) {
                                         QStringLiteral("FILE"));
     parser.addOptions(
         {draw, synthetic, sizes, writable, strict, progress, allowRoot, seatUser, addSeatUser, seatPasswordFile});
+    EditionCommand edition;
+    edition.AddOptions(parser);
     parser.process(app);
+    if (const int keyWritten = edition.RunNewKey(parser); keyWritten >= 0)
+        return keyWritten;
     if (parser.isSet(addSeatUser))
         return AddSeatUserCommand(parser.value(addSeatUser),
                                   parser.isSet(seatUser) ? parser.values(seatUser).constLast()
@@ -211,6 +216,7 @@ int main(int argc, char** argv) {
     };
     QVector<BuildWarning> warnings;
     try {
+        edition.PrepareBuild(parser, options);
         if (parser.isSet(synthetic)) {
             const CatalogSource source =
                 SyntheticCatalog(positiveNumber(parser, synthetic), positiveNumber(parser, sizes));
@@ -221,6 +227,7 @@ int main(int argc, char** argv) {
             CheckCatalogListsPatterns(read);
             warnings = BuildCatalog(read, source, out, options);
         }
+        edition.PublishAfterBuild(out);
     } catch (const BuildInterrupted& e) {
         std::fprintf(stderr, "KalveroCatalogBuilder: SIG%s: %s\n", sigabbrev_np(received),
                      qUtf8Printable(e.message()));
