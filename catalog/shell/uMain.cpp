@@ -19,6 +19,7 @@
 #include "platform/VolumeMonitor.h"
 #include "printing/PrintSheets.h"
 #include "printing/SheetPrinting.h"
+#include "update/EditionChoice.h"
 #include "widgets/Captions.h"
 #include "widgets/FormArtwork.h"
 #include "widgets/FormPanels.h"
@@ -186,6 +187,12 @@ TfMain::TfMain(QWidget* parent) : QWidget(parent), m_ui(std::make_unique<TfMainC
     m_ui->Panel4 = MakeCaptionPanel(this, "Panel4", CaptionOf(kCaptions, "Panel4"), Qt::black, BannerText);
     m_ui->Panel4->setFixedHeight(21);
     m_ui->Panel4->setFont(DesignFont(QStringLiteral("Tahoma"), 13, true));
+    m_ui->lblEdition = new QLabel(m_ui->Panel4);
+    m_ui->lblEdition->setObjectName(QStringLiteral("lblEdition"));
+    m_ui->lblEdition->setFont(DesignFont(QStringLiteral("MS Sans Serif"), 11));
+    SetTextColor(m_ui->lblEdition, Silver);
+    HBox(m_ui->Panel4)->addWidget(m_ui->lblEdition, 0, Qt::AlignRight | Qt::AlignVCenter);
+    m_ui->Panel4->layout()->setContentsMargins(0, 0, 10, 0);
 
     rows->addWidget(m_ui->pnTop);
     rows->addWidget(m_ui->sPanel4);
@@ -795,6 +802,8 @@ void TfMain::FormCreate() {
         m_startRefused = true;
         throw;
     }
+    // A newer verified edition in the user's own folder stands in for the catalogue beside the program.
+    ChooseEditionToOpen(settings);
     pDB->Engine = QStringLiteral("firebird");
     pDB->Database = settings.database;
     pDB->UserName = settings.userName;
@@ -809,7 +818,7 @@ void TfMain::FormCreate() {
         PrepareEmbeddedEngine(engineFolder, settings.database);
     }
     try {
-        ConnectCatalog(settings);
+        OpenCatalogEdition(settings);
     } catch (const ECatalogError& e) {
         if (settings.embedded)
             throw;
@@ -819,11 +828,38 @@ void TfMain::FormCreate() {
                                               .arg(QDir::toNativeSeparators(settings.file)),
                             e.details());
     }
-    RefreshPatternList();
     SwitchOnGridHints();
     OpenHintsIni();
     setWindowTitle(WideRoundTrip(MainCaption()));
     FillSizeLists();
+    CurrentEdition().OpenedOnce();
+}
+
+void TfMain::OpenCatalogEdition(CatalogSettings& settings) {
+    for (;;) {
+        try {
+            CurrentEdition().Opening();
+            ConnectCatalog(settings);
+            RefreshPatternList();
+            break;
+        } catch (const ECatalogError& e) {
+            if (!CurrentEdition().FallBack(e.message()))
+                throw;
+        }
+        // A fresh connection object for the folder chosen now; the failed one may hold a half-open
+        // attachment.
+        ReleaseDatabaseModule();
+        InitDatabaseModule();
+        PointAtChosenEdition(settings);
+        pDB->Engine = QStringLiteral("firebird");
+        pDB->Database = settings.database;
+        pDB->UserName = settings.userName;
+        pDB->Password = settings.password;
+    }
+    const QString edition = EditionCaption(CurrentEdition().Opened());
+    m_ui->lblEdition->setText(edition);
+    m_ui->lblEdition->setAccessibleName(edition.isEmpty() ? QString()
+                                                          : QStringLiteral("Каталог: ") + edition);
 }
 
 void TfMain::ConnectCatalog(const CatalogSettings& settings) {
