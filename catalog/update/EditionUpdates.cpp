@@ -22,8 +22,13 @@ namespace {
 std::function<bool(const QString&, bool)> g_hook;
 int g_startDelayMs = 500;
 
-QString Megabytes(qint64 bytes) {
-    return QString::number(double(bytes) / (1024 * 1024), 'f', 1).replace(QLatin1Char('.'), QLatin1Char(','));
+// "75 КБ", "2,6 МБ": precise enough for a small pack and for a big one.
+QString Amount(qint64 bytes) {
+    if (bytes < 1024 * 1024)
+        return QStringLiteral("%1 КБ").arg((bytes + 1023) / 1024);
+    return QString::number(double(bytes) / (1024 * 1024), 'f', 1)
+               .replace(QLatin1Char('.'), QLatin1Char(',')) +
+           QStringLiteral(" МБ");
 }
 
 } // namespace
@@ -106,9 +111,8 @@ void TEditionUpdates::ShowProgress(int edition, qint64 done, qint64 total) {
         m_progress = frame;
         m_window->installEventFilter(this);
     }
-    const QString text = QStringLiteral("Загрузка выпуска %1: %2 из %3 МБ")
-                             .arg(edition)
-                             .arg(Megabytes(done), Megabytes(total));
+    const QString text =
+        QStringLiteral("Загрузка выпуска %1: %2 из %3").arg(edition).arg(Amount(done), Amount(total));
     m_progressText->setText(text);
     m_progressText->setAccessibleName(text);
     m_progressBar->setValue(total > 0 ? int(done * 1000 / total) : 0);
