@@ -13,7 +13,7 @@ PACKAGES=(
   xvfb xauth x11-utils xdotool dbus xdg-utils openbox imagemagick at-spi2-core python3-pyatspi
   libxcb1-dev libxcb-shape0-dev e2fsprogs util-linux mount procps
   fonts-liberation fonts-dejavu-core qt6-translations-l10n
-  libgl1-mesa-dev libgif-dev
+  libgl1-mesa-dev libgif-dev libsodium-dev libarchive-dev
   poppler-utils dpkg-dev file desktop-file-utils g++-mingw-w64-x86-64-posix strace
   lintian help2man
 )

@@ -6,6 +6,7 @@
 #include "SourceFiles.h"
 #include "browser/PatternDetails.h"
 #include "browser/SizeLists.h"
+#include "update/EditionInfo.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -45,7 +46,7 @@ const QString kLockName = QStringLiteral(".kalvero-build.lock");
 const QString kVersionPrefix = QStringLiteral(".kalvero-catalog-");
 const QString kCurrentLink = QStringLiteral(".kalvero-current");
 const QString kNewLinkPrefix = QStringLiteral(".kalvero-current.new-");
-const char* const kItems[] = {"KALVERO.FDB", "picture", "buttons", "hints.ini"};
+const char* const kItems[] = {"KALVERO.FDB", "picture", "buttons", "hints.ini", "edition.ini"};
 
 void checkpoint(const BuildOptions& options) {
     if (options.interrupted && options.interrupted())
@@ -459,6 +460,17 @@ void storeSizeLists(QSqlDatabase& db) {
         throw BuildError(db.lastError().text());
 }
 
+void writeEditionFile(const QString& path, const BuildOptions& options) {
+    EditionInfo dated;
+    dated.date = QDate::currentDate();
+    const QByteArray text = options.editionFile.isEmpty() ? EditionInfoText(dated) : options.editionFile;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size() ||
+        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                             QFileDevice::ReadOther))
+        throw BuildError(QStringLiteral("cannot write \"%1\": %2").arg(path, file.errorString()));
+}
+
 // Indices made on empty tables carry no selectivity; without it the optimizer walks whole tables.
 void refreshIndexStatistics(QSqlDatabase& db) {
     QStringList names;
@@ -831,6 +843,8 @@ QVector<BuildWarning> BuildCatalog(const CatalogSource& source, const QString& s
                 drawFolderArtwork(source, fresh);
             }
             failPoint("artwork", options);
+            // Which edition this is and whose key signs newer ones; never carried over from the previous one.
+            writeEditionFile(QDir(fresh).filePath(QLatin1String(kEditionFileName)), options);
             // What the source does not bring stays as it was in the previous catalogue (also an item whose
             // link a killed build had not made yet).
             for (const char* name : kItems) {

@@ -17,11 +17,14 @@ struct BuildOptions {
     std::function<bool()> interrupted;
     // The server users that may read the catalogue through the reader role (SeatUsers.h).
     QStringList seatUsers{QLatin1String("KALVERO_SEAT")};
+    // The text of "edition.ini", written into every catalogue (update/EditionInfo.h); empty: one that gives
+    // only the build's date, so no edition number or trusted key of a previous build stays behind.
+    QByteArray editionFile;
 };
 
-// Builds a complete catalogue in outDir: "KALVERO.FDB" (dialect 3, WIN1251), "picture/", "buttons/" and
-// "hints.ini". sourceDir supplies images/ and the folders to copy (may be empty). Both are made absolute
-// first; outDir may not be sourceDir or lie inside it.
+// Builds a complete catalogue in outDir: "KALVERO.FDB" (dialect 3, WIN1251), "picture/", "buttons/",
+// "hints.ini" and "edition.ini". sourceDir supplies images/ and the folders to copy (may be empty). Both are
+// made absolute first; outDir may not be sourceDir or lie inside it.
 //
 // The catalogue is written into a version folder of its own inside outDir (".kalvero-catalog-<id>"); the
 // link ".kalvero-current" names the version in use, and the four items in outDir are fixed links through it

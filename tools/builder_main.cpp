@@ -1,4 +1,5 @@
 #include "CatalogBuilder.h"
+#include "PublishEdition.h"
 #include "SeatUsers.h"
 #include "StarterSource.h"
 #include "data/EmbeddedEngine.h"
@@ -185,7 +186,11 @@ int main(int argc, char** argv) {
     parser.addOptions(
         {draw, synthetic, sizes, writable, strict, progress, starter, csvEncoding, allowRoot, seatUser,
          addSeatUser, seatPasswordFile});
+    EditionCommand edition;
+    edition.AddOptions(parser);
     parser.process(app);
+    if (const int keyWritten = edition.RunNewKey(parser); keyWritten >= 0)
+        return keyWritten;
     if (parser.isSet(addSeatUser))
         return AddSeatUserCommand(parser.value(addSeatUser),
                                   parser.isSet(seatUser) ? parser.values(seatUser).constLast()
@@ -261,6 +266,7 @@ int main(int argc, char** argv) {
     };
     QVector<BuildWarning> warnings;
     try {
+        edition.PrepareBuild(parser, options);
         if (parser.isSet(synthetic)) {
             const CatalogSource source =
                 SyntheticCatalog(positiveNumber(parser, synthetic), positiveNumber(parser, sizes));
@@ -273,6 +279,7 @@ int main(int argc, char** argv) {
             CheckCatalogListsPatterns(read);
             warnings = BuildCatalog(read, source, out, options);
         }
+        edition.PublishAfterBuild(out);
     } catch (const BuildInterrupted& e) {
         std::fprintf(stderr, "KalveroCatalogBuilder: SIG%s: %s\n", sigabbrev_np(received),
                      qUtf8Printable(e.message()));

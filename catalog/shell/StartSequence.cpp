@@ -7,6 +7,8 @@
 #include "platform/TerminationSignals.h"
 #include "ServerWaitIndicator.h"
 #include "uMain.h"
+#include "update/EditionUpdates.h"
+#include "update/ProgramRestart.h"
 #include "widgets/FormStyles.h"
 #include "widgets/KalveroApplication.h"
 #include "widgets/uMesageDlg7.h"
@@ -104,7 +106,7 @@ void EndProgram() {
 int RunCatalog(TKalveroApplication& app) {
     Q_UNUSED(app);
     // A second copy ends at once, silently; a failed lock lets the start go on.
-    if (AcquireInstanceLock(QStringLiteral("KalveroCatalog")) == InstanceLock::AlreadyRunning)
+    if (AcquireInstanceLockAfterRestart(QStringLiteral("KalveroCatalog")) == InstanceLock::AlreadyRunning)
         return 0;
     // Logout, shutdown and Ctrl+C end the program like closing its window; a signal that arrives before the
     // loop runs waits in the notifier until it does.
@@ -135,9 +137,12 @@ int RunCatalog(TKalveroApplication& app) {
         StartPause();
     AppStarted = true;
     g_loopRunning = !g_endRequested;
+    // Newer editions are looked for once the window shows; accepting one ends this run and starts the next.
+    TEditionUpdates editions([] { EndProgram(); });
     try {
         if (g_loopRunning) {
             fMain->showMaximized();
+            editions.Begin(fMain);
             QApplication::exec();
         }
     } catch (...) {

@@ -5,6 +5,7 @@
 #include "data/uPDB.h"
 #include "platform/NoDisplayGuard.h"
 #include "platform/TerminationSignals.h"
+#include "update/ProgramRestart.h"
 #include "widgets/KalveroApplication.h"
 
 #include <cstdio>
@@ -62,6 +63,8 @@ int main(int argc, char** argv) {
             std::_Exit(code);
         }
         ShutdownEmbeddedEngine();
+        // A newly fetched edition opens in the next run, started once this one has let go of everything.
+        StartRestartedProgram();
     }
     return code;
 }

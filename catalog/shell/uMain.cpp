@@ -21,6 +21,7 @@
 #include "platform/VolumeMonitor.h"
 #include "printing/PrintSheets.h"
 #include "printing/SheetPrinting.h"
+#include "update/EditionChoice.h"
 #include "widgets/Captions.h"
 #include "widgets/FormArtwork.h"
 #include "widgets/FormPanels.h"
@@ -189,6 +190,12 @@ TfMain::TfMain(QWidget* parent) : QWidget(parent), m_ui(std::make_unique<TfMainC
     m_ui->Panel4 = MakeCaptionPanel(this, "Panel4", Dealer::Banner(), Qt::black, BannerText);
     m_ui->Panel4->setFixedHeight(21);
     m_ui->Panel4->setFont(DesignFont(QStringLiteral("Tahoma"), 13, true));
+    m_ui->lblEdition = new QLabel(m_ui->Panel4);
+    m_ui->lblEdition->setObjectName(QStringLiteral("lblEdition"));
+    m_ui->lblEdition->setFont(DesignFont(QStringLiteral("MS Sans Serif"), 11));
+    SetTextColor(m_ui->lblEdition, Silver);
+    HBox(m_ui->Panel4)->addWidget(m_ui->lblEdition, 0, Qt::AlignRight | Qt::AlignVCenter);
+    m_ui->Panel4->layout()->setContentsMargins(0, 0, 10, 0);
 
     rows->addWidget(m_ui->pnTop);
     rows->addWidget(m_ui->sPanel4);
@@ -880,12 +887,9 @@ void TfMain::FormCreate() {
         m_startRefused = true;
         throw;
     }
-    pDB->Engine = QStringLiteral("firebird");
-    pDB->Database = settings.database;
-    pDB->UserName = settings.userName;
-    pDB->Password = settings.password;
-    pDB->Role = settings.role;
-    pDB->ServerTimeoutSeconds = settings.timeoutSeconds;
+    // A newer verified edition in the user's own folder stands in for the catalogue beside the program.
+    ChooseEditionToOpen(settings);
+    PointDatabaseModuleAt(settings);
     if (settings.embedded) {
         // Without a folder of the user's own the engine would work in the machine-wide /tmp/firebird.
         const QString engineFolder = PrivateRuntimeSubDir(QStringLiteral("firebird"));
@@ -894,7 +898,7 @@ void TfMain::FormCreate() {
         PrepareEmbeddedEngine(engineFolder, settings.database);
     }
     try {
-        ConnectCatalog(settings);
+        OpenCatalogEdition(settings);
     } catch (const ECatalogError& e) {
         if (settings.embedded)
             throw;
@@ -904,16 +908,50 @@ void TfMain::FormCreate() {
                                               .arg(QDir::toNativeSeparators(settings.file)),
                             e.details());
     }
-    // A catalogue that brings nothing of its own keeps the window as it was built (also after a failed
-    // connection).
-    SetCurrentCatalogProfile(ReadCatalogProfile(*pDB));
-    if (!CurrentCatalogProfile().builtin)
-        ApplyCatalogProfile();
-    RefreshPatternList();
     SwitchOnGridHints();
     OpenHintsIni();
     setWindowTitle(WideRoundTrip(MainCaption()));
     FillSizeLists();
+    CurrentEdition().OpenedOnce();
+}
+
+void TfMain::PointDatabaseModuleAt(const CatalogSettings& settings) {
+    pDB->Engine = QStringLiteral("firebird");
+    pDB->Database = settings.database;
+    pDB->UserName = settings.userName;
+    pDB->Password = settings.password;
+    pDB->Role = settings.role;
+    pDB->ServerTimeoutSeconds = settings.timeoutSeconds;
+}
+
+void TfMain::OpenCatalogEdition(CatalogSettings& settings) {
+    for (;;) {
+        try {
+            CurrentEdition().Opening();
+            ConnectCatalog(settings);
+            // A catalogue that brings nothing of its own keeps the window as it was built; after a fallback
+            // the window is set back for the edition opened now.
+            const bool profileShown = !CurrentCatalogProfile().builtin;
+            SetCurrentCatalogProfile(ReadCatalogProfile(*pDB));
+            if (profileShown || !CurrentCatalogProfile().builtin)
+                ApplyCatalogProfile();
+            RefreshPatternList();
+            break;
+        } catch (const ECatalogError& e) {
+            if (!CurrentEdition().FallBack(e.message()))
+                throw;
+        }
+        // A fresh connection object for the folder chosen now; the failed one may hold a half-open
+        // attachment.
+        ReleaseDatabaseModule();
+        InitDatabaseModule();
+        PointAtChosenEdition(settings);
+        PointDatabaseModuleAt(settings);
+    }
+    const QString edition = EditionCaption(CurrentEdition().Opened());
+    m_ui->lblEdition->setText(edition);
+    m_ui->lblEdition->setAccessibleName(edition.isEmpty() ? QString()
+                                                          : QStringLiteral("Каталог: ") + edition);
 }
 
 void TfMain::ConnectCatalog(const CatalogSettings& settings) {

@@ -103,8 +103,9 @@ struct TfMainControls {
     QWidget* Panel26;
     QWidget* Panel8;
     QLabel* Image2;
-    // Bottom banner.
+    // Bottom banner, with the edition of the catalogue opened at its right ("Выпуск 5 от 13.12.2026").
     QLabel* Panel4;
+    QLabel* lblEdition;
 };
 
 // The catalogue's main window: it builds its regions, owns their controls (each under its design name as
@@ -208,6 +209,9 @@ protected:
 private:
     // Opens pDB as the settings say, holding logout and Ctrl+C back while the database client loads.
     void ConnectCatalog(const CatalogSettings& settings);
+    // Connects and shows the first list; a fetched edition that fails to open gives way to the one before.
+    void OpenCatalogEdition(CatalogSettings& settings);
+    void PointDatabaseModuleAt(const CatalogSettings& settings);
     void BuildTitleBar(QWidget* parent);
     void BuildLegacyBar(QWidget* parent);
     void BuildFilterArea(QWidget* parent);

@@ -229,7 +229,7 @@ private slots:
         bad.sizes = {size};
         QVERIFY_THROWS_EXCEPTION(BuildError, BuildCatalog(bad, QString(), catalog));
         QCOMPARE(QDir(catalog).entryList(QDir::Files | QDir::Hidden),
-                 QStringList{QStringLiteral("KALVERO.FDB")});
+                 QStringList({QStringLiteral("edition.ini"), QStringLiteral("KALVERO.FDB")}));
         TpDB db;
         db.Engine = QStringLiteral("firebird");
         db.Database = catalog + QStringLiteral("/KALVERO.FDB");

@@ -138,7 +138,7 @@ QStringList layoutOf(const QString& out) {
 QStringList catalogueLayout(const QStringList& others = {}) {
     QStringList names = others;
     names << QStringLiteral(".kalvero-current -> <version>") << QStringLiteral("<version>");
-    for (const char* item : {"KALVERO.FDB", "picture", "buttons", "hints.ini"})
+    for (const char* item : {"KALVERO.FDB", "picture", "buttons", "hints.ini", "edition.ini"})
         names << QStringLiteral("%1 -> .kalvero-current/%1").arg(QLatin1String(item));
     names.sort();
     return names;
