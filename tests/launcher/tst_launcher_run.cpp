@@ -1,4 +1,5 @@
 #include "RegionFromBitmap.h"
+#include "XServer.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -13,61 +14,9 @@ namespace {
 
 const QString Launcher = QStringLiteral(KALVERO_BIN_DIR "/KalveroCatalogStart");
 
-// Looks at the launcher's windows as the window system sees them.
-class XDisplay {
+// The launcher's shape as the window system holds it.
+class XDisplay : public TestSupport::XDisplay {
 public:
-    XDisplay() : m_c(xcb_connect(nullptr, nullptr)) {}
-    ~XDisplay() { xcb_disconnect(m_c); }
-    bool ok() const { return !xcb_connection_has_error(m_c); }
-
-    // Windows with exactly this _NET_WM_NAME whose _NET_WM_PID is `pid`, anywhere in the tree.
-    QList<xcb_window_t> Windows(const QString& title, qint64 pid) {
-        QList<xcb_window_t> found, level{xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root};
-        while (!level.isEmpty()) {
-            QList<xcb_window_t> next;
-            for (xcb_window_t w : level) {
-                xcb_query_tree_reply_t* tree = xcb_query_tree_reply(m_c, xcb_query_tree(m_c, w), nullptr);
-                if (!tree)
-                    continue;
-                const xcb_window_t* kids = xcb_query_tree_children(tree);
-                next.append(QList<xcb_window_t>(kids, kids + xcb_query_tree_children_length(tree)));
-                free(tree);
-            }
-            for (xcb_window_t w : next)
-                if (QString::fromUtf8(Property(w, "_NET_WM_NAME")) == title &&
-                    Cardinal(w, "_NET_WM_PID") == pid)
-                    found.append(w);
-            level = next;
-        }
-        return found;
-    }
-    QByteArray Property(xcb_window_t w, const char* name) {
-        xcb_get_property_reply_t* r = xcb_get_property_reply(
-            m_c, xcb_get_property(m_c, 0, w, Atom(name), XCB_GET_PROPERTY_TYPE_ANY, 0, 1024), nullptr);
-        QByteArray bytes;
-        if (r)
-            bytes = QByteArray(static_cast<const char*>(xcb_get_property_value(r)),
-                               xcb_get_property_value_length(r));
-        free(r);
-        return bytes;
-    }
-    qint64 Cardinal(xcb_window_t w, const char* name) {
-        const QByteArray bytes = Property(w, name);
-        return bytes.size() == 4 ? qint64(*reinterpret_cast<const quint32*>(bytes.constData())) : -1;
-    }
-    QSize Size(xcb_window_t w) {
-        xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(m_c, xcb_get_geometry(m_c, w), nullptr);
-        const QSize size = g ? QSize(g->width, g->height) : QSize();
-        free(g);
-        return size;
-    }
-    bool Viewable(xcb_window_t w) {
-        xcb_get_window_attributes_reply_t* a =
-            xcb_get_window_attributes_reply(m_c, xcb_get_window_attributes(m_c, w), nullptr);
-        const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
-        free(a);
-        return viewable;
-    }
     QRegion Shape(xcb_window_t w) {
         xcb_shape_get_rectangles_reply_t* r = xcb_shape_get_rectangles_reply(
             m_c, xcb_shape_get_rectangles(m_c, w, XCB_SHAPE_SK_BOUNDING), nullptr);
@@ -80,16 +29,6 @@ public:
         free(r);
         return region;
     }
-
-private:
-    xcb_atom_t Atom(const char* name) {
-        xcb_intern_atom_reply_t* r =
-            xcb_intern_atom_reply(m_c, xcb_intern_atom(m_c, 0, strlen(name), name), nullptr);
-        const xcb_atom_t atom = r ? r->atom : 0;
-        free(r);
-        return atom;
-    }
-    xcb_connection_t* m_c;
 };
 
 void WriteScript(const QString& path, const QByteArray& body) {

@@ -1,10 +1,13 @@
 #pragma once
 
-// A virtual X server of a test's own and a look at the windows a process shows on it. The test target links
+// A virtual X server of a test's own and a look at the windows a process shows on it (the tests' one helper
+// for X displays). The test target links
 // PkgConfig::XCB.
 
 #include <QFile>
+#include <QList>
 #include <QProcess>
+#include <QSize>
 #include <QString>
 #include <QThread>
 
@@ -13,6 +16,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace TestSupport {
@@ -71,41 +75,93 @@ private:
     std::unique_ptr<QProcess> m_process;
 };
 
+// A look at the windows as the window system sees them, on the named display (the test's own by default).
+class XDisplay {
+public:
+    explicit XDisplay(const QString& display = QString())
+        : m_c(xcb_connect(display.isEmpty() ? nullptr : display.toLocal8Bit().constData(), nullptr)) {}
+    ~XDisplay() { xcb_disconnect(m_c); }
+    XDisplay(const XDisplay&) = delete;
+    XDisplay& operator=(const XDisplay&) = delete;
+    bool ok() const { return !xcb_connection_has_error(m_c); }
+
+    xcb_window_t Root() const { return xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root; }
+    QList<xcb_window_t> Children(xcb_window_t w) {
+        QList<xcb_window_t> kids;
+        if (xcb_query_tree_reply_t* tree = xcb_query_tree_reply(m_c, xcb_query_tree(m_c, w), nullptr)) {
+            const xcb_window_t* first = xcb_query_tree_children(tree);
+            kids = QList<xcb_window_t>(first, first + xcb_query_tree_children_length(tree));
+            free(tree);
+        }
+        return kids;
+    }
+    // Windows with exactly this _NET_WM_NAME whose _NET_WM_PID is `pid`, anywhere in the tree.
+    QList<xcb_window_t> Windows(const QString& title, qint64 pid) {
+        QList<xcb_window_t> found, level{Root()};
+        while (!level.isEmpty()) {
+            QList<xcb_window_t> next;
+            for (xcb_window_t w : level)
+                next += Children(w);
+            for (xcb_window_t w : next)
+                if (QString::fromUtf8(Property(w, "_NET_WM_NAME")) == title &&
+                    Cardinal(w, "_NET_WM_PID") == pid)
+                    found.append(w);
+            level = next;
+        }
+        return found;
+    }
+    QByteArray Property(xcb_window_t w, const char* name) {
+        xcb_get_property_reply_t* r = xcb_get_property_reply(
+            m_c, xcb_get_property(m_c, 0, w, Atom(name), XCB_GET_PROPERTY_TYPE_ANY, 0, 1024), nullptr);
+        QByteArray bytes;
+        if (r)
+            bytes = QByteArray(static_cast<const char*>(xcb_get_property_value(r)),
+                               xcb_get_property_value_length(r));
+        free(r);
+        return bytes;
+    }
+    qint64 Cardinal(xcb_window_t w, const char* name) {
+        const QByteArray bytes = Property(w, name);
+        return bytes.size() == 4 ? qint64(*reinterpret_cast<const quint32*>(bytes.constData())) : -1;
+    }
+    QSize Size(xcb_window_t w) {
+        xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(m_c, xcb_get_geometry(m_c, w), nullptr);
+        const QSize size = g ? QSize(g->width, g->height) : QSize();
+        free(g);
+        return size;
+    }
+    bool Viewable(xcb_window_t w) {
+        xcb_get_window_attributes_reply_t* a =
+            xcb_get_window_attributes_reply(m_c, xcb_get_window_attributes(m_c, w), nullptr);
+        const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+        free(a);
+        return viewable;
+    }
+
+private:
+    xcb_atom_t Atom(const char* name) {
+        xcb_intern_atom_reply_t* r =
+            xcb_intern_atom_reply(m_c, xcb_intern_atom(m_c, 0, strlen(name), name), nullptr);
+        const xcb_atom_t atom = r ? r->atom : 0;
+        free(r);
+        return atom;
+    }
+
+protected:
+    xcb_connection_t* m_c;
+};
+
 // How many top-level windows of the process are mapped and viewable on the display (no window manager runs,
 // so top-level windows are the root's children); with `minWidth`, only windows at least that wide: the
-// main window is, a message box is not.
+// main window is, a message box is not. -1 when the display does not answer.
 inline int ViewableWindows(const QString& display, qint64 pid, int minWidth = 0) {
-    xcb_connection_t* c = xcb_connect(display.toLocal8Bit().constData(), nullptr);
-    if (xcb_connection_has_error(c)) {
-        xcb_disconnect(c);
+    XDisplay x(display);
+    if (!x.ok())
         return -1;
-    }
-    const char atomName[] = "_NET_WM_PID";
-    xcb_intern_atom_reply_t* atom =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof atomName - 1, atomName), nullptr);
-    const xcb_atom_t netWmPid = atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
-    free(atom);
     int count = 0;
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    if (xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr)) {
-        const xcb_window_t* kids = xcb_query_tree_children(tree);
-        for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
-            xcb_get_property_reply_t* p = xcb_get_property_reply(
-                c, xcb_get_property(c, 0, kids[i], netWmPid, XCB_ATOM_CARDINAL, 0, 1), nullptr);
-            const bool ours = p && xcb_get_property_value_length(p) == 4 &&
-                              *static_cast<const uint32_t*>(xcb_get_property_value(p)) == uint32_t(pid);
-            free(p);
-            xcb_get_window_attributes_reply_t* a =
-                xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, kids[i]), nullptr);
-            xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, kids[i]), nullptr);
-            if (ours && a && a->map_state == XCB_MAP_STATE_VIEWABLE && g && g->width >= minWidth)
-                ++count;
-            free(a);
-            free(g);
-        }
-        free(tree);
-    }
-    xcb_disconnect(c);
+    for (xcb_window_t w : x.Children(x.Root()))
+        if (x.Cardinal(w, "_NET_WM_PID") == pid && x.Viewable(w) && x.Size(w).width() >= minWidth)
+            ++count;
     return count;
 }
 
