@@ -9,11 +9,9 @@
 #include <QProcess>
 #include <QSize>
 #include <QString>
-#include <QThread>
 
 #include <xcb/xcb.h>
 
-#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -23,43 +21,33 @@ namespace TestSupport {
 
 // A virtual X server of the test's own on a free display, open to every local user (-ac): the second user's
 // catalogue must reach it too. Stopped by its pid.
-// A display number is taken while the X server named in its lock file runs. A server that was killed leaves
-// its lock and socket behind, Xvfb itself clears such leftovers, so they do not count.
-inline bool DisplayInUse(int n) {
-    QFile lock(QStringLiteral("/tmp/.X%1-lock").arg(n));
-    if (!lock.open(QIODevice::ReadOnly))
-        return QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)); // there, but not ours to read
-    const qint64 pid = lock.readAll().trimmed().toLongLong();
-    if (pid <= 0 || (::kill(pid_t(pid), 0) != 0 && errno != EPERM))
-        return false;
-    // The number may have gone to another program since.
-    QFile name(QStringLiteral("/proc/%1/comm").arg(pid));
-    return !name.open(QIODevice::ReadOnly) || name.readAll().startsWith('X');
-}
-
 class XServer {
 public:
+    // Xvfb takes the display number itself (-displayfd): it claims a number by its lock file and tells it
+    // once it accepts clients, so tests running side by side never pick the same number between look and
+    // start.
     bool start() {
-        for (int n = 120; n < 400; ++n) {
-            if (DisplayInUse(n))
-                continue;
-            m_display = QStringLiteral(":%1").arg(n);
-            m_process = std::make_unique<QProcess>();
-            m_process->start(QStringLiteral("Xvfb"), {m_display, QStringLiteral("-screen"),
-                                                      QStringLiteral("0"), QStringLiteral("1280x1024x24"),
-                                                      QStringLiteral("-ac"), QStringLiteral("-nolisten"),
-                                                      QStringLiteral("tcp"), QStringLiteral("-noreset")});
-            if (!m_process->waitForStarted())
-                return false;
-            for (int i = 0; i < 100 && m_process->state() == QProcess::Running; ++i) {
-                if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
-                    return true;
-                QThread::msleep(100);
-            }
-            m_process->kill(); // the display was taken meanwhile: try the next
-            m_process->waitForFinished();
+        m_process = std::make_unique<QProcess>();
+        m_process->start(QStringLiteral("Xvfb"),
+                         {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                          QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-ac"),
+                          QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")});
+        if (!m_process->waitForStarted())
+            return false;
+        QByteArray told;
+        while (!told.contains('\n') && m_process->state() == QProcess::Running)
+            if (m_process->waitForReadyRead(30000))
+                told += m_process->readAllStandardOutput();
+            else if (m_process->state() == QProcess::Running)
+                break; // no answer in half a minute: no display
+        bool ok = false;
+        const int number = told.trimmed().toInt(&ok);
+        if (!ok) {
+            kill();
+            return false;
         }
-        return false;
+        m_display = QStringLiteral(":%1").arg(number);
+        return true;
     }
     void kill() {
         if (m_process && m_process->state() != QProcess::NotRunning) {
