@@ -1,8 +1,8 @@
 #include "CatalogSource.h"
 
 #include "SourceFiles.h"
-#include "browser/PatternQuery.h"
-#include "browser/TyreSize.h"
+#include "query/PatternQuery.h"
+#include "tyres/TyreSize.h"
 #include "common/Brands.h"
 #include "common/uGlobal.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PatternQuery.h"
+#include "query/PatternQuery.h"
 
 #include <QString>
 #include <QVector>

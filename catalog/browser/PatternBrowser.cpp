@@ -1,9 +1,9 @@
 #include "PatternBrowser.h"
 
-#include "CatalogLayout.h"
+#include "query/CatalogLayout.h"
 #include "PatternDetailsView.h"
-#include "PatternQuery.h"
-#include "SizeLists.h"
+#include "query/PatternQuery.h"
+#include "tyres/SizeLists.h"
 #include "common/uGlobal.h"
 #include "data/DataSet.h"
 #include "data/uPDB.h"

@@ -1,8 +1,8 @@
 #include "PatternDetailsView.h"
 
 #include "PatternBrowser.h"
-#include "PatternDetails.h"
-#include "TyreSize.h"
+#include "tyres/PatternDetails.h"
+#include "tyres/TyreSize.h"
 #include "common/Dealer.h"
 #include "common/Errors.h"
 #include "common/uGlobal.h"

@@ -18,9 +18,9 @@
 //   The seat user KALVERO_SEAT with KALVERO_SEAT_PASSWORD; the server's pid in KALVERO_SERVER_PID)
 #include "CatalogBuilder.h"
 #include "browser/PatternBrowser.h"
-#include "browser/PatternDetails.h"
-#include "browser/PatternQuery.h"
-#include "browser/SizeLists.h"
+#include "tyres/PatternDetails.h"
+#include "query/PatternQuery.h"
+#include "tyres/SizeLists.h"
 #include "common/uGlobal.h"
 #include "data/CatalogSettings.h"
 #include "data/EmbeddedEngine.h"

@@ -1,8 +1,8 @@
 // The browser's statements run against a real catalogue built by the catalogue builder.
 #include "TestSupport.h"
-#include "browser/PatternDetails.h"
-#include "browser/PatternQuery.h"
-#include "browser/SizeLists.h"
+#include "tyres/PatternDetails.h"
+#include "query/PatternQuery.h"
+#include "tyres/SizeLists.h"
 #include "data/uPDB.h"
 
 #include <QBuffer>

@@ -1,4 +1,4 @@
-#include "browser/PatternDetails.h"
+#include "tyres/PatternDetails.h"
 #include "common/Errors.h"
 
 #include <QBuffer>

@@ -1,4 +1,4 @@
-#include "browser/PatternQuery.h"
+#include "query/PatternQuery.h"
 #include "common/Errors.h"
 
 #include <QtTest>

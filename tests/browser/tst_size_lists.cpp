@@ -1,4 +1,4 @@
-#include "browser/SizeLists.h"
+#include "tyres/SizeLists.h"
 
 #include <QtTest>
 

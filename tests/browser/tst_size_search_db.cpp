@@ -1,8 +1,8 @@
 // The size search against a real catalogue: which patterns each notation finds, in both statement forms,
 // together with the other filters, and which sizes of a found pattern count as matches.
 #include "TestSupport.h"
-#include "browser/PatternDetails.h"
-#include "browser/PatternQuery.h"
+#include "tyres/PatternDetails.h"
+#include "query/PatternQuery.h"
 #include "data/uPDB.h"
 
 #include <QTemporaryDir>

@@ -3,10 +3,10 @@
 // by another tool with the columns in other tables, over many filter combinations. Also the value lists the
 // builder stores against the lists their statements give.
 #include "TestSupport.h"
-#include "browser/CatalogLayout.h"
-#include "browser/PatternDetails.h"
-#include "browser/PatternQuery.h"
-#include "browser/SizeLists.h"
+#include "query/CatalogLayout.h"
+#include "tyres/PatternDetails.h"
+#include "query/PatternQuery.h"
+#include "tyres/SizeLists.h"
 #include "data/uPDB.h"
 
 #include <QProcess>

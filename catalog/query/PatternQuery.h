@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TyreSize.h"
+#include "tyres/TyreSize.h"
 #include "common/CatalogProfile.h"
 
 #include <QLocale>

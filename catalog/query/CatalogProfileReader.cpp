@@ -1,6 +1,6 @@
 #include "CatalogProfileReader.h"
 
-#include "PatternDetails.h"
+#include "tyres/PatternDetails.h"
 #include "common/Errors.h"
 #include "data/DataSet.h"
 #include "data/uPDB.h"
