@@ -1,109 +1,130 @@
 #include "PatternQuery.h"
 
 #include "common/Errors.h"
-
+#include "tyres/PatternDetails.h"
+#include "tyres/SizeLists.h"
 
 namespace {
 
-const QString kInchSign = QStringLiteral("\"");
-const QString kMillimetres = QStringLiteral(" мм");
+const QString kFour = QStringLiteral("    ");
 
-QString withoutUnits(QString entry) {
-    entry.remove(kInchSign);
-    entry.remove(kMillimetres);
-    return entry;
+// " and <column> in (0,<ids>)": the leading 0 keeps the list valid when nothing is chosen; no maker or
+// category has the id 0, so such a list matches nothing.
+QString IdListSql(const QString& column, const QVector<int>& ids) {
+    QString list = QStringLiteral("0");
+    for (int id : ids)
+        list += QLatin1Char(',') + QString::number(id);
+    return QStringLiteral(" and ") + column + QStringLiteral(" in (") + list + QLatin1Char(')');
+}
+
+bool ChoosesSizes(const PatternFilter& filter) {
+    return filter.treadWidth || filter.rimDiameter || filter.search.active();
+}
+
+QString SizeSearchSql(const PatternFilter& filter) {
+    const QString clause = SizeSearchClause(filter.search);
+    return clause.isEmpty() ? QString() : kFour + clause;
+}
+
+// What every form selects; the tables after "from" follow.
+QString SelectList() {
+    return QStringLiteral(
+        "  select p_picture.narchive,cNM_maker_short as cnm_maker, p_picture.cnm_protector, "
+        "p_picture.narchive, nid_brand   , iif(p_picture.narchive=1, '*'||p_picture.cnm_protector, "
+        "p_picture.cnm_protector) cnm_protector0   , p_picture.cnm_protector, p_picture.nID_maker as "
+        "nID_maker  , p_picture.cnm_protector as cnm_protector   from p_makers, p_picture, p_site");
+}
+
+QString GroupAndOrder() {
+    return QStringLiteral("  group by cNM_maker_short, p_site.nid_site, p_picture.cnm_protector, "
+                          "p_picture.narchive, nid_brand, p_picture.nID_maker") +
+           QStringLiteral("  order by p_picture.narchive,p_site.nid_site, p_picture.cnm_protector ");
+}
+
+// The catalogue's original statement: every table joined, one row per pattern, size and section link.
+QString ReferenceListSql(const PatternFilter& filter) {
+    return SelectList() +
+           QStringLiteral(
+               ", p_pictinparts, p_partscat, p_size    where p_makers.nid_site = p_picture.nid_maker "
+               "    and p_pictinparts.nid_picture = p_picture.nid_picture ") +
+           QStringLiteral("    and p_makers.nid_site = p_site.nid_site ") +
+           QStringLiteral("    and p_pictinparts.nid_partscat= p_partscat.nid_partscat ") +
+           QStringLiteral("    and p_size.nid_picture = p_picture.nid_picture ") + kFour +
+           MakerFilterSql(filter) + kFour + CategoryFilterSql(filter) + kFour + WidthFilterSql(filter) +
+           kFour + DiameterFilterSql(filter) + SizeSearchSql(filter) + kFour + ArchiveFilterSql(filter) +
+           GroupAndOrder();
 }
 
 } // namespace
+
+QVector<int> BuiltinCategories() {
+    QVector<int> ids;
+    for (const FilterSlot& slot : BuiltinApplicationSlots())
+        ids += slot.categories;
+    return ids;
+}
 
 QString ToggleLabelCaption(bool down) {
     return down ? QStringLiteral("не показывать") : QStringLiteral("показать");
 }
 
-void AppendDownTag(bool down, int tag, QString& text, const QString& separator) {
-    if (down)
-        text += separator + QString::number(tag);
+QString FoundPatternsText(int count) {
+    return QStringLiteral("Найдено рисунков: %1").arg(count);
 }
 
-void SetFilterBars(PatternFilterState& state, const CatalogProfile& profile) {
-    for (int i = 0; i < 5; ++i) {
-        state.makerTags[i] = profile.makers[i].id;
-        state.makerDown[i] = state.makerDown[i] && profile.makers[i].used;
-        state.applicationCategories[i] = profile.CategoryList(i);
-        state.applicationDown[i] = state.applicationDown[i] && profile.applications[i].used;
+void SetFilterBars(PatternFilter& filter, const std::array<bool, 5>& makerDown,
+                   const std::array<bool, 5>& applicationDown, const CatalogProfile& profile) {
+    filter.makers.clear();
+    filter.categories.clear();
+    for (std::size_t i = 0; i < 5; ++i) {
+        if (makerDown[i] && profile.makers[i].used)
+            filter.makers << profile.makers[i].id;
+        if (applicationDown[i] && profile.applications[i].used)
+            filter.categories += profile.applications[i].categories;
     }
 }
 
-QString MakerFilterClause(const PatternFilterState& state) {
-    QString ids = QStringLiteral("0"); // keeps the list valid when no button is Down; no maker has id 0
-    for (std::size_t i = 0; i < state.makerTags.size(); ++i)
-        AppendDownTag(state.makerDown[i], state.makerTags[i], ids, QStringLiteral(","));
-    return QStringLiteral(" and p_makers.nid_site in (") + ids + QLatin1Char(')');
-}
-
-QString CategoryFilterClause(const PatternFilterState& state) {
-    QString ids = QStringLiteral("0");
-    for (std::size_t i = 0; i < state.applicationCategories.size(); ++i)
-        if (state.applicationDown[i])
-            ids += state.applicationCategories[i];
-    return QStringLiteral(" and p_partscat.nid_category in (") + ids + QLatin1Char(')');
-}
-
-QString WidthFilterClause(int index, const QString& entry, const QLocale& locale) {
+std::optional<qint64> ChosenTreadWidth(int index, const QString& entry, const QLocale& locale) {
     if (index <= 0)
-        return QString();
-    QString text = withoutUnits(entry).trimmed();
-    text.replace(locale.decimalPoint(), QLatin1String("."));
-    text.replace(QLatin1Char(','), QLatin1Char('.'));
-    // The number the builder stored for this entry, by the same exact rounding: a width compared in floating
-    // point would miss it (7.25" is 18.415 mm, stored as 18.42).
-    QString number = StoredTreadWidth(text);
-    if (number.isEmpty())
-        throw ECatalogError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
-    if (number.size() - number.indexOf(QLatin1Char('.')) == 3)
-        number += QLatin1Char('0'); // three decimals, as nprotwidth has
-    return QStringLiteral(" and p_size.nprotwidth = ") + number;
+        return std::nullopt;
+    const std::optional<qint64> width = TreadWidthOfEntry(entry, locale);
+    if (!width)
+        throw ECatalogError(QStringLiteral("'%1' is not a valid floating point value").arg(entry));
+    return width;
 }
 
-QString DiameterFilterClause(int index, const QString& entry) {
+std::optional<double> ChosenRimDiameter(int index, const QString& entry, const QLocale& locale) {
     if (index <= 0)
+        return std::nullopt;
+    const std::optional<double> rim = RimDiameterOfEntry(entry, locale);
+    if (!rim)
+        throw ECatalogError(QStringLiteral("'%1' is not a valid floating point value").arg(entry));
+    return rim;
+}
+
+QString MakerFilterSql(const PatternFilter& filter) {
+    return IdListSql(QStringLiteral("p_makers.nid_site"), filter.makers);
+}
+
+QString CategoryFilterSql(const PatternFilter& filter) {
+    return IdListSql(QStringLiteral("p_partscat.nid_category"), filter.categories);
+}
+
+QString WidthFilterSql(const PatternFilter& filter) {
+    if (!filter.treadWidth)
         return QString();
-    QString text = withoutUnits(entry);
-    text.replace(QLatin1Char(','), QLatin1Char('.'));
-    return QStringLiteral(" and p_size.nDiskSize = ") + text;
+    return QStringLiteral(" and p_size.nprotwidth = ") + TreadWidthSqlNumber(*filter.treadWidth);
 }
 
-QString ArchiveFilterClause(bool includeDiscontinued) {
-    return includeDiscontinued ? QString() : QStringLiteral("    and p_picture.narchive is null ");
+QString DiameterFilterSql(const PatternFilter& filter) {
+    if (!filter.rimDiameter)
+        return QString();
+    // The shortest text that reads back as the same number: the digits the list showed ("24", "24.5").
+    return QStringLiteral(" and p_size.nDiskSize = ") + QString::number(*filter.rimDiameter, 'g', 15);
 }
 
-PatternQuery BuildPatternQuery(const PatternFilterState& state, const QLocale& locale) {
-    PatternQuery q;
-    q.MakerFilterSql = MakerFilterClause(state);
-    q.CategoryFilterSql = CategoryFilterClause(state);
-    q.WidthFilterSql = WidthFilterClause(state.widthIndex, state.widthEntry, locale);
-    q.DiameterFilterSql = DiameterFilterClause(state.diameterIndex, state.diameterEntry);
-    q.ArchiveSql = ArchiveFilterClause(state.includeDiscontinued);
-    q.Search = MakeSizeSearch(state.sizeSearch);
-    q.SizeSearchSql = SizeSearchClause(q.Search);
-    const QString four = QStringLiteral("    ");
-    const QString search = q.SizeSearchSql.isEmpty() ? QString() : four + q.SizeSearchSql;
-    q.Sql = QStringLiteral(
-                "  select p_picture.narchive,cNM_maker_short as cnm_maker, p_picture.cnm_protector, "
-                "p_picture.narchive, nid_brand   , iif(p_picture.narchive=1, '*'||p_picture.cnm_protector, "
-                "p_picture.cnm_protector) cnm_protector0   , p_picture.cnm_protector, p_picture.nID_maker as "
-                "nID_maker  , p_picture.cnm_protector as cnm_protector   from p_makers, p_picture, p_site, "
-                "p_pictinparts, p_partscat, p_size    where p_makers.nid_site = p_picture.nid_maker     and "
-                "p_pictinparts.nid_picture = p_picture.nid_picture ") +
-            QStringLiteral("    and p_makers.nid_site = p_site.nid_site ") +
-            QStringLiteral("    and p_pictinparts.nid_partscat= p_partscat.nid_partscat ") +
-            QStringLiteral("    and p_size.nid_picture = p_picture.nid_picture ") + four + q.MakerFilterSql +
-            four + q.CategoryFilterSql + four + q.WidthFilterSql + four + q.DiameterFilterSql + search +
-            four + q.ArchiveSql +
-            QStringLiteral("  group by cNM_maker_short, p_site.nid_site, p_picture.cnm_protector, "
-                           "p_picture.narchive, nid_brand, p_picture.nID_maker") +
-            QStringLiteral("  order by p_picture.narchive,p_site.nid_site, p_picture.cnm_protector ");
-    return q;
+QString ArchiveFilterSql(const PatternFilter& filter) {
+    return filter.includeDiscontinued ? QString() : QStringLiteral("    and p_picture.narchive is null ");
 }
 
 PatternListForm ChoosePatternListForm(const QStringList& makerShortTables, const QStringList& brandTables) {
@@ -124,40 +145,30 @@ PatternListForm ChoosePatternListForm(const QStringList& makerShortTables, const
     return PatternListForm::Reference;
 }
 
-QString PatternListSql(const PatternQuery& q, PatternListForm form) {
+QString PatternListSql(const PatternFilter& filter, PatternListForm form) {
     if (form == PatternListForm::Reference)
-        return q.Sql;
-    const QString four = QStringLiteral("    ");
+        return ReferenceListSql(filter);
     // A chosen width or diameter finds its few sizes through their indices: then the sizes stay joined and
     // the grouping folds their rows. Without one, every pattern has sizes to look at, and asking each pattern
     // for one size is cheaper than joining all of them.
     // A size search is such a choice too: it names a rim diameter and a few widths.
-    const bool sizesJoined = form == PatternListForm::SizesJoined || !q.WidthFilterSql.isEmpty() ||
-                             !q.DiameterFilterSql.isEmpty() || !q.SizeSearchSql.isEmpty();
+    const bool sizesJoined = form == PatternListForm::SizesJoined || ChoosesSizes(filter);
     const QString sizes =
-        sizesJoined ? QStringLiteral("    and p_size.nid_picture = p_picture.nid_picture ") + four +
-                          q.WidthFilterSql + four + q.DiameterFilterSql +
-                          (q.SizeSearchSql.isEmpty() ? QString() : four + q.SizeSearchSql)
+        sizesJoined ? QStringLiteral("    and p_size.nid_picture = p_picture.nid_picture ") + kFour +
+                          WidthFilterSql(filter) + kFour + DiameterFilterSql(filter) + SizeSearchSql(filter)
                     : QStringLiteral("    and exists (select 1 from p_size     where p_size.nid_picture = "
                                      "p_picture.nid_picture) ");
-    return QStringLiteral(
-               "  select p_picture.narchive,cNM_maker_short as cnm_maker, p_picture.cnm_protector, "
-               "p_picture.narchive, nid_brand   , iif(p_picture.narchive=1, '*'||p_picture.cnm_protector, "
-               "p_picture.cnm_protector) cnm_protector0   , p_picture.cnm_protector, p_picture.nID_maker as "
-               "nID_maker  , p_picture.cnm_protector as cnm_protector   from p_makers, p_picture, p_site") +
-           (sizesJoined ? QStringLiteral(", p_size") : QString()) +
+    return SelectList() + (sizesJoined ? QStringLiteral(", p_size") : QString()) +
            QStringLiteral("    where p_makers.nid_site = p_picture.nid_maker ") +
-           QStringLiteral("    and p_makers.nid_site = p_site.nid_site ") + four + q.MakerFilterSql + four +
-           q.ArchiveSql +
+           QStringLiteral("    and p_makers.nid_site = p_site.nid_site ") + kFour + MakerFilterSql(filter) +
+           kFour + ArchiveFilterSql(filter) +
            QStringLiteral("    and exists (select 1 from p_pictinparts, p_partscat     where "
                           "p_pictinparts.nid_picture = p_picture.nid_picture     and "
                           "p_pictinparts.nid_partscat= p_partscat.nid_partscat ") +
-           four + q.CategoryFilterSql + QStringLiteral(") ") + sizes +
-           QStringLiteral("  group by cNM_maker_short, p_site.nid_site, p_picture.cnm_protector, "
-                          "p_picture.narchive, nid_brand, p_picture.nID_maker") +
-           QStringLiteral("  order by p_picture.narchive,p_site.nid_site, p_picture.cnm_protector ");
+           kFour + CategoryFilterSql(filter) + QStringLiteral(") ") + sizes + GroupAndOrder();
 }
 
-QString FoundPatternsText(int count) {
-    return QStringLiteral("Найдено рисунков: %1").arg(count);
+QString ShownPatternSizesSql(const QString& patternKey, const PatternFilter& filter,
+                             const QString& archiveMatchSql) {
+    return PatternSizesSql(patternKey, WidthFilterSql(filter), DiameterFilterSql(filter), archiveMatchSql);
 }

@@ -1,11 +1,13 @@
 #pragma once
 
-#include "tyres/TyreSize.h"
 #include "common/CatalogProfile.h"
+#include "tyres/TyreSize.h"
 
 #include <QLocale>
 #include <QString>
+#include <QVector>
 #include <array>
+#include <optional>
 
 struct MakerButton {
     const char* name; // objectName of the tool button
@@ -28,31 +30,29 @@ inline constexpr std::array<ApplicationButton, 5> kApplicationButtons{{{"ToolBut
                                                                        {"ToolButton19", ",3,19"},
                                                                        {"ToolButton20", ",12,15,18"}}};
 
-// The filter bar as the pattern query reads it. Every button starts Down, both size lists on "Все" (index 0),
-// discontinued patterns excluded.
-struct PatternFilterState {
-    // Maker buttons in button order: ToolButton10..ToolButton15 (see kMakerButtons). A hidden button is up.
-    std::array<bool, 5> makerDown{true, true, true, true, true};
-    // Application buttons in button order: ToolButton16..ToolButton20 (see kApplicationButtons).
-    std::array<bool, 5> applicationDown{true, true, true, true, true};
-    // What each button stands for: the maker ids and the category lists (",1,9,13") of the catalogue's own
-    // bars, the built-in ones unless the catalogue brings its own.
-    std::array<int, 5> makerTags{kMakerButtons[0].tag, kMakerButtons[1].tag, kMakerButtons[2].tag,
-                                 kMakerButtons[3].tag, kMakerButtons[4].tag};
-    std::array<QString, 5> applicationCategories{
-        QLatin1String(kApplicationButtons[0].categories), QLatin1String(kApplicationButtons[1].categories),
-        QLatin1String(kApplicationButtons[2].categories), QLatin1String(kApplicationButtons[3].categories),
-        QLatin1String(kApplicationButtons[4].categories)};
-    // Tread width list (sComboBox1): selected index and the entry text at that index.
-    int widthIndex = 0;
-    QString widthEntry;
-    // Rim diameter list (sComboBox2): selected index and the entry text at that index.
-    int diameterIndex = 0;
-    QString diameterEntry;
+// The category ids of the built-in application buttons, in bar order.
+QVector<int> BuiltinCategories();
+
+// What the filter bar asks of the pattern list, read from its controls once per refresh (the browser's
+// ReadFilterState). The pattern list statement and the sizes statement of the shown pattern are both written
+// from it, by the clause functions below, so they cannot disagree. The default is the bar as the window
+// starts: every built-in button Down, both size lists on "Все", discontinued patterns excluded.
+struct PatternFilter {
+    // Maker ids (p_makers.nid_site) of the Down maker buttons, in bar order; none lists nothing.
+    QVector<int> makers{kMakerButtons[0].tag, kMakerButtons[1].tag, kMakerButtons[2].tag,
+                        kMakerButtons[3].tag, kMakerButtons[4].tag};
+    // Category ids (p_partscat.nid_category) of the Down application buttons, in bar order; none lists
+    // nothing.
+    QVector<int> categories = BuiltinCategories();
+    // The chosen tread width as nprotwidth stores it, in hundredths of a millimetre (TreadWidthHundredths);
+    // none for "Все".
+    std::optional<qint64> treadWidth;
+    // The chosen rim diameter in inches as the list shows it; none for "Все".
+    std::optional<double> rimDiameter;
     // cbDismissed checked: discontinued patterns are listed too.
     bool includeDiscontinued = false;
-    // The size search field (edSizeSearch) as typed; a text that is no size filters nothing.
-    QString sizeSearch;
+    // The size search field; a text that is no size searches nothing.
+    SizeSearch search;
 };
 
 // Caption of a filter button's show/hide label: "не показывать" while Down, "показать" while up.
@@ -60,41 +60,31 @@ QString ToggleLabelCaption(bool down);
 // The count shown beside the pattern list and told to screen readers after every refresh.
 QString FoundPatternsText(int count);
 
-// Appends separator and tag in decimal digits to text when down; otherwise leaves text alone.
-void AppendDownTag(bool down, int tag, QString& text, const QString& separator);
+// The makers and categories of the Down buttons of a catalogue's bars, in bar order. An unused slot (its
+// button hidden) counts as up.
+void SetFilterBars(PatternFilter& filter, const std::array<bool, 5>& makerDown,
+                   const std::array<bool, 5>& applicationDown, const CatalogProfile& profile);
+// The chosen entry of the tread width list (sComboBox1): none for index 0 ("Все"), else the width the entry
+// stands for (TreadWidthOfEntry). Throws ECatalogError when the entry is no number (the list never offers
+// one).
+std::optional<qint64> ChosenTreadWidth(int index, const QString& entry, const QLocale& locale = QLocale());
+// The chosen entry of the rim diameter list (sComboBox2), as above.
+std::optional<double> ChosenRimDiameter(int index, const QString& entry, const QLocale& locale = QLocale());
 
-// " and p_makers.nid_site in (0,2,3,4,6,5)" with all makers Down; "(0)" with none (matches nothing).
-QString MakerFilterClause(const PatternFilterState& state);
-// " and p_partscat.nid_category in (0,...)" from the Down application buttons; "(0)" with none.
-QString CategoryFilterClause(const PatternFilterState& state);
-// Tread width: empty for index <= 0. Otherwise the entry ("16,9\"" or "405 мм") read as an exact decimal
-// with the locale's decimal separator and turned into the number the builder stored (StoredTreadWidth: inches
-// below 100 become millimetres, 2.54 each, rounded to two decimals with ties to even); written "0.000" with
-// "." as decimal point: " and p_size.nprotwidth = 42.930".
-// Throws ECatalogError when the entry is no number (the lists never offer such an entry).
-QString WidthFilterClause(int index, const QString& entry, const QLocale& locale);
-// Rim diameter: empty for index <= 0; otherwise the entry's text without the unit, "," as ".", unconverted:
-// " and p_size.nDiskSize = 24.5".
-QString DiameterFilterClause(int index, const QString& entry);
+// ---- The SQL written from a filter: the only place its values become statement text, as decimal numbers
+// the program formats itself.
+
+// " and p_makers.nid_site in (0,2,3,4,6,5)" with all makers Down; "(0)" with none, which matches nothing (no
+// maker has id 0).
+QString MakerFilterSql(const PatternFilter& filter);
+// " and p_partscat.nid_category in (0,1,9,...)"; "(0)" with no category.
+QString CategoryFilterSql(const PatternFilter& filter);
+// " and p_size.nprotwidth = 42.930": the stored number with its three decimals; empty without a width.
+QString WidthFilterSql(const PatternFilter& filter);
+// " and p_size.nDiskSize = 24.5" ("24" for a whole number); empty without a diameter.
+QString DiameterFilterSql(const PatternFilter& filter);
 // Empty when discontinued patterns are included, else "    and p_picture.narchive is null ".
-QString ArchiveFilterClause(bool includeDiscontinued);
-
-// Every text one refresh of the pattern list computes. The window keeps WidthFilterSql and DiameterFilterSql
-// for the sizes statement of the pattern details.
-struct PatternQuery {
-    QString MakerFilterSql;
-    QString CategoryFilterSql;
-    QString WidthFilterSql;
-    QString DiameterFilterSql;
-    QString ArchiveSql;
-    QString SizeSearchSql; // SizeSearchClause of the search below
-    SizeSearch Search;
-    QString Sql; // the statement for TpDB::OpenDataSource
-};
-
-// locale supplies the decimal separator of the width entries (the user's locale in the program). A size
-// search adds its clause after the diameter's; without one the text is the reference text unchanged.
-PatternQuery BuildPatternQuery(const PatternFilterState& state, const QLocale& locale = QLocale());
+QString ArchiveFilterSql(const PatternFilter& filter);
 
 // How the program asks for the pattern list. The statement names cNM_maker_short and nid_brand without a
 // table, and a catalogue may keep them in any one of the six tables it joins; the faster forms fit only some
@@ -113,12 +103,13 @@ enum class PatternListForm {
 // several gets the reference statement, which then fails with the engine's own message.
 PatternListForm ChoosePatternListForm(const QStringList& makerShortTables, const QStringList& brandTables);
 
-// The statement the program runs for a query's clauses: the same rows in the same order as q.Sql. The joined
-// reference makes one row per pattern, size and section and folds them by grouping, which grows with the
-// whole catalogue; the EXISTS forms group about one row per pattern (or per size). The grouping stays, so
-// that pattern rows alike in every listed column still fold into one.
-QString PatternListSql(const PatternQuery& q, PatternListForm form = PatternListForm::Exists);
+// The pattern list statement for a filter in the given form; every form gives the same rows in the same
+// order. The reference form joins every table and makes one row per pattern, size and section, folded by
+// grouping, which grows with the whole catalogue; the EXISTS forms group about one row per pattern (or per
+// size). The grouping stays, so that pattern rows alike in every listed column still fold into one. A size
+// search adds its clause after the diameter's.
+QString PatternListSql(const PatternFilter& filter, PatternListForm form = PatternListForm::Exists);
 
-// Takes the catalogue's bars into a state read from the buttons: each slot's maker id and category list, and
-// an unused slot (its button hidden) counts as up.
-void SetFilterBars(PatternFilterState& state, const CatalogProfile& profile);
+// The sizes of the shown pattern (PatternSizesSql), limited to the filter's tread width and rim diameter.
+QString ShownPatternSizesSql(const QString& patternKey, const PatternFilter& filter,
+                             const QString& archiveMatchSql);

@@ -1,5 +1,5 @@
-#include "tyres/PatternDetails.h"
 #include "common/Errors.h"
+#include "tyres/PatternDetails.h"
 
 #include <QBuffer>
 #include <QFile>

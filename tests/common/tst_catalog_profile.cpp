@@ -1,8 +1,8 @@
 // The catalogue's profile as the program decides with it: the dealer's texts and what follows from them,
 // the filter bars in the pattern query, the description groups, placeholders and brand logos.
-#include "tyres/PatternDetails.h"
-#include "query/PatternQuery.h"
 #include "common/CatalogProfile.h"
+#include "query/PatternQuery.h"
+#include "tyres/PatternDetails.h"
 
 #include <QtTest>
 
