@@ -36,8 +36,10 @@ QString ReferencePatternListSql(const FilterBar& bar, const QLocale& locale) {
         QString number = WithoutUnits(bar.widthEntry).trimmed();
         number.replace(locale.decimalPoint(), QLatin1String("."));
         number.replace(QLatin1Char(','), QLatin1Char('.'));
-        width = QStringLiteral(" and p_size.nprotwidth = ") +
-                TreadWidthSqlNumber(TreadWidthHundredths(number).value_or(-1));
+        // The number the builder stored for the width (a quarter inch lands on a rounding tie).
+        const std::optional<qint64> stored = TreadWidthHundredths(number);
+        width =
+            QStringLiteral(" and p_size.nprotwidth = ") + (stored ? TreadWidthSqlNumber(*stored) : number);
     }
     QString diameter;
     if (bar.diameterIndex > 0)
