@@ -57,6 +57,13 @@ QString ReferenceListSql(const PatternFilter& filter) {
 
 } // namespace
 
+QVector<int> BuiltinMakers() {
+    QVector<int> ids;
+    for (const FilterSlot& slot : BuiltinMakerSlots())
+        ids << slot.id;
+    return ids;
+}
+
 QVector<int> BuiltinCategories() {
     QVector<int> ids;
     for (const FilterSlot& slot : BuiltinApplicationSlots())

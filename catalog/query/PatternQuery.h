@@ -30,7 +30,9 @@ inline constexpr std::array<ApplicationButton, 5> kApplicationButtons{{{"ToolBut
                                                                        {"ToolButton19", ",3,19"},
                                                                        {"ToolButton20", ",12,15,18"}}};
 
-// The category ids of the built-in application buttons, in bar order.
+// The maker ids of the built-in maker buttons and the category ids of the built-in application buttons, in
+// bar order.
+QVector<int> BuiltinMakers();
 QVector<int> BuiltinCategories();
 
 // What the filter bar asks of the pattern list, read from its controls once per refresh (the browser's
@@ -39,8 +41,7 @@ QVector<int> BuiltinCategories();
 // starts: every built-in button Down, both size lists on "Все", discontinued patterns excluded.
 struct PatternFilter {
     // Maker ids (p_makers.nid_site) of the Down maker buttons, in bar order; none lists nothing.
-    QVector<int> makers{kMakerButtons[0].tag, kMakerButtons[1].tag, kMakerButtons[2].tag,
-                        kMakerButtons[3].tag, kMakerButtons[4].tag};
+    QVector<int> makers = BuiltinMakers();
     // Category ids (p_partscat.nid_category) of the Down application buttons, in bar order; none lists
     // nothing.
     QVector<int> categories = BuiltinCategories();
@@ -71,8 +72,8 @@ std::optional<qint64> ChosenTreadWidth(int index, const QString& entry, const QL
 // The chosen entry of the rim diameter list (sComboBox2), as above.
 std::optional<double> ChosenRimDiameter(int index, const QString& entry, const QLocale& locale = QLocale());
 
-// ---- The SQL written from a filter: the only place its values become statement text, as decimal numbers
-// the program formats itself.
+// ---- The SQL written from a filter: the only place its values become statement text, as numbers the
+// program formats itself (the size search's clause is SizeSearchClause's, written the same way).
 
 // " and p_makers.nid_site in (0,2,3,4,6,5)" with all makers Down; "(0)" with none, which matches nothing (no
 // maker has id 0).
