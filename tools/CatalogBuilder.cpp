@@ -4,8 +4,8 @@
 #include "IscStatus.h"
 #include "SeatUsers.h"
 #include "SourceFiles.h"
-#include "browser/PatternDetails.h"
-#include "browser/SizeLists.h"
+#include "tyres/PatternDetails.h"
+#include "tyres/SizeLists.h"
 #include "update/EditionInfo.h"
 
 #include <QDir>
@@ -102,7 +102,7 @@ const char* const kSchema[] = {
     // place of those statements, which walk every size): nlist 1 widths, 2 diameters, npos the row's place.
     "CREATE TABLE k_sizelists (nlist SMALLINT NOT NULL, npos INTEGER NOT NULL, cnm_ProtWidth VARCHAR(20),"
     " ndisksize NUMERIC(6,1), PRIMARY KEY (nlist, npos))",
-    // What makes the catalogue a dealer's own (browser/CatalogProfileReader.h); left empty, the program
+    // What makes the catalogue a dealer's own (query/CatalogProfileReader.h); left empty, the program
     // shows its built-in dealer, bars and logos.
     "CREATE TABLE k_dealer (ckey VARCHAR(40) NOT NULL PRIMARY KEY, cvalue VARCHAR(4000))",
     "CREATE TABLE k_filterbar (nbar SMALLINT NOT NULL, nslot SMALLINT NOT NULL, nid INTEGER NOT NULL,"

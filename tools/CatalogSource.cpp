@@ -1,10 +1,10 @@
 #include "CatalogSource.h"
 
 #include "SourceFiles.h"
-#include "browser/PatternQuery.h"
-#include "browser/TyreSize.h"
 #include "common/Brands.h"
 #include "common/uGlobal.h"
+#include "query/PatternQuery.h"
+#include "tyres/TyreSize.h"
 
 #include <QDir>
 #include <QFile>
@@ -321,7 +321,14 @@ QString PictureNameProblem(const QString& name) {
 }
 
 QString TreadWidthNumber(const QString& protWidth) {
-    return StoredTreadWidth(protWidth);
+    const std::optional<qint64> hundredths = TreadWidthHundredths(protWidth);
+    if (!hundredths)
+        return QString();
+    const QString number =
+        QStringLiteral("%1.%2").arg(*hundredths / 100).arg(*hundredths % 100, 2, 10, QLatin1Char('0'));
+    // A width written in millimetres keeps the three decimals of the column, as catalogues always had it.
+    return protWidth.trimmed().section(QLatin1Char('.'), 0, 0).toLongLong() >= 100 ? number + QLatin1Char('0')
+                                                                                   : number;
 }
 
 namespace {

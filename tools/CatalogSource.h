@@ -197,7 +197,7 @@ QString PictureNameProblem(const QString& name);
 // `sizesPerPattern` sizes each.
 CatalogSource SyntheticCatalog(int patterns, int sizesPerPattern);
 
-// nprotwidth from a tread width text: below 100 inches × 2.54 rounded to two decimals, else millimetres.
-// Returns the exact decimal text ("42.93", "405.000") or an empty string when the text is no decimal with at
-// most three decimals and seven whole digits.
+// nprotwidth from a tread width text as the builder binds it: the number of TreadWidthHundredths, the rule
+// the catalogue's width filter looks for, as exact decimal text ("42.93", "405.000"); an empty string when
+// the text is no decimal with at most three decimals and seven whole digits.
 QString TreadWidthNumber(const QString& protWidth);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PatternQuery.h"
+#include "query/PatternQuery.h"
 
 #include <QString>
 #include <QVector>
@@ -18,26 +18,6 @@ class QWidget;
 class TDataSource;
 class TFieldColumnsModel;
 class TGridColumn;
-
-// The filter of the pattern list as the browser owns it: the SQL texts that the last refresh made of the
-// filter bar (maker tags, category lists, width, diameter; the archive clause goes into the statement). The
-// sizes of the shown pattern are filtered by the same width and diameter; the sizes the size search found are
-// marked among them.
-struct PatternFilter {
-    QString MakerFilterSql;
-    QString CategoryFilterSql;
-    QString WidthFilterSql;
-    QString DiameterFilterSql;
-    SizeSearch Search;
-
-    void Take(const PatternQuery& query) {
-        MakerFilterSql = query.MakerFilterSql;
-        CategoryFilterSql = query.CategoryFilterSql;
-        WidthFilterSql = query.WidthFilterSql;
-        DiameterFilterSql = query.DiameterFilterSql;
-        Search = query.Search;
-    }
-};
 
 // The main window as the pattern browser sees it: the filter bar it reads, the list it fills, and the few
 // window operations it starts. The window fills one in; the browser does not know the window's type.

@@ -1,12 +1,13 @@
 #include "PatternBrowser.h"
 
-#include "CatalogLayout.h"
 #include "PatternDetailsView.h"
-#include "PatternQuery.h"
-#include "SizeLists.h"
 #include "common/uGlobal.h"
 #include "data/DataSet.h"
 #include "data/uPDB.h"
+#include "query/CatalogLayout.h"
+#include "query/PatternQuery.h"
+#include "tyres/SizeLists.h"
+#include "tyres/TyreSize.h"
 #include "widgets/FormWidgets.h"
 #include "widgets/GridColumns.h"
 
@@ -37,21 +38,24 @@ public:
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
-PatternFilterState ReadFilterState(const TPatternListView& f) {
-    PatternFilterState s;
-    for (int i = 0; i < 5; ++i) {
-        s.makerDown[i] = f.makerButtons[i]->isChecked();
-        s.applicationDown[i] = f.applicationButtons[i]->isChecked();
+// The filter bar as it stands, read once: the refresh and the sizes of the shown pattern both go by it.
+PatternFilter ReadFilterState(const TPatternListView& f) {
+    std::array<bool, 5> makerDown{};
+    std::array<bool, 5> applicationDown{};
+    for (std::size_t i = 0; i < 5; ++i) {
+        makerDown[i] = f.makerButtons[i]->isChecked();
+        applicationDown[i] = f.applicationButtons[i]->isChecked();
     }
-    s.widthIndex = f.widths->currentIndex();
-    s.widthEntry = f.widths->itemText(s.widthIndex);
-    s.diameterIndex = f.diameters->currentIndex();
-    s.diameterEntry = f.diameters->itemText(s.diameterIndex);
-    s.includeDiscontinued = f.archive->isChecked();
+    PatternFilter filter;
+    SetFilterBars(filter, makerDown, applicationDown, CurrentCatalogProfile());
+    filter.treadWidth =
+        ChosenTreadWidth(f.widths->currentIndex(), f.widths->itemText(f.widths->currentIndex()));
+    filter.rimDiameter =
+        ChosenRimDiameter(f.diameters->currentIndex(), f.diameters->itemText(f.diameters->currentIndex()));
+    filter.includeDiscontinued = f.archive->isChecked();
     if (f.sizeSearch)
-        s.sizeSearch = f.sizeSearch->text();
-    SetFilterBars(s, CurrentCatalogProfile());
-    return s;
+        filter.search = MakeSizeSearch(f.sizeSearch->text());
+    return filter;
 }
 
 } // namespace
@@ -165,17 +169,16 @@ void TPatternBrowser::RefreshOnce() {
     m_patternShown = false;
     WaitCursor wait;
     f.sizesArea->hide();
-    const PatternQuery query = BuildPatternQuery(ReadFilterState(f));
-    m_filter.Take(query);
+    m_filter = ReadFilterState(f);
     // The search field's text has been read: a pending search would find nothing new.
     m_sizeSearchTimer->stop();
-    ShowSizeSearchState(query.Search);
+    ShowSizeSearchState(m_filter.search);
 
     // Where the catalogue keeps the columns the statement names without a table does not change while it
     // is open: read once, at the first refresh after the connection.
     if (!m_listForm)
         m_listForm = ReadPatternListForm(*pDB);
-    std::unique_ptr<TDataSource> source = pDB->OpenDataSource(PatternListSql(query, *m_listForm));
+    std::unique_ptr<TDataSource> source = pDB->OpenDataSource(PatternListSql(m_filter, *m_listForm));
     f.patternColumns->setSourceModel(source ? source->model() : nullptr);
     if (source)
         connect(source.get(), &TDataSource::DataChange, this, &TPatternBrowser::PatternListDataChange);
@@ -384,8 +387,8 @@ void TPatternBrowser::RunSizeSearch() {
     const SizeSearch search = MakeSizeSearch(m_view.sizeSearch->text());
     ShowSizeSearchState(search);
     // Another notation of the same size, a text that is still no size, or one more blank: nothing to query.
-    if (SizeSearchClause(search) == SizeSearchClause(m_filter.Search)) {
-        m_filter.Search = search;
+    if (SizeSearchClause(search) == SizeSearchClause(m_filter.search)) {
+        m_filter.search = search;
         return;
     }
     const bool typing = m_view.window->focusWidget() == m_view.sizeSearch;

@@ -47,7 +47,7 @@ public:
 
     // The pattern list's data source of the last refresh (null before the first one).
     TDataSource* PatternSource() const { return m_patternSource.get(); }
-    // The filter texts of the last refresh; tests may set them.
+    // The filter of the last refresh, which the shown pattern's sizes follow; tests may set it.
     const PatternFilter& Filter() const { return m_filter; }
     PatternFilter& Filter() { return m_filter; }
     // A pattern's details are shown (until the next refresh).

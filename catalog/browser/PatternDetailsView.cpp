@@ -1,8 +1,6 @@
 #include "PatternDetailsView.h"
 
 #include "PatternBrowser.h"
-#include "PatternDetails.h"
-#include "TyreSize.h"
 #include "common/Dealer.h"
 #include "common/Errors.h"
 #include "common/uGlobal.h"
@@ -10,6 +8,9 @@
 #include "data/uPDB.h"
 #include "order/Basket.h"
 #include "printing/SheetSources.h"
+#include "query/PatternQuery.h"
+#include "tyres/PatternDetails.h"
+#include "tyres/TyreSize.h"
 #include "widgets/FormStyles.h"
 #include "widgets/GridColumns.h"
 
@@ -92,8 +93,7 @@ void TPatternDetailsView::LoadPatternDetails() {
 
     f.archiveNote->setVisible(discontinued);
 
-    m_sizesSource = pDB->OpenDataSource(
-        PatternSizesSql(key, f.filter().WidthFilterSql, f.filter().DiameterFilterSql, archiveSql));
+    m_sizesSource = pDB->OpenDataSource(ShownPatternSizesSql(key, f.filter(), archiveSql));
     f.sizes->removeRows(0, f.sizes->rowCount());
     m_focusedSizeRow = 0;
     if (m_sizesSource && m_sizesSource->hasDataSet()) {
@@ -212,7 +212,7 @@ void TPatternDetailsView::FillSizeRow(const TDataSource& sizes, int row, const Q
         ReadOnlyItem(orderText),
     };
     items[0]->setData(int(Qt::AlignCenter), Qt::TextAlignmentRole);
-    const SizeSearch& search = f.filter().Search;
+    const SizeSearch& search = f.filter().search;
     if (SizeMatchesSearch(search, field("nprotwidth"), field("ndisksize"), field("cnm_size").toString()))
         MarkSearchMatch(items, search.text.simplified());
     f.sizes->appendRow(items);

@@ -1,9 +1,9 @@
 #include "uMain.h"
 
 #include "MediaCheck.h"
-#include "browser/CatalogProfileReader.h"
+#include "query/CatalogProfileReader.h"
 #include "browser/PatternBrowser.h"
-#include "browser/PatternDetails.h"
+#include "tyres/PatternDetails.h"
 #include "browser/PatternDetailsView.h"
 #include "common/Brands.h"
 #include "common/Dealer.h"

@@ -16,18 +16,19 @@
 //   clicking filters and patterns for 10 s: operations a second, p50 and p95; then the server's memory for
 //   100 idle seats, as the program leaves them and with the pattern list's cursor held open as it once was.
 //   The seat user KALVERO_SEAT with KALVERO_SEAT_PASSWORD; the server's pid in KALVERO_SERVER_PID)
+#include "../browser/ReferenceStatements.h"
 #include "CatalogBuilder.h"
 #include "browser/PatternBrowser.h"
-#include "browser/PatternDetails.h"
-#include "browser/PatternQuery.h"
-#include "browser/SizeLists.h"
 #include "common/uGlobal.h"
 #include "data/CatalogSettings.h"
 #include "data/EmbeddedEngine.h"
 #include "data/uPDB.h"
 #include "platform/RuntimeDir.h"
+#include "query/PatternQuery.h"
 #include "shell/StartSequence.h"
 #include "shell/uMain.h"
+#include "tyres/PatternDetails.h"
+#include "tyres/SizeLists.h"
 #include "widgets/FormStyles.h"
 #include "widgets/FormWidgets.h"
 #include "widgets/KalveroApplication.h"
@@ -521,31 +522,32 @@ int main(int argc, char** argv) {
     auto row = [](const char* what, double reference, double form, double program) {
         std::printf("  %-38s %9.2f ms %12.2f ms %14.2f ms\n", what, reference, form, program);
     };
-    PatternFilterState typical;
-    PatternFilterState archive;
+    FilterBar typical;
+    FilterBar archive;
     archive.includeDiscontinued = true;
-    PatternFilterState oneWidth; // a width and a diameter chosen
+    FilterBar oneWidth; // a width and a diameter chosen
     const QStringList widths = WidthListEntries(*pDB);
     const QStringList diameters = DiameterListEntries(*pDB);
     oneWidth.widthIndex = widths.size() > 3 ? 3 : 0;
     oneWidth.widthEntry = widths.value(oneWidth.widthIndex);
     oneWidth.diameterIndex = diameters.size() > 5 ? 5 : 0;
     oneWidth.diameterEntry = diameters.value(oneWidth.diameterIndex);
-    PatternFilterState sizeSearch; // a size typed in the search field: itself and its metric equivalents
+    FilterBar sizeSearch; // a size typed in the search field: itself and its metric equivalents
     sizeSearch.sizeSearch = QStringLiteral("16.9R28");
-    PatternFilterState metricSearch;
+    FilterBar metricSearch;
     metricSearch.sizeSearch = QStringLiteral("420/70R28");
     struct Case {
         const char* name;
-        PatternFilterState state;
+        FilterBar state;
     };
     for (const Case& c :
          {Case{"refresh, all makers and applications", typical}, Case{"refresh, with discontinued", archive},
           Case{"refresh, a width and a diameter", oneWidth}, Case{"refresh, size search 16.9R28", sizeSearch},
           Case{"refresh, size search 420/70R28", metricSearch}}) {
-        const PatternQuery q = BuildPatternQuery(c.state);
-        const double reference = MedianMs(runs, [&] { RunBare(q.Sql); });
-        const double form = MedianMs(runs, [&] { RunBare(PatternListSql(q)); });
+        const QString referenceSql = ReferencePatternListSql(c.state, QLocale());
+        const QString formSql = PatternListSql(FilterOf(c.state, QLocale()));
+        const double reference = MedianMs(runs, [&] { RunBare(referenceSql); });
+        const double form = MedianMs(runs, [&] { RunBare(formSql); });
         fMain->Controls().sComboBox1->setCurrentIndex(c.state.widthIndex);
         fMain->Controls().sComboBox2->setCurrentIndex(c.state.diameterIndex);
         fMain->Controls().cbDismissed->setChecked(c.state.includeDiscontinued);
@@ -573,7 +575,7 @@ int main(int argc, char** argv) {
     {
         const QString key = QStringLiteral("SYN-00002");
         const QString archiveSql = ArchiveMatchSql(QVariant());
-        const double reference = MedianMs(runs, [&] { RunBare(SizesSql(key, {}, {}, archiveSql)); });
+        const double reference = MedianMs(runs, [&] { RunBare(ReferenceSizesSql(key, {}, {}, archiveSql)); });
         const double form = MedianMs(runs, [&] { RunBare(PatternSizesSql(key, {}, {}, archiveSql)); });
         int next = 0; // another row each time: choosing the row already shown loads nothing
         const double program = MedianMs(runs, [&] { choose(1 + next++ % 5); });

@@ -1,9 +1,10 @@
 // The browser's statements run against a real catalogue built by the catalogue builder.
+#include "ReferenceStatements.h"
 #include "TestSupport.h"
-#include "browser/PatternDetails.h"
-#include "browser/PatternQuery.h"
-#include "browser/SizeLists.h"
 #include "data/uPDB.h"
+#include "query/PatternQuery.h"
+#include "tyres/PatternDetails.h"
+#include "tyres/SizeLists.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -31,18 +32,21 @@ private:
     QTemporaryDir m_dir;
     std::unique_ptr<TpDB> m_db;
 
-    QStringList listed(const PatternFilterState& state, const QLocale& locale) {
-        const PatternQuery q = BuildPatternQuery(state, locale);
-        auto ds = m_db->OpenQuery(q.Sql);
+    QStringList listed(const FilterBar& bar, const QLocale& locale) {
+        auto ds = m_db->OpenQuery(PatternListSql(FilterOf(bar, locale)));
         QStringList rows;
         for (; ds && !ds->eof(); ds->next())
             rows << ds->asString(QStringLiteral("cnm_maker")) + QLatin1Char('|') +
                         ds->asString(QStringLiteral("cnm_protector0"));
         return rows;
     }
+    // The sizes of a pattern under a chosen width and diameter entry ("" for "Все").
     QStringList sizeIds(const QString& name, const QString& width, const QString& diameter,
                         const QVariant& narchive) {
-        auto ds = m_db->OpenQuery(SizesSql(PatternKey(name), width, diameter, ArchiveMatchSql(narchive)));
+        PatternFilter filter;
+        filter.treadWidth = ChosenTreadWidth(width.isEmpty() ? 0 : 1, width, kComma);
+        filter.rimDiameter = ChosenRimDiameter(diameter.isEmpty() ? 0 : 1, diameter, kComma);
+        auto ds = m_db->OpenQuery(ShownPatternSizesSql(PatternKey(name), filter, ArchiveMatchSql(narchive)));
         QStringList ids;
         for (; ds && !ds->eof(); ds->next())
             ids << ds->asString(QStringLiteral("nid_size"));
@@ -135,7 +139,7 @@ private slots:
         QFETCH(QString, diameter);
         QFETCH(bool, archive);
         QFETCH(QStringList, rows);
-        PatternFilterState s;
+        FilterBar s;
         for (int i = 0; i < 5; ++i) {
             s.makerDown[i] = makers[i];
             s.applicationDown[i] = applications[i];
@@ -149,8 +153,7 @@ private slots:
     }
 
     void patternListFields() {
-        const PatternQuery q = BuildPatternQuery(PatternFilterState{}, kComma);
-        auto ds = m_db->OpenQuery(q.Sql);
+        auto ds = m_db->OpenQuery(PatternListSql(PatternFilter{}));
         QVERIFY(ds && !ds->eof());
         // Field names as the details read them, without regard to case.
         QCOMPARE(ds->asString(QStringLiteral("cnm_protector")), QStringLiteral("TM900 High Power"));
@@ -200,7 +203,9 @@ private slots:
                          quarter);
             QStringList missed;
             for (int i = 1; i < entries.size(); ++i) {
-                const QString clause = WidthFilterClause(i, entries.at(i), locale);
+                PatternFilter filter;
+                filter.treadWidth = ChosenTreadWidth(i, entries.at(i), locale);
+                const QString clause = WidthFilterSql(filter);
                 if (db->QueryInt(QStringLiteral("select count(*) from p_size where 1=1") + clause) != 1)
                     missed << entries.at(i) + clause;
             }
@@ -222,9 +227,9 @@ private slots:
         QTest::addColumn<QString>("diameter");
         QTest::addColumn<QVariant>("narchive");
         QTest::addColumn<QStringList>("ids");
-        const QString w115 = WidthFilterClause(1, QStringLiteral("11,5\""), kComma);
-        const QString w169 = WidthFilterClause(1, QStringLiteral("16,9\""), kComma);
-        const QString d153 = DiameterFilterClause(1, QStringLiteral("15,3\""));
+        const QString w115 = QStringLiteral("11,5\"");
+        const QString w169 = QStringLiteral("16,9\"");
+        const QString d153 = QStringLiteral("15,3\"");
         QTest::newRow("one name, both makers' sizes")
             << "Twin" << QString() << QString() << QVariant() << QStringList{"8", "9"};
         QTest::newRow("width and diameter match")
@@ -251,8 +256,8 @@ private slots:
     }
 
     void sizesRowValues() {
-        auto ds = m_db->OpenQuery(SizesSql(PatternKey(QStringLiteral("Nokian's TRI 2")), QString(), QString(),
-                                           ArchiveMatchSql({})));
+        auto ds = m_db->OpenQuery(ShownPatternSizesSql(PatternKey(QStringLiteral("Nokian's TRI 2")),
+                                                       PatternFilter{}, ArchiveMatchSql({})));
         QVERIFY(ds && !ds->eof());
         // NULL markings give empty parts; every part is followed by a blank.
         QCOMPARE(ds->asString(QStringLiteral("prop")), QStringLiteral("156L   M+S "));

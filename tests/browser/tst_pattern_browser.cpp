@@ -78,10 +78,10 @@ private slots:
         QCOMPARE(w.ListedPatterns(),
                  (QStringList{"Trelleborg|TM900 High Power", "Goodyear|Optitrac DT812", "Michelin|Twin",
                               "Belshina|Бел-89", "Nokian|Nokian's TRI 2", "Nokian|Twin"}));
-        QCOMPARE(fMain->Browser()->Filter().MakerFilterSql,
+        QCOMPARE(MakerFilterSql(fMain->Browser()->Filter()),
                  QStringLiteral(" and p_makers.nid_site in (0,2,3,4,6,5)"));
-        QVERIFY(fMain->Browser()->Filter().WidthFilterSql.isEmpty() &&
-                fMain->Browser()->Filter().DiameterFilterSql.isEmpty());
+        QVERIFY(WidthFilterSql(fMain->Browser()->Filter()).isEmpty() &&
+                DiameterFilterSql(fMain->Browser()->Filter()).isEmpty());
         QVERIFY(!fMain->Controls().Panel2->isHidden());
         QVERIFY(fMain->Controls().Panel19->isHidden());
         QVERIFY(!fMain->Browser()->PatternShown());
@@ -132,7 +132,7 @@ private slots:
     void makerAndApplicationButtons() {
         MainWindowFixture w(m_catalog);
         Click(fMain->Controls().ToolButton14); // Nokian up
-        QCOMPARE(fMain->Browser()->Filter().MakerFilterSql,
+        QCOMPARE(MakerFilterSql(fMain->Browser()->Filter()),
                  QStringLiteral(" and p_makers.nid_site in (0,2,3,4,5)"));
         QCOMPARE(fMain->Controls().lblOn14->text(), QStringLiteral("показать"));
         QVERIFY(!w.ListedPatterns().join(',').contains(QLatin1String("Nokian|")));
@@ -144,7 +144,7 @@ private slots:
         for (QToolButton* b : {fMain->Controls().ToolButton16, fMain->Controls().ToolButton17,
                                fMain->Controls().ToolButton19, fMain->Controls().ToolButton20})
             Click(b);
-        QCOMPARE(fMain->Browser()->Filter().CategoryFilterSql,
+        QCOMPARE(CategoryFilterSql(fMain->Browser()->Filter()),
                  QStringLiteral(" and p_partscat.nid_category in (0,11)"));
         QCOMPARE(w.ListedPatterns(), QStringList{"Nokian|Nokian's TRI 2"});
         QVERIFY(w.errors.isEmpty());
@@ -156,7 +156,7 @@ private slots:
              {fMain->Controls().ToolButton10, fMain->Controls().ToolButton12, fMain->Controls().ToolButton13,
               fMain->Controls().ToolButton14, fMain->Controls().ToolButton15})
             Click(b);
-        QCOMPARE(fMain->Browser()->Filter().MakerFilterSql, QStringLiteral(" and p_makers.nid_site in (0)"));
+        QCOMPARE(MakerFilterSql(fMain->Browser()->Filter()), QStringLiteral(" and p_makers.nid_site in (0)"));
         QVERIFY(fMain->Controls().Panel2->isHidden());
         QVERIFY(!fMain->Controls().Label1->isHidden());
         QVERIFY(fMain->Controls().Label1->text().startsWith(QStringLiteral("Ничего не найдено.")));
@@ -187,13 +187,13 @@ private slots:
                                       "405 мм", "600 мм"}));
 
         ChooseEntry(fMain->Controls().sComboBox1, QStringLiteral("16,9\""));
-        QCOMPARE(fMain->Browser()->Filter().WidthFilterSql,
+        QCOMPARE(WidthFilterSql(fMain->Browser()->Filter()),
                  QStringLiteral(" and p_size.nprotwidth = 42.930"));
         QCOMPARE(w.ListedPatterns(), QStringList{"Trelleborg|TM900 High Power"});
 
         ChooseEntry(fMain->Controls().sComboBox1, QStringLiteral("Все"));
         ChooseEntry(fMain->Controls().sComboBox2, QStringLiteral("15,3\""));
-        QCOMPARE(fMain->Browser()->Filter().DiameterFilterSql,
+        QCOMPARE(DiameterFilterSql(fMain->Browser()->Filter()),
                  QStringLiteral(" and p_size.nDiskSize = 15.3"));
         QCOMPARE(w.ListedPatterns(), (QStringList{"Michelin|Twin", "Nokian|Twin"}));
     }
@@ -409,7 +409,7 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(deepest, 1);
         QCOMPARE(refreshes, 2);
-        QCOMPARE(fMain->Browser()->Filter().MakerFilterSql,
+        QCOMPARE(MakerFilterSql(fMain->Browser()->Filter()),
                  QStringLiteral(" and p_makers.nid_site in (0,2,3,4,5)"));
         QCOMPARE(fMain->Controls().lblOn14->text(), QStringLiteral("показать"));
         QVERIFY(!w.ListedPatterns().join(',').contains(QLatin1String("Nokian|")));

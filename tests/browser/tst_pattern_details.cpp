@@ -1,5 +1,5 @@
-#include "browser/PatternDetails.h"
 #include "common/Errors.h"
+#include "tyres/PatternDetails.h"
 
 #include <QBuffer>
 #include <QFile>

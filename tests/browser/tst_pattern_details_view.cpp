@@ -174,7 +174,7 @@ private slots:
         QVERIFY(w.errors.isEmpty());
 
         // No size matches: the table is empty and keeps the column set the last pattern left.
-        fMain->Browser()->Filter().WidthFilterSql = QStringLiteral(" and p_size.nprotwidth = 1.000");
+        fMain->Browser()->Filter().treadWidth = 100; // 1.00 mm: no size is that narrow
         QVERIFY(w.ChoosePattern(QStringLiteral("TM900")));
         QCOMPARE(fMain->Controls().cxGrid1TableView1->rowCount(), 0);
         QVERIFY(fMain->Controls().pnlMessArhive->isHidden());

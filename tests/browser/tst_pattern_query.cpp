@@ -1,5 +1,6 @@
-#include "browser/PatternQuery.h"
+#include "ReferenceStatements.h"
 #include "common/Errors.h"
+#include "query/PatternQuery.h"
 
 #include <QtTest>
 
@@ -32,10 +33,11 @@ private slots:
             "p_picture.narchive, nid_brand, p_picture.nID_maker  order by "
             "p_picture.narchive,p_site.nid_site, "
             "p_picture.cnm_protector ");
-        const PatternQuery q = BuildPatternQuery(PatternFilterState{}, kComma);
-        QCOMPARE(q.Sql, expected);
-        QVERIFY(q.WidthFilterSql.isEmpty());
-        QVERIFY(q.DiameterFilterSql.isEmpty());
+        // The program writes it for a catalogue only the reference fits; the tests compare with theirs.
+        QCOMPARE(PatternListSql(PatternFilter{}, PatternListForm::Reference), expected);
+        QCOMPARE(ReferencePatternListSql(FilterBar{}, kComma), expected);
+        QVERIFY(WidthFilterSql(PatternFilter{}).isEmpty());
+        QVERIFY(DiameterFilterSql(PatternFilter{}).isEmpty());
     }
 
     void makerAndCategoryClauses_data() {
@@ -67,16 +69,34 @@ private slots:
         QFETCH(QVector<bool>, applications);
         QFETCH(QString, makerClause);
         QFETCH(QString, categoryClause);
-        PatternFilterState s;
+        FilterBar bar;
         for (int i = 0; i < 5; ++i) {
-            s.makerDown[i] = makers[i];
-            s.applicationDown[i] = applications[i];
+            bar.makerDown[i] = makers[i];
+            bar.applicationDown[i] = applications[i];
         }
-        const PatternQuery q = BuildPatternQuery(s, kComma);
-        QCOMPARE(q.MakerFilterSql, makerClause);
-        QCOMPARE(q.CategoryFilterSql, categoryClause);
-        QVERIFY(
-            q.Sql.contains(QStringLiteral("    ") + makerClause + QStringLiteral("    ") + categoryClause));
+        const PatternFilter filter = FilterOf(bar, kComma);
+        QCOMPARE(MakerFilterSql(filter), makerClause);
+        QCOMPARE(CategoryFilterSql(filter), categoryClause);
+        const QString reference = PatternListSql(filter, PatternListForm::Reference);
+        QVERIFY(reference.contains(QStringLiteral("    ") + makerClause + QStringLiteral("    ") +
+                                   categoryClause));
+        QCOMPARE(reference, ReferencePatternListSql(bar, kComma));
+    }
+
+    // A catalogue's own bars: each slot's maker id and categories, an unused slot's button counting as up.
+    void catalogueBars() {
+        CatalogProfile profile = CatalogProfile::Builtin();
+        profile.makers[0].id = 12;
+        profile.makers[3].used = false;
+        profile.applications[1].categories = {40, 7};
+        profile.applications[4].used = false;
+        PatternFilter filter;
+        SetFilterBars(filter, {true, true, true, true, false}, {false, true, true, true, true}, profile);
+        QCOMPARE(filter.makers, (QVector<int>{12, 3, 4}));
+        QCOMPARE(filter.categories, (QVector<int>{40, 7, 11, 3, 19}));
+        QCOMPARE(MakerFilterSql(filter), QStringLiteral(" and p_makers.nid_site in (0,12,3,4)"));
+        QCOMPARE(CategoryFilterSql(filter),
+                 QStringLiteral(" and p_partscat.nid_category in (0,40,7,11,3,19)"));
     }
 
     void sizeClauses_data() {
@@ -117,16 +137,23 @@ private slots:
         QFETCH(QString, diameter);
         QFETCH(QString, widthClause);
         QFETCH(QString, diameterClause);
-        PatternFilterState s;
-        s.widthIndex = 3;
-        s.widthEntry = width;
-        s.diameterIndex = 2;
-        s.diameterEntry = diameter;
-        const PatternQuery q = BuildPatternQuery(s, locale);
-        QCOMPARE(q.WidthFilterSql, widthClause);
-        QCOMPARE(q.DiameterFilterSql, diameterClause);
-        QVERIFY(q.Sql.contains(QStringLiteral("    ") + widthClause + QStringLiteral("    ") +
-                               diameterClause + QStringLiteral("        and p_picture.narchive is null ")));
+        FilterBar bar;
+        bar.widthIndex = 3;
+        bar.widthEntry = width;
+        bar.diameterIndex = 2;
+        bar.diameterEntry = diameter;
+        const PatternFilter filter = FilterOf(bar, locale);
+        QCOMPARE(WidthFilterSql(filter), widthClause);
+        QCOMPARE(DiameterFilterSql(filter), diameterClause);
+        const QString reference = PatternListSql(filter, PatternListForm::Reference);
+        QVERIFY(reference.contains(QStringLiteral("    ") + widthClause + QStringLiteral("    ") +
+                                   diameterClause +
+                                   QStringLiteral("        and p_picture.narchive is null ")));
+        QCOMPARE(reference, ReferencePatternListSql(bar, locale));
+        // The shown pattern's sizes follow the same two clauses.
+        QVERIFY(
+            ShownPatternSizesSql(QStringLiteral("X"), filter, QString())
+                .contains(QStringLiteral("    ") + widthClause + QStringLiteral("    ") + diameterClause));
     }
 
     void roundsHalfToEven_data() {
@@ -143,43 +170,51 @@ private slots:
     void roundsHalfToEven() {
         QFETCH(QString, entry);
         QFETCH(QString, clause);
-        QCOMPARE(WidthFilterClause(1, entry, kComma), clause);
+        PatternFilter filter;
+        filter.treadWidth = ChosenTreadWidth(1, entry, kComma);
+        QCOMPARE(WidthFilterSql(filter), clause);
     }
 
     void allEntryAndArchive() {
-        PatternFilterState s;
-        s.widthEntry = QStringLiteral("16,9\""); // index 0 ("Все"): the text is never read
-        s.diameterEntry = QStringLiteral("24\"");
-        s.includeDiscontinued = true;
-        const PatternQuery q = BuildPatternQuery(s, kComma);
-        QVERIFY(q.WidthFilterSql.isEmpty());
-        QVERIFY(q.DiameterFilterSql.isEmpty());
-        QVERIFY(q.ArchiveSql.isEmpty());
-        QVERIFY(!q.Sql.contains(QLatin1String("narchive is null")));
-        QVERIFY(q.Sql.contains(QStringLiteral("15,18)              group by")));
+        FilterBar bar;
+        bar.widthEntry = QStringLiteral("16,9\""); // index 0 ("Все"): the text is never read
+        bar.diameterEntry = QStringLiteral("24\"");
+        bar.includeDiscontinued = true;
+        const PatternFilter filter = FilterOf(bar, kComma);
+        QVERIFY(!filter.treadWidth && !filter.rimDiameter);
+        QVERIFY(WidthFilterSql(filter).isEmpty());
+        QVERIFY(DiameterFilterSql(filter).isEmpty());
+        QVERIFY(ArchiveFilterSql(filter).isEmpty());
+        const QString reference = PatternListSql(filter, PatternListForm::Reference);
+        QVERIFY(!reference.contains(QLatin1String("narchive is null")));
+        QVERIFY(reference.contains(QStringLiteral("15,18)              group by")));
+        QCOMPARE(reference, ReferencePatternListSql(bar, kComma));
     }
 
     void malformedWidthThrows() {
-        QVERIFY_THROWS_EXCEPTION(ECatalogError, WidthFilterClause(1, QStringLiteral("abc\""), kComma));
+        QVERIFY_THROWS_EXCEPTION(ECatalogError, ChosenTreadWidth(1, QStringLiteral("abc\""), kComma));
+        QVERIFY_THROWS_EXCEPTION(ECatalogError, ChosenRimDiameter(1, QStringLiteral("abc\""), kComma));
     }
 
     // A size search adds its clause after the diameter's, in both statement forms; a text that is no size
     // leaves the statements as they are.
     void sizeSearchClauseInBothForms() {
-        PatternFilterState state;
-        const PatternQuery plain = BuildPatternQuery(state, kComma);
-        state.sizeSearch = QStringLiteral("abc");
-        QCOMPARE(BuildPatternQuery(state, kComma).Sql, plain.Sql);
-        QCOMPARE(PatternListSql(BuildPatternQuery(state, kComma)), PatternListSql(plain));
-        state.sizeSearch = QStringLiteral("16.9R28");
-        const PatternQuery q = BuildPatternQuery(state, kComma);
-        QCOMPARE(q.SizeSearchSql, SizeSearchClause(MakeSizeSearch(QStringLiteral("16.9R28"))));
-        QVERIFY(q.Search.active());
-        const QString inserted = QStringLiteral("    ") + q.SizeSearchSql;
-        QVERIFY(q.Sql.contains(inserted + QStringLiteral("    ") + q.ArchiveSql));
-        QCOMPARE(QString(q.Sql).remove(inserted), plain.Sql);
+        FilterBar bar;
+        const PatternFilter plain = FilterOf(bar, kComma);
+        const QString plainReference = PatternListSql(plain, PatternListForm::Reference);
+        bar.sizeSearch = QStringLiteral("abc");
+        QCOMPARE(PatternListSql(FilterOf(bar, kComma), PatternListForm::Reference), plainReference);
+        QCOMPARE(PatternListSql(FilterOf(bar, kComma)), PatternListSql(plain));
+        bar.sizeSearch = QStringLiteral("16.9R28");
+        const PatternFilter filter = FilterOf(bar, kComma);
+        QVERIFY(filter.search.active());
+        const QString inserted = QStringLiteral("    ") + SizeSearchClause(MakeSizeSearch(bar.sizeSearch));
+        const QString reference = PatternListSql(filter, PatternListForm::Reference);
+        QVERIFY(reference.contains(inserted + QStringLiteral("    ") + ArchiveFilterSql(filter)));
+        QCOMPARE(QString(reference).remove(inserted), plainReference);
+        QCOMPARE(reference, ReferencePatternListSql(bar, kComma));
         // The program's form joins the sizes, as for a chosen width.
-        const QString form = PatternListSql(q);
+        const QString form = PatternListSql(filter);
         QVERIFY(form.contains(QStringLiteral("p_site, p_size")));
         QVERIFY(form.contains(inserted));
     }
@@ -212,8 +247,8 @@ private slots:
         QFETCH(int, form);
         QCOMPARE(int(ChoosePatternListForm(makerShort, brand)), form);
         // The reference form is the reference statement itself.
-        const PatternQuery q = BuildPatternQuery(PatternFilterState{}, kComma);
-        QCOMPARE(PatternListSql(q, PatternListForm::Reference), q.Sql);
+        QCOMPARE(PatternListSql(PatternFilter{}, PatternListForm::Reference),
+                 ReferencePatternListSql(FilterBar{}, kComma));
     }
 
     void toggleLabel() {

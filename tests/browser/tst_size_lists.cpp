@@ -1,4 +1,6 @@
-#include "browser/SizeLists.h"
+#include "CatalogSource.h"
+#include "tyres/SizeLists.h"
+#include "tyres/TyreSize.h"
 
 #include <QtTest>
 
@@ -71,6 +73,40 @@ private slots:
         QFETCH(double, value);
         QFETCH(QString, entry);
         QCOMPARE(DiameterEntry(value, locale), entry);
+        // Read back, the entry is the number it shows (here the one decimal), which the diameter filter asks
+        // for.
+        QCOMPARE(RimDiameterOfEntry(entry, locale),
+                 std::optional<double>(QString::number(value, 'f', 1).toDouble()));
+    }
+
+    // Every tread width the builder can store, as its source writes it: 1" to 99.75" in quarter inches (on a
+    // quarter the inch width in millimetres lands on a rounding tie: 7.25" is 18.415 mm, stored 18.42) and
+    // millimetre widths. The list's entry for it, read back on either locale, is exactly the number the
+    // builder stores for that width, and the width filter asks for that number.
+    void everyStorableWidthReadsBackAsStored_data() {
+        QTest::addColumn<QString>("stored");
+        const char* const quarterText[] = {"", ".25", ".5", ".75"};
+        for (int quarters = 4; quarters < 100 * 4; ++quarters) {
+            const QString inches = QString::number(quarters / 4) + QLatin1String(quarterText[quarters % 4]);
+            QTest::newRow(qPrintable(inches + QStringLiteral(" inch"))) << inches;
+        }
+        for (int millimetres = 100; millimetres <= 1500; millimetres += 5)
+            QTest::newRow(qPrintable(QStringLiteral("%1 mm").arg(millimetres)))
+                << QString::number(millimetres);
+        for (const char* millimetres : {"405.5", "710.25", "1000.125", "1000.135"})
+            QTest::newRow(millimetres) << QString::fromLatin1(millimetres);
+    }
+    void everyStorableWidthReadsBackAsStored() {
+        QFETCH(QString, stored);
+        const QString builderNumber = TreadWidthNumber(stored);
+        QVERIFY(!builderNumber.isEmpty());
+        const qint64 builderHundredths = qRound64(builderNumber.toDouble() * 100);
+        QCOMPARE(TreadWidthHundredths(stored), std::optional<qint64>(builderHundredths));
+        for (const QLocale& locale : {kComma, kPoint}) {
+            const std::optional<QString> entry = WidthEntry(stored, locale);
+            QVERIFY2(entry, qPrintable(stored));
+            QCOMPARE(TreadWidthOfEntry(*entry, locale), std::optional<qint64>(builderHundredths));
+        }
     }
 };
 

@@ -1,9 +1,10 @@
 // The size search against a real catalogue: which patterns each notation finds, in both statement forms,
 // together with the other filters, and which sizes of a found pattern count as matches.
+#include "ReferenceStatements.h"
 #include "TestSupport.h"
-#include "browser/PatternDetails.h"
-#include "browser/PatternQuery.h"
 #include "data/uPDB.h"
+#include "query/PatternQuery.h"
+#include "tyres/PatternDetails.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -99,16 +100,16 @@ private slots:
         QFETCH(bool, trelleborgDown);
         QFETCH(bool, archive);
         QFETCH(QStringList, found);
-        PatternFilterState state;
+        FilterBar state;
         state.sizeSearch = search;
         state.widthIndex = widthIndex;
         state.widthEntry = widthEntry;
         state.makerDown[0] = trelleborgDown;
         state.includeDiscontinued = archive;
-        const PatternQuery q = BuildPatternQuery(state, QLocale(QLocale::English, QLocale::UnitedStates));
+        const QLocale point(QLocale::English, QLocale::UnitedStates);
         // Ordered by maker id, then name; the reference statement and the one the program runs agree.
-        QCOMPARE(names(PatternListSql(q)), found);
-        QCOMPARE(names(q.Sql), found);
+        QCOMPARE(names(PatternListSql(FilterOf(state, point))), found);
+        QCOMPARE(names(ReferencePatternListSql(state, point)), found);
     }
 
     // The sizes of a found pattern that the sizes table marks: exactly the rows the clause finds.

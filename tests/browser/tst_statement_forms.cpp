@@ -2,12 +2,13 @@
 // order on the demo catalogue, on a small catalogue of awkward rows, on a made-up one and on catalogues made
 // by another tool with the columns in other tables, over many filter combinations. Also the value lists the
 // builder stores against the lists their statements give.
+#include "ReferenceStatements.h"
 #include "TestSupport.h"
-#include "browser/CatalogLayout.h"
-#include "browser/PatternDetails.h"
-#include "browser/PatternQuery.h"
-#include "browser/SizeLists.h"
 #include "data/uPDB.h"
+#include "query/CatalogLayout.h"
+#include "query/PatternQuery.h"
+#include "tyres/PatternDetails.h"
+#include "tyres/SizeLists.h"
 
 #include <QProcess>
 #include <QSqlQuery>
@@ -126,7 +127,7 @@ CatalogSource GeneratedSource() {
 
 struct FilterCase {
     QString name;
-    PatternFilterState state;
+    FilterBar state;
 };
 
 // A table of filter combinations: button sets, the archive box, every width and every diameter alone, and
@@ -136,40 +137,40 @@ QVector<FilterCase> FilterCases(const QStringList& widths, const QStringList& di
     const std::array<bool, 5> none{false, false, false, false, false};
     for (bool archive : {false, true}) {
         const QString a = archive ? QStringLiteral(" +archive") : QString();
-        PatternFilterState s;
+        FilterBar s;
         s.includeDiscontinued = archive;
         cases.append({QStringLiteral("typical") + a, s});
         for (int i = 0; i < 5; ++i) {
-            PatternFilterState m = s;
+            FilterBar m = s;
             m.makerDown[i] = false;
             cases.append({QStringLiteral("maker %1 up").arg(i) + a, m});
-            PatternFilterState one = s;
+            FilterBar one = s;
             one.applicationDown = none;
             one.applicationDown[i] = true;
             cases.append({QStringLiteral("only application %1").arg(i) + a, one});
         }
-        PatternFilterState nothing = s;
+        FilterBar nothing = s;
         nothing.makerDown = none;
         cases.append({QStringLiteral("no maker") + a, nothing});
         for (int w = 1; w < widths.size(); ++w) {
-            PatternFilterState ws = s;
+            FilterBar ws = s;
             ws.widthIndex = w;
             ws.widthEntry = widths[w];
             cases.append({QStringLiteral("width ") + widths[w] + a, ws});
             // Each width with a few diameters, and with one application only.
             for (int d = 1; d < diameters.size(); d += 1 + diameters.size() / 4) {
-                PatternFilterState both = ws;
+                FilterBar both = ws;
                 both.diameterIndex = d;
                 both.diameterEntry = diameters[d];
                 cases.append({QStringLiteral("width %1 diameter %2").arg(widths[w], diameters[d]) + a, both});
             }
-            PatternFilterState narrow = ws;
+            FilterBar narrow = ws;
             narrow.applicationDown = none;
             narrow.applicationDown[w % 5] = true;
             cases.append({QStringLiteral("width %1 application %2").arg(widths[w]).arg(w % 5) + a, narrow});
         }
         for (int d = 1; d < diameters.size(); ++d) {
-            PatternFilterState ds = s;
+            FilterBar ds = s;
             ds.diameterIndex = d;
             ds.diameterEntry = diameters[d];
             cases.append({QStringLiteral("diameter ") + diameters[d] + a, ds});
@@ -223,26 +224,26 @@ private slots:
         QVERIFY(widths.size() > 3 && diameters.size() > 3);
         int listed = 0, sizesCompared = 0;
         for (const FilterCase& c : FilterCases(widths, diameters)) {
-            const PatternQuery q = BuildPatternQuery(c.state, kComma);
-            const QStringList reference = ResultRows(*db, q.Sql);
-            COMPARE_ROWS(ResultRows(*db, PatternListSql(q)), reference, c.name);
+            const PatternFilter filter = FilterOf(c.state, kComma);
+            const QString referenceSql = ReferencePatternListSql(c.state, kComma);
+            const QStringList reference = ResultRows(*db, referenceSql);
+            COMPARE_ROWS(ResultRows(*db, PatternListSql(filter)), reference, c.name);
             if (reference.isEmpty())
                 continue;
             ++listed;
             // The sizes of every listed pattern under the same clauses (the typical lists: every pattern).
             const bool all = c.name.startsWith(QLatin1String("typical"));
-            auto ds = db->OpenQuery(q.Sql);
+            auto ds = db->OpenQuery(referenceSql);
             for (int row = 0; ds && !ds->eof(); ds->next(), ++row) {
                 if (!all && row % 5 != 0)
                     continue;
                 const QString key = PatternKey(ds->fieldByName(QStringLiteral("cnm_protector")));
                 const QString archive = ArchiveMatchSql(ds->fieldByName(QStringLiteral("narchive")));
-                const QStringList sizes =
-                    ResultRows(*db, SizesSql(key, q.WidthFilterSql, q.DiameterFilterSql, archive));
+                const QStringList sizes = ResultRows(
+                    *db, ReferenceSizesSql(key, WidthFilterSql(filter), DiameterFilterSql(filter), archive));
                 QVERIFY2(!sizes.isEmpty(), qPrintable(c.name + QLatin1Char(' ') + key));
-                COMPARE_UP_TO_DIAMETER_TIES(
-                    ResultRows(*db, PatternSizesSql(key, q.WidthFilterSql, q.DiameterFilterSql, archive)),
-                    sizes, c.name + QLatin1Char(' ') + key);
+                COMPARE_UP_TO_DIAMETER_TIES(ResultRows(*db, ShownPatternSizesSql(key, filter, archive)),
+                                            sizes, c.name + QLatin1Char(' ') + key);
                 ++sizesCompared;
             }
         }
@@ -268,7 +269,8 @@ private slots:
             const QString key = PatternKey(name);
             const QString archive = ArchiveMatchSql(narchive);
             COMPARE_UP_TO_DIAMETER_TIES(ResultRows(*db, PatternSizesSql(key, width, QString(), archive)),
-                                        ResultRows(*db, SizesSql(key, width, QString(), archive)), name);
+                                        ResultRows(*db, ReferenceSizesSql(key, width, QString(), archive)),
+                                        name);
         }
         if (name == QLatin1String("D'Or's")) { // three sizes on one diameter, in size id order
             const QStringList rows =
@@ -347,15 +349,14 @@ private slots:
         QVERIFY(widths.size() > 5 && diameters.size() > 5);
         QVector<FilterCase> cases = FilterCases(widths, diameters);
         for (const char* search : {"16.9R28", "480/70R28", "600/65R28", "10.0/80-15.3"}) {
-            PatternFilterState state;
+            FilterBar state;
             state.sizeSearch = QString::fromLatin1(search);
             cases.append({QStringLiteral("search ") + state.sizeSearch, state});
         }
         int listed = 0;
         for (const FilterCase& c : cases) {
-            const PatternQuery q = BuildPatternQuery(c.state, kComma);
-            const QStringList reference = ResultRows(*db, q.Sql);
-            COMPARE_ROWS(ResultRows(*db, PatternListSql(q, form)), reference, c.name);
+            const QStringList reference = ResultRows(*db, ReferencePatternListSql(c.state, kComma));
+            COMPARE_ROWS(ResultRows(*db, PatternListSql(FilterOf(c.state, kComma), form)), reference, c.name);
             listed += reference.isEmpty() ? 0 : 1;
             if (!c.name.startsWith(QLatin1String("typical")))
                 continue;
@@ -364,15 +365,16 @@ private slots:
                 const QString archive =
                     ArchiveMatchSql(row.startsWith(QLatin1String("<null>")) ? QVariant() : QVariant(1));
                 COMPARE_UP_TO_DIAMETER_TIES(ResultRows(*db, PatternSizesSql(key, {}, {}, archive)),
-                                            ResultRows(*db, SizesSql(key, {}, {}, archive)), c.name + key);
+                                            ResultRows(*db, ReferenceSizesSql(key, {}, {}, archive)),
+                                            c.name + key);
             }
         }
         QVERIFY(listed > 20);
         // The pattern whose sizes or sections carry two brands is listed once per brand where the brand's
         // table is joined in full.
-        PatternFilterState all;
+        PatternFilter all;
         all.includeDiscontinued = true;
-        const QStringList rows = ResultRows(*db, PatternListSql(BuildPatternQuery(all, kComma), form));
+        const QStringList rows = ResultRows(*db, PatternListSql(all, form));
         const int mixed = int(rows.filter(QStringLiteral("|Mixed|")).size());
         QCOMPARE(mixed, brandTable == QLatin1String("p_size") || brandTable == QLatin1String("p_pictinparts")
                             ? 2

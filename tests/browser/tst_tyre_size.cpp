@@ -1,5 +1,5 @@
 // Size designations in the usual notations, their equivalents, and what a size search asks the database.
-#include "browser/TyreSize.h"
+#include "tyres/TyreSize.h"
 
 #include <QtTest>
 

@@ -1,8 +1,8 @@
 // The catalogue's profile as the program decides with it: the dealer's texts and what follows from them,
 // the filter bars in the pattern query, the description groups, placeholders and brand logos.
-#include "browser/PatternDetails.h"
-#include "browser/PatternQuery.h"
 #include "common/CatalogProfile.h"
+#include "query/PatternQuery.h"
+#include "tyres/PatternDetails.h"
 
 #include <QtTest>
 
@@ -69,12 +69,11 @@ private slots:
 
     void builtinBarsAreTheQueryDefaults() {
         const CatalogProfile builtin = CatalogProfile::Builtin();
-        PatternFilterState state;
-        const PatternFilterState defaults;
-        SetFilterBars(state, builtin);
-        QCOMPARE(state.makerTags, defaults.makerTags);
-        QCOMPARE(state.applicationCategories, defaults.applicationCategories);
-        QCOMPARE(state.makerDown, defaults.makerDown);
+        PatternFilter filter;
+        const PatternFilter defaults;
+        SetFilterBars(filter, {true, true, true, true, true}, {true, true, true, true, true}, builtin);
+        QCOMPARE(filter.makers, defaults.makers);
+        QCOMPARE(filter.categories, defaults.categories);
         for (int i = 0; i < 5; ++i) {
             QCOMPARE(builtin.makers[i].id, kMakerButtons[i].tag);
             QCOMPARE(builtin.CategoryList(i), QLatin1String(kApplicationButtons[i].categories));
@@ -104,16 +103,21 @@ private slots:
         QFETCH(QList<bool>, applicationsDown);
         QFETCH(QString, makers);
         QFETCH(QString, categories);
-        PatternFilterState state;
+        std::array<bool, 5> makerDown{};
+        std::array<bool, 5> applicationDown{};
         for (int i = 0; i < 5; ++i) {
-            state.makerDown[i] = makersDown[i];
-            state.applicationDown[i] = applicationsDown[i];
+            makerDown[i] = makersDown[i];
+            applicationDown[i] = applicationsDown[i];
         }
-        SetFilterBars(state, DealerProfile());
-        const PatternQuery q = BuildPatternQuery(state);
-        QCOMPARE(q.MakerFilterSql, makers);
-        QCOMPARE(q.CategoryFilterSql, categories);
-        QVERIFY(q.Sql.contains(makers) && q.Sql.contains(categories));
+        PatternFilter filter;
+        SetFilterBars(filter, makerDown, applicationDown, DealerProfile());
+        QCOMPARE(MakerFilterSql(filter), makers);
+        QCOMPARE(CategoryFilterSql(filter), categories);
+        for (PatternListForm form :
+             {PatternListForm::Exists, PatternListForm::SizesJoined, PatternListForm::Reference}) {
+            const QString sql = PatternListSql(filter, form);
+            QVERIFY(sql.contains(makers) && sql.contains(categories));
+        }
     }
 
     void groupsPlaceholdersAndLogosOfADealer() {

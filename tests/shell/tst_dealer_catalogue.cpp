@@ -227,9 +227,9 @@ private slots:
         // The list asks for the dealer's makers and categories, and every pattern of the source is listed.
         c.cbDismissed->setChecked(true);
         RunRequestedRefresh();
-        QCOMPARE(fMain->Browser()->Filter().MakerFilterSql,
+        QCOMPARE(MakerFilterSql(fMain->Browser()->Filter()),
                  QStringLiteral(" and p_makers.nid_site in (0,1,2,3)"));
-        QCOMPARE(fMain->Browser()->Filter().CategoryFilterSql,
+        QCOMPARE(CategoryFilterSql(fMain->Browser()->Filter()),
                  QStringLiteral(" and p_partscat.nid_category in (0,1,2,3)"));
         QStringList listed = MainWindowFixture::ListedPatterns();
         listed.sort();
@@ -306,9 +306,9 @@ private slots:
         const QVector<QPixmap> builtin = FormArtwork::FilterImages(60, true);
         for (int i = 0; i < 10; ++i)
             QCOMPARE(fMain->ImageList_On1.at(i).toImage(), builtin.at(i).toImage());
-        QCOMPARE(fMain->Browser()->Filter().MakerFilterSql,
+        QCOMPARE(MakerFilterSql(fMain->Browser()->Filter()),
                  QStringLiteral(" and p_makers.nid_site in (0,2,3,4,6,5)"));
-        QCOMPARE(fMain->Browser()->Filter().CategoryFilterSql,
+        QCOMPARE(CategoryFilterSql(fMain->Browser()->Filter()),
                  QStringLiteral(
                      " and p_partscat.nid_category in (0,1,9,13,16,2,5,20,4,10,14,17,21,11,3,19,12,15,18)"));
 

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVector>
+#include <optional>
 
 // ---- A size designation as written on a tyre or an invoice
 // ---------------------------------------------------------
@@ -66,15 +67,17 @@ struct SizeSearch {
 };
 
 // Millimetres in hundredths for an inch width given in thousandths of an inch: × 2.54, rounded half to
-// even. Exact integer arithmetic, so 16.9 gives 42.93 without binary noise; the builder stores nprotwidth so.
+// even. Exact integer arithmetic, so 16.9 gives 42.93 without binary noise.
 qint64 InchWidthHundredths(qint64 inchThousandths);
-// nprotwidth in hundredths for a written width: below 100 inches as above, else mm.
+// nprotwidth in hundredths of a millimetre for a tread width written with "." ("16.9", "7.25", "405"): below
+// 100 inches × 2.54, from 100 on millimetres, rounded to hundredths with ties to even. This is the one rule:
+// the builder stores this number, the width filter and the size search look for it. Nothing when the text is
+// no decimal with at most three decimals and seven whole digits.
+std::optional<qint64> TreadWidthHundredths(const QString& protWidth);
+// The same rule for a width as a number (a parsed size designation).
 qint64 StoredWidthHundredths(double width);
-// nprotwidth as the builder stores it and the width filter compares it, from a tread width written with "."
-// ("16.9", "7.25", "405"): below 100 inches × 2.54 rounded to hundredths (InchWidthHundredths), else
-// millimetres as written. Exact decimal text ("42.93", "405.000"); empty when the text is no decimal with at
-// most three decimals and seven whole digits.
-QString StoredTreadWidth(const QString& protWidth);
+// A width in hundredths as SQL writes nprotwidth: "." and the column's three decimals (4293 -> "42.930").
+QString TreadWidthSqlNumber(qint64 hundredths);
 // The search for a typed text: the size as written (same width, same notation) and the widths the table
 // names as equivalent, all on the same rim diameter. Construction plays no part. Inactive for no size.
 SizeSearch MakeSizeSearch(const QString& text,

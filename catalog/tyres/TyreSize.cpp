@@ -40,12 +40,6 @@ QString AspectText(double aspect) {
     return QString::number(aspect, 'f', aspect == std::floor(aspect) ? 0 : 1);
 }
 
-QString Hundredths(qint64 value) {
-    // Written with three decimals, as the width filter writes its number.
-    return QStringLiteral("%1.%2").arg(value / 100).arg(value % 100, 2, 10, QLatin1Char('0')) +
-           QLatin1Char('0');
-}
-
 bool ReadDesignation(const QString& text, WidthDesignation& out) {
     static const QRegularExpression re(
         QStringLiteral("^(\\d{1,4}(?:\\.\\d{1,3})?)(?:/(\\d{2,3}(?:\\.\\d)?))?$"));
@@ -122,23 +116,37 @@ qint64 InchWidthHundredths(qint64 inchThousandths) {
     return hundredths;
 }
 
-QString StoredTreadWidth(const QString& protWidth) {
+namespace {
+// Hundredths of a millimetre for a width in thousandths of its unit: inches below 100, millimetres from 100.
+qint64 WidthThousandthsToHundredths(qint64 thousandths) {
+    if (thousandths < 100000)
+        return InchWidthHundredths(thousandths);
+    qint64 hundredths = thousandths / 10;
+    const qint64 rest = thousandths % 10;
+    if (rest > 5 || (rest == 5 && hundredths % 2 != 0))
+        ++hundredths;
+    return hundredths;
+}
+} // namespace
+
+std::optional<qint64> TreadWidthHundredths(const QString& protWidth) {
     static const QRegularExpression re(QStringLiteral("^([0-9]{1,7})(?:\\.([0-9]{1,3}))?$"));
     const QRegularExpressionMatch m = re.match(protWidth.trimmed());
     if (!m.hasMatch())
-        return QString();
+        return std::nullopt;
     // Exact decimal arithmetic on thousandths, so 16.9 gives 42.926 -> 42.93 without binary noise.
     const qint64 thousandths =
         m.captured(1).toLongLong() * 1000 + m.captured(2).leftJustified(3, QLatin1Char('0')).toLongLong();
-    if (thousandths >= 100000)
-        return QStringLiteral("%1.%2").arg(thousandths / 1000).arg(thousandths % 1000, 3, 10, QLatin1Char('0'));
-    const qint64 hundredths = InchWidthHundredths(thousandths);
-    return QStringLiteral("%1.%2").arg(hundredths / 100).arg(hundredths % 100, 2, 10, QLatin1Char('0'));
+    return WidthThousandthsToHundredths(thousandths);
 }
 
 qint64 StoredWidthHundredths(double width) {
-    const qint64 thousandths = Thousandths(width);
-    return thousandths >= 100000 ? thousandths / 10 : InchWidthHundredths(thousandths);
+    return WidthThousandthsToHundredths(Thousandths(width));
+}
+
+QString TreadWidthSqlNumber(qint64 hundredths) {
+    return QStringLiteral("%1.%2").arg(hundredths / 100).arg(hundredths % 100, 2, 10, QLatin1Char('0')) +
+           QLatin1Char('0');
 }
 
 SizeSearch MakeSizeSearch(const QString& text, const QVector<SizeEquivalent>& equivalents) {
@@ -171,7 +179,7 @@ QString SizeSearchClause(const SizeSearch& search) {
     QStringList designations;
     bool aspects = false;
     for (const SizeCandidate& c : search.candidates) {
-        const QString width = Hundredths(c.widthHundredths);
+        const QString width = TreadWidthSqlNumber(c.widthHundredths);
         if (!widths.contains(width))
             widths << width;
         QString one = QStringLiteral("p_size.nprotwidth = ") + width;

@@ -25,6 +25,14 @@ std::optional<QString> WidthEntry(const QString& storedText, const QLocale& loca
 // decimal instead ("15,3\"").
 QString DiameterEntry(double value, const QLocale& locale);
 
+// What an entry of the tread width list stands for, back from WidthEntry: the width as nprotwidth stores it
+// (TreadWidthHundredths of the entry's number), "16,9\"" -> 4293, "405 мм" -> 40500. Nothing for an entry
+// that is no number ("Все").
+std::optional<qint64> TreadWidthOfEntry(const QString& entry, const QLocale& locale);
+// What an entry of the rim diameter list stands for, back from DiameterEntry: the number in inches, "24,5\""
+// -> 24.5. Nothing for an entry that is no number.
+std::optional<double> RimDiameterOfEntry(const QString& entry, const QLocale& locale);
+
 // Both lists as the combo boxes show them: "Все" first, then one entry per row of the statement.
 QStringList LoadWidthEntries(TpDB& db, const QLocale& locale = QLocale());
 QStringList LoadDiameterEntries(TpDB& db, const QLocale& locale = QLocale());

@@ -28,14 +28,9 @@ QString ArchiveMatchSql(const QVariant& narchive);
 bool IsDiscontinuedName(const QString& displayName);
 
 // Sizes of the pattern (columns nid_size, cnm_art, prop, cnm_size, cnm_size_old, cNM_ProtWidth, ndisksize,
-// nprotwidth, check1), limited by the filter clauses of the last pattern query, ascending rim diameter. The
-// reference form: its "nid_picture in (select ... where cnm_protector = ...)" makes the engine check every
-// size row, and sizes on one diameter come in whatever order the plan gives.
-QString SizesSql(const QString& patternKey, const QString& widthFilterSql, const QString& diameterFilterSql,
-                 const QString& archiveMatchSql);
-// The same rows, the form the program runs: the name is matched on the size's own picture row, so the engine
-// reads one pattern's sizes through the name index instead of every size; sizes on one diameter in size id
-// order.
+// nprotwidth, check1), limited by the width and diameter clauses of the pattern list's filter, by ascending
+// rim diameter and then size id, the same on every engine and every run. The name is matched on the size's
+// own picture row, so the engine reads one pattern's sizes through the name index instead of every size.
 QString PatternSizesSql(const QString& patternKey, const QString& widthFilterSql,
                         const QString& diameterFilterSql, const QString& archiveMatchSql);
 // Descriptions of the pattern (columns cDescr, cDescr_alt, nid_category), by category id and text.

@@ -1,12 +1,27 @@
 #include "SizeLists.h"
 
+#include "TyreSize.h"
 #include "data/uPDB.h"
+
+#include <cmath>
 
 namespace {
 
 QLocale withoutGrouping(QLocale locale) {
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
     return locale;
+}
+
+// The entry's number with "." as decimal point: the inch sign and " мм" gone, the locale's separator and ","
+// (an entry written on another locale) read as ".".
+QString EntryNumber(const QString& entry, const QLocale& locale) {
+    QString text = entry;
+    text.remove(QLatin1Char('"'));
+    text.remove(QStringLiteral(" мм"));
+    text = text.trimmed();
+    text.replace(locale.decimalPoint(), QLatin1String("."));
+    text.replace(QLatin1Char(','), QLatin1Char('.'));
+    return text;
 }
 
 } // namespace
@@ -56,6 +71,18 @@ QString DiameterEntry(double value, const QLocale& locale) {
     if (s.contains(QLatin1String("000")))
         s = plain.toString(value, 'f', 1);
     return s + QLatin1Char('"');
+}
+
+std::optional<qint64> TreadWidthOfEntry(const QString& entry, const QLocale& locale) {
+    return TreadWidthHundredths(EntryNumber(entry, locale));
+}
+
+std::optional<double> RimDiameterOfEntry(const QString& entry, const QLocale& locale) {
+    bool ok = false;
+    const double value = EntryNumber(entry, locale).toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
 }
 
 namespace {

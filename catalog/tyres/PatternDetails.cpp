@@ -27,38 +27,16 @@ bool IsDiscontinuedName(const QString& displayName) {
     return displayName.startsWith(QLatin1Char('*'));
 }
 
-namespace {
-// What the two forms of the sizes statement share: the select list with its join, and the tail after the
-// pattern's own condition.
-QString SizesSelectHead() {
-    return QStringLiteral(
-        " select     nid_size, cnm_art     ,coalesce(cLI_SI,'')||' '||      "
-        "coalesce(CPR,'')||' '||      coalesce(CTL_TT,'')||' '||      coalesce(CADD,'')||' ' "
-        "prop    ,cnm_size, cnm_size_old, cNM_ProtWidth, ndisksize, nprotwidth, 0 check1    "
-        "from p_size, p_picture   where p_size.nid_picture=p_picture.nid_picture and ");
-}
-
-QString SizesFilters(const QString& widthFilterSql, const QString& diameterFilterSql,
-                     const QString& archiveMatchSql) {
-    const QString four = QStringLiteral("    ");
-    return four + widthFilterSql + four + diameterFilterSql + four + archiveMatchSql;
-}
-} // namespace
-
-QString SizesSql(const QString& patternKey, const QString& widthFilterSql, const QString& diameterFilterSql,
-                 const QString& archiveMatchSql) {
-    return SizesSelectHead() +
-           QStringLiteral("p_size.nid_picture in    (select nid_picture       from p_picture      where "
-                          "cnm_protector = '") +
-           patternKey + QStringLiteral("') ") +
-           SizesFilters(widthFilterSql, diameterFilterSql, archiveMatchSql) +
-           QStringLiteral(" order by ndisksize ");
-}
-
 QString PatternSizesSql(const QString& patternKey, const QString& widthFilterSql,
                         const QString& diameterFilterSql, const QString& archiveMatchSql) {
-    return SizesSelectHead() + QStringLiteral("p_picture.cnm_protector = '") + patternKey +
-           QStringLiteral("' ") + SizesFilters(widthFilterSql, diameterFilterSql, archiveMatchSql) +
+    const QString four = QStringLiteral("    ");
+    return QStringLiteral(
+               " select     nid_size, cnm_art     ,coalesce(cLI_SI,'')||' '||      "
+               "coalesce(CPR,'')||' '||      coalesce(CTL_TT,'')||' '||      coalesce(CADD,'')||' ' "
+               "prop    ,cnm_size, cnm_size_old, cNM_ProtWidth, ndisksize, nprotwidth, 0 check1    "
+               "from p_size, p_picture   where p_size.nid_picture=p_picture.nid_picture and ") +
+           QStringLiteral("p_picture.cnm_protector = '") + patternKey + QStringLiteral("' ") + four +
+           widthFilterSql + four + diameterFilterSql + four + archiveMatchSql +
            // Sizes on one rim diameter come in size id order, the same on every engine and every run.
            QStringLiteral(" order by ndisksize , nid_size ");
 }

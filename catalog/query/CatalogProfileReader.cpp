@@ -1,9 +1,9 @@
 #include "CatalogProfileReader.h"
 
-#include "PatternDetails.h"
 #include "common/Errors.h"
 #include "data/DataSet.h"
 #include "data/uPDB.h"
+#include "tyres/PatternDetails.h"
 
 #include <QMap>
 
