@@ -121,6 +121,7 @@ int RunCatalog(TKalveroApplication& app, const TStartSteps& steps) {
     // The customer's ticks, shared by the sizes table and the order form, for the whole run.
     TBasket basket;
     CreateProgramWindows(basket, steps.windowCreated);
+    serverWait.ShowIn(fMain);
     if (fMain->StartRefused()) {
         DestroyProgramWindows();
         return 1;
