@@ -71,9 +71,10 @@ void CreateProgramWindows(TBasket& basket, const std::function<void(const char*)
 }
 
 void DestroyProgramWindows() {
+    // The order form goes before the main window, its host.
+    delete fZakaz;
     delete fMain;
     DestroyMesageDlg();
-    delete fZakaz;
     delete fAbout;
     delete fShadow;
 }

@@ -256,8 +256,8 @@ bool TfAbout::PanelShownIn(const QWidget* holder) const {
 void TfAbout::TakeBackPanel() {
     if (!m_ui->sPanel3 || m_ui->sPanel3->parentWidget() == this)
         return;
-    if (QLayout* holding = m_ui->sPanel3->parentWidget()->layout())
-        holding->removeWidget(m_ui->sPanel3);
+    if (const QWidget* holder = m_ui->sPanel3->parentWidget(); holder && holder->layout())
+        holder->layout()->removeWidget(m_ui->sPanel3);
     m_ui->sPanel3->hide();
     m_ui->sPanel3->setParent(this);
 }

@@ -67,11 +67,12 @@ public:
     ~MainWindowFixture() {
         if (m_ordering)
             TfMesageDlg::SetShownHook({});
-        delete fMain;
-        if (m_ordering) {
-            DestroyMesageDlg();
+        // The order form goes before the main window, its host.
+        if (m_ordering)
             delete fZakaz;
-        }
+        delete fMain;
+        if (m_ordering)
+            DestroyMesageDlg();
         delete fAbout;
         if (m_ordering)
             delete fShadow;
