@@ -15,6 +15,7 @@ class QStandardItemModel;
 class QTableView;
 class QToolButton;
 class QWidget;
+class TBasket;
 class TDataSource;
 class TFieldColumnsModel;
 class TGridColumn;
@@ -61,8 +62,7 @@ struct TPatternDetailsControls {
     QWidget* sizesArea = nullptr;                 // Panel19
     QLabel* sidePicture = nullptr;                // Image2
     QWidget* sidePanel = nullptr;                 // Panel8
+    const TBasket* basket = nullptr;              // grZakazView: a shown size is ticked when it is there
     std::function<const TDataSource*()> patternSource;
     std::function<const PatternFilter&()> filter;
-    // The window's handler of a measured description cell.
-    std::function<void(int column, const QString& text, int height)> cellHeight;
 };

@@ -62,7 +62,7 @@ TPatternDetailsView::TPatternDetailsView(TPatternDetailsControls controls)
       m_random(quint32(QDateTime::currentMSecsSinceEpoch())) {
     if (auto* delegate = qobject_cast<TGridStyleDelegate*>(m_view.descriptionsGrid->itemDelegate()))
         delegate->SetCellHeightHook([this](const QModelIndex& index, int height) {
-            m_view.cellHeight(index.column(), index.data().toString(), height);
+            cxGridTableView1GetCellHeight(index.column(), index.data().toString(), height);
         });
 }
 
@@ -198,7 +198,7 @@ void TPatternDetailsView::FillSizeRow(const TDataSource& sizes, int row, const Q
     const QVariant width = field("cNM_ProtWidth");
     auto* tick = new QStandardItem;
     tick->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-    tick->setCheckState(IsSizeInBasket(sizeId) ? Qt::Checked : Qt::Unchecked);
+    tick->setCheckState(IsSizeInBasket(m_view.basket, sizeId) ? Qt::Checked : Qt::Unchecked);
     // A screen reader names the box after its size.
     tick->setData(QStringLiteral("Заказать ") + field("cnm_size").toString(), Qt::AccessibleTextRole);
     QList<QStandardItem*> items{

@@ -25,7 +25,9 @@ QString TextAt(const QStandardItemModel& model, int row, int column) {
 
 } // namespace
 
-TBasket::TBasket(QObject* parent) : QStandardItemModel(0, BasketColumn::Count, parent) {}
+TBasket::TBasket(QObject* parent) : QStandardItemModel(0, BasketColumn::Count, parent) {
+    setObjectName(QStringLiteral("grZakazView"));
+}
 
 TBasket::~TBasket() = default;
 
@@ -53,8 +55,7 @@ void TBasket::Clear() {
     removeRows(0, rowCount());
 }
 
-bool IsSizeInBasket(const QString& sizeId) {
-    const TBasket* basket = TBasket::Current();
+bool IsSizeInBasket(const TBasket* basket, const QString& sizeId) {
     return basket && basket->RowOf(sizeId) >= 0;
 }
 
@@ -87,11 +88,6 @@ void ApplySizeTick(QStandardItemModel& basket, const QStandardItemModel& sizes, 
     } else if (!ticked && found >= 0) {
         basket.removeRow(found);
     }
-}
-
-void ApplySizeTick(const QStandardItemModel& sizes, int sizesRow, bool ticked) {
-    if (TBasket* basket = TBasket::Current())
-        basket->Tick(sizes, sizesRow, ticked);
 }
 
 QVector<OrderBasketRow> BasketOrderRows(const QStandardItemModel& basket) {

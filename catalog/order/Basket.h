@@ -31,15 +31,13 @@ inline constexpr int OrderText = 7;  // cxGrid1TableView1Column8
 
 // The customer's basket: the ticked sizes keyed by nid_size, each with its quantity, in stored order (the
 // order of ticking). Its rows carry the columns of the order form's grid, which shows it through a sorting
-// proxy. The order form owns the one basket of the run; while that form does not exist there is none.
+// proxy. The one basket of a run is made before the windows and handed to those that work on it: the sizes
+// table ticks from it, the order form shows and sends it. It lives as long as they do.
 class TBasket final : public QStandardItemModel {
     Q_OBJECT
 public:
     explicit TBasket(QObject* parent = nullptr);
     ~TBasket() override;
-
-    // The basket of the running catalogue, null while the order form does not exist.
-    static TBasket* Current();
 
     // The last row whose key equals sizeId exactly, -1 when there is none.
     int RowOf(const QString& sizeId) const;
@@ -53,16 +51,14 @@ public:
     void Clear();
 };
 
-// True when the running catalogue's basket holds the size id; false while there is no basket.
-bool IsSizeInBasket(const QString& sizeId);
+// True when the basket holds the size id; false without a basket.
+bool IsSizeInBasket(const TBasket* basket, const QString& sizeId);
 
 // The last basket row whose key equals sizeId exactly, -1 when there is none.
 int BasketRowOf(const QStandardItemModel& basket, const QString& sizeId);
 
 // TBasket::Tick on any model laid out as the basket.
 void ApplySizeTick(QStandardItemModel& basket, const QStandardItemModel& sizes, int sizesRow, bool ticked);
-// The same on the running catalogue's basket; nothing while there is none.
-void ApplySizeTick(const QStandardItemModel& sizes, int sizesRow, bool ticked);
 
 // The rows as the order mail takes them, in stored order (the order of ticking), whatever the display order.
 QVector<OrderBasketRow> BasketOrderRows(const QStandardItemModel& basket);

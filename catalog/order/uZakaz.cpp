@@ -42,23 +42,6 @@
 
 TfZakaz* fZakaz = nullptr;
 
-namespace {
-IOrderHost* g_orderHost = nullptr;
-} // namespace
-
-// The order form owns the basket, so the basket's registry is the form's.
-TBasket* TBasket::Current() {
-    return fZakaz ? fZakaz->Controls().grZakazView : nullptr;
-}
-
-IOrderHost* OrderHost() {
-    return g_orderHost;
-}
-
-void SetOrderHost(IOrderHost* host) {
-    g_orderHost = host;
-}
-
 QString OrderAddress;
 QString OrderSubject;
 QString OrderMailto;
@@ -123,7 +106,8 @@ QString EmptyBasketText() {
 
 } // namespace
 
-TfZakaz::TfZakaz(QWidget* parent) : QDialog(parent), m_ui(std::make_unique<TfZakazControls>()) {
+TfZakaz::TfZakaz(TBasket& basket, IOrderHost* host, QWidget* parent)
+    : QDialog(parent), m_ui(std::make_unique<TfZakazControls>()), m_host(host) {
     setObjectName(QStringLiteral("fZakaz"));
     // The form has no title bar; the title names it for window lists and screen readers.
     setWindowTitle(QStringLiteral("Оформление заказа"));
@@ -198,8 +182,7 @@ TfZakaz::TfZakaz(QWidget* parent) : QDialog(parent), m_ui(std::make_unique<TfZak
     m_ui->grZakaz->setAccessibleName(QStringLiteral("Заказ"));
     SetGridViewName(m_ui->grZakaz, QStringLiteral("grZakazView"));
     m_ui->grZakaz->setToolTip(QStringLiteral("hint"));
-    m_ui->grZakazView = new TBasket(this);
-    m_ui->grZakazView->setObjectName(QStringLiteral("grZakazView"));
+    m_ui->grZakazView = &basket;
     // Sorting by a header click reorders only this display model; the basket keeps the order of ticking.
     // It also leaves out the columns the grid does not show, so a screen reader does not meet them.
     m_ui->grZakazDisplay = new TShownColumnsModel(m_ui->grZakazView, this);
@@ -326,7 +309,7 @@ void TfZakaz::LayOutNormalView() {
 
 void TfZakaz::PlaceForm() {
     if (!m_placed) {
-        QWidget* host = OrderHost() ? OrderHost()->OrderHostWindow() : nullptr;
+        QWidget* host = m_host ? m_host->OrderHostWindow() : nullptr;
         const QScreen* screen = host ? host->screen() : QGuiApplication::primaryScreen();
         if (screen) {
             QRect r(QPoint(0, 0), size());
@@ -334,7 +317,7 @@ void TfZakaz::PlaceForm() {
             move(r.topLeft());
         }
         m_placed = true;
-    } else if (QWidget* host = OrderHost() ? OrderHost()->OrderHostWindow() : nullptr) {
+    } else if (QWidget* host = m_host ? m_host->OrderHostWindow() : nullptr) {
         move(x(), HalfRoundedToEven(host->frameGeometry().height() - height()));
     }
 }
@@ -505,8 +488,8 @@ bool TfZakaz::eventFilter(QObject* watched, QEvent* event) {
 
 void TfZakaz::sButton2Click() {
     m_ui->grZakazView->Clear();
-    if (IOrderHost* host = OrderHost())
-        host->BasketCleared();
+    if (m_host)
+        m_host->BasketCleared();
     m_ui->eFIO->clear();
     m_ui->eeMail->clear();
     m_ui->sEdit1->clear();
@@ -569,25 +552,29 @@ void KeepWithMainWindow(QWidget* window, QWidget* mainWindow) {
 // Closes the overlay when the order form has closed, also when the form's handler ended in an error.
 class OverlayCloser {
 public:
+    explicit OverlayCloser(TfShadow* overlay) : m_overlay(overlay) {}
     ~OverlayCloser() {
-        if (fShadow)
-            fShadow->close();
+        if (m_overlay)
+            m_overlay->close();
     }
+
+private:
+    TfShadow* m_overlay;
 };
 
 } // namespace
 
-void OpenOrder(QWidget* mainWindow) {
-    if (!fZakaz)
+void OpenOrder(TfZakaz* form, TfShadow* overlay, QWidget* mainWindow) {
+    if (!form)
         return;
-    OverlayCloser closer;
-    KeepWithMainWindow(fShadow, mainWindow);
-    if (fShadow && mainWindow) {
-        fShadow->SetBorderless();
-        fShadow->setGeometry(mainWindow->frameGeometry());
-        fShadow->SetAlphaBlendValue(kShadowOrderAlpha);
-        fShadow->show();
-        fShadow->raise();
+    OverlayCloser closer(overlay);
+    KeepWithMainWindow(overlay, mainWindow);
+    if (overlay && mainWindow) {
+        overlay->SetBorderless();
+        overlay->setGeometry(mainWindow->frameGeometry());
+        overlay->SetAlphaBlendValue(kShadowOrderAlpha);
+        overlay->show();
+        overlay->raise();
     }
-    fZakaz->ShowOrder();
+    form->ShowOrder();
 }

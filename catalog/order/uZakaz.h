@@ -13,7 +13,9 @@ class QPushButton;
 class QSortFilterProxyModel;
 class QStandardItemModel;
 class QTableView;
+class IOrderHost;
 class TBasket;
+class TfShadow;
 class TGridColumn;
 class TShownColumnsModel;
 class TMailHandOver;
@@ -21,8 +23,8 @@ class TMailHandOver;
 // The order form's controls, each under its design name as objectName (hints.ini and the tests find them by
 // it). The form owns them; only the form itself works on them.
 struct TfZakazControls {
-    // The basket (the stored rows, in the order of ticking) and the display model of the grid in front of
-    // it, which the customer may sort by a header click.
+    // The basket the form was given (the stored rows, in the order of ticking) and the display model of the
+    // grid in front of it, which the customer may sort by a header click.
     TBasket* grZakazView;
     TShownColumnsModel* grZakazDisplay;
 
@@ -53,11 +55,13 @@ struct TfZakazControls {
 
 // The order form: the basket grid, the contact fields and the sending of the order as a mailto: address,
 // with the order as plain text when no mail program takes it. Created once, hidden between showings; the
-// basket and the fields keep their contents for the whole run.
+// basket and the fields keep their contents for the whole run. It shows the basket it is given (which
+// outlives it) and is placed against its host, which it tells when the customer deletes the order; a form
+// without a host is centred and tells no one.
 class TfZakaz final : public QDialog {
     Q_OBJECT
 public:
-    explicit TfZakaz(QWidget* parent = nullptr);
+    TfZakaz(TBasket& basket, IOrderHost* host, QWidget* parent = nullptr);
     ~TfZakaz() override;
 
     // Lays the form out for the basket's state (always the normal view), places it and shows it modally;
@@ -93,7 +97,7 @@ public:
     // The captions of the contact labels, the basket's columns and the buttons.
     void ApplyCaptions();
 
-    // The form's controls, for tests and the basket's registry; the form alone works on them.
+    // The form's controls, for tests; the form alone works on them.
     const TfZakazControls& Controls() const { return *m_ui; }
 
 protected:
@@ -109,6 +113,7 @@ private:
     bool m_placed = false;         // centred on the screen at the first showing
     bool m_orderShortened = false; // the last send handed over a short body
     TMailHandOver* m_handOver = nullptr;
+    IOrderHost* m_host;
 };
 
 extern TfZakaz* fZakaz;
@@ -123,4 +128,5 @@ inline constexpr int kZakazWidth = 505;
 
 // Opens the order from the main window's order buttons: the overlay exactly over the window's outer bounds
 // at alpha 150, the order form modally above it, and the overlay closed again however the form closes.
-void OpenOrder(QWidget* mainWindow);
+// Nothing without a form; without an overlay the form opens alone.
+void OpenOrder(TfZakaz* form, TfShadow* overlay, QWidget* mainWindow);

@@ -7,23 +7,15 @@
 #include <QMessageBox>
 #include <QTimer>
 
-namespace {
-std::function<void(const QString&)> g_hook;
-}
-
-void SetMediaMessageHook(std::function<void(const QString&)> hook) {
-    g_hook = std::move(hook);
-}
-
-void MediaCheck(TfMain& form) {
+void MediaCheck(TfMain& form, const std::function<void(const QString&)>& tell) {
     if (form.MediaPresent)
         return;
     // Told once; refreshes that run while the program closes stop silently.
     if (form.MediaWarned)
         Abort();
     form.MediaWarned = true;
-    if (g_hook) {
-        g_hook(MediaMissingText());
+    if (tell) {
+        tell(MediaMissingText());
     } else {
         QMessageBox box(QMessageBox::NoIcon, QString(), MediaMissingText(), QMessageBox::Ok, &form);
         box.exec();

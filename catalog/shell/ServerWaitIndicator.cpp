@@ -1,7 +1,6 @@
 #include "ServerWaitIndicator.h"
 
 #include "common/uGlobal.h"
-#include "uMain.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -23,10 +22,10 @@ void TServerWaitIndicator::waitStarted(const QString& note) {
         QApplication::setOverrideCursor(Qt::BusyCursor);
         m_cursorSet = true;
     }
-    if (!fMain)
+    if (!m_window)
         return; // the start: the launcher's splash still stands for the program
     if (!m_note) {
-        m_note = new QLabel(fMain);
+        m_note = new QLabel(m_window);
         m_note->setObjectName(QStringLiteral("lblServerWait"));
         m_note->setStyleSheet(QStringLiteral("QLabel { background: #fff3b0; color: #000000; "
                                              "border: 1px solid #8a6d00; padding: 6px 12px; }"));
@@ -34,7 +33,7 @@ void TServerWaitIndicator::waitStarted(const QString& note) {
     m_note->setText(note);
     m_note->setAccessibleName(note);
     m_note->adjustSize();
-    m_note->move((fMain->width() - m_note->width()) / 2, 8);
+    m_note->move((m_window->width() - m_note->width()) / 2, 8);
     m_note->raise();
     m_note->show();
 }
@@ -50,7 +49,7 @@ void TServerWaitIndicator::waitEnded() {
 
 bool TServerWaitIndicator::askRetry(const QString& text) {
     QMessageBox box(QMessageBox::Warning, MainCaption(), text, QMessageBox::NoButton,
-                    fMain && fMain->isVisible() ? static_cast<QWidget*>(fMain) : nullptr);
+                    m_window && m_window->isVisible() ? m_window.data() : nullptr);
     QPushButton* retry = box.addButton(QStringLiteral("Повторить"), QMessageBox::AcceptRole);
     box.addButton(QStringLiteral("Закрыть"), QMessageBox::RejectRole);
     box.setDefaultButton(retry);

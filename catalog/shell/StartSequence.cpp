@@ -2,6 +2,7 @@
 
 #include "common/uGlobal.h"
 #include "data/uPDB.h"
+#include "order/Basket.h"
 #include "order/uZakaz.h"
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
@@ -20,15 +21,8 @@
 
 namespace {
 
-std::function<void(int)> g_pause;
 bool g_loopRunning = false;
 bool g_endRequested = false; // asked to end before the message loop ran
-std::function<void(const char*)> g_created;
-
-void Created(const char* name) {
-    if (g_created)
-        g_created(name);
-}
 
 // Messages asked for before the message dialog's turn in the creation order (the connection's questions
 // while the main window is created) create it early rather than go unseen.
@@ -48,41 +42,39 @@ int StartPauseMs() {
     return ok && ms >= 0 ? ms : 1500;
 }
 
-void SetStartPauseFunction(std::function<void(int)> wait) {
-    g_pause = std::move(wait);
-}
-
-void StartPause() {
+void StartPause(const std::function<void(int)>& wait) {
     const int ms = StartPauseMs();
-    if (g_pause)
-        g_pause(ms);
+    if (wait)
+        wait(ms);
     else
         QThread::msleep(ms); // a plain sleep: the launcher's splash, another process, stays meanwhile
 }
 
-void SetWindowCreatedHook(std::function<void(const char*)> hook) {
-    g_created = std::move(hook);
-}
-
-void CreateProgramWindows() {
+void CreateProgramWindows(TBasket& basket, const std::function<void(const char*)>& created) {
+    const auto told = [&created](const char* name) {
+        if (created)
+            created(name);
+    };
     InstallMessagePresenter(&g_earlyPresenter);
-    fMain = new TfMain;
-    Created("fMain");
+    fMain = new TfMain(basket);
+    told("fMain");
     QCoreApplication::processEvents();
     CreateMesageDlg();
-    Created("fMesageDlg");
-    fZakaz = new TfZakaz;
-    Created("fZakaz");
+    told("fMesageDlg");
+    fZakaz = new TfZakaz(basket, fMain);
+    told("fZakaz");
     fAbout = new TfAbout;
-    Created("fAbout");
+    told("fAbout");
     fShadow = new TfShadow;
-    Created("fShadow");
+    told("fShadow");
+    fMain->SetPeers({fAbout, fZakaz, fShadow});
 }
 
 void DestroyProgramWindows() {
+    // The order form goes before the main window, its host.
+    delete fZakaz;
     delete fMain;
     DestroyMesageDlg();
-    delete fZakaz;
     delete fAbout;
     delete fShadow;
 }
@@ -103,7 +95,7 @@ void EndProgram() {
         g_endRequested = true;
 }
 
-int RunCatalog(TKalveroApplication& app) {
+int RunCatalog(TKalveroApplication& app, const TStartSteps& steps) {
     Q_UNUSED(app);
     // A second copy ends at once, silently; a failed lock lets the start go on.
     if (AcquireInstanceLockAfterRestart(QStringLiteral("KalveroCatalog")) == InstanceLock::AlreadyRunning)
@@ -127,14 +119,17 @@ int RunCatalog(TKalveroApplication& app) {
     TerminationSignals::release();
     InstallFontSubstitutes();
     ApplySkin(QLatin1String(kSkinName));
-    CreateProgramWindows();
+    // The customer's ticks, shared by the sizes table and the order form, for the whole run.
+    TBasket basket;
+    CreateProgramWindows(basket, steps.windowCreated);
+    serverWait.ShowIn(fMain);
     if (fMain->StartRefused()) {
         DestroyProgramWindows();
         return 1;
     }
     endRequests.install(); // should anything loaded meanwhile have put handlers of its own in place
     if (!g_endRequested)
-        StartPause();
+        StartPause(steps.pause);
     AppStarted = true;
     g_loopRunning = !g_endRequested;
     // Newer editions are looked for once the window shows; accepting one ends this run and starts the next.

@@ -2,26 +2,31 @@
 
 #include <functional>
 
+class TBasket;
 class TKalveroApplication;
 
-// The start of the catalogue after the application object exists: the single-instance lock, the windows in
-// their fixed order, the start pause, AppStarted, the main window maximised and the message loop.
-int RunCatalog(TKalveroApplication& app);
+// What a caller may watch of the start or put in place of its steps (tests): told the name of each window
+// right after it was created ("fMain", "fMesageDlg", "fZakaz", "fAbout", "fShadow"), and the wait of the
+// start pause (a plain sleep when empty).
+struct TStartSteps {
+    std::function<void(const char* name)> windowCreated;
+    std::function<void(int ms)> pause;
+};
+
+// The start of the catalogue after the application object exists: the single-instance lock, the basket and
+// the windows in their fixed order, the start pause, AppStarted, the main window maximised and the message
+// loop.
+int RunCatalog(TKalveroApplication& app, const TStartSteps& steps = {});
 
 // Creates the program's windows in their order: fMain, one round of pending events, fMesageDlg, fZakaz,
-// fAbout, fShadow.
-void CreateProgramWindows();
+// fAbout, fShadow. Each gets the basket and the windows it works with; the basket outlives them.
+void CreateProgramWindows(TBasket& basket, const std::function<void(const char* name)>& created = {});
 // Destroys them before the application object goes.
 void DestroyProgramWindows();
 
-// The start pause (1500 ms by default; KALVERO_START_PAUSE_MS overrides it). Tests replace the wait itself.
+// The start pause (1500 ms by default; KALVERO_START_PAUSE_MS overrides it), waited by wait when given.
 int StartPauseMs();
-void SetStartPauseFunction(std::function<void(int ms)> wait);
-void StartPause();
-
-// Tests: told the name of each window right after it was created ("fMain", "fMesageDlg", "fZakaz", "fAbout",
-// "fShadow").
-void SetWindowCreatedHook(std::function<void(const char* name)> hook);
+void StartPause(const std::function<void(int ms)>& wait = {});
 
 // Ends the program from inside the message loop: every window closes (a modal window's own loop ends with
 // it) and the message loop ends, so the program ends with code 0. Outside the loop (tests) the windows only

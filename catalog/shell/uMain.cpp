@@ -1,23 +1,18 @@
 #include "uMain.h"
 
+#include "CatalogOpening.h"
 #include "MediaCheck.h"
-#include "query/CatalogProfileReader.h"
 #include "browser/PatternBrowser.h"
-#include "tyres/PatternDetails.h"
 #include "browser/PatternDetailsView.h"
 #include "common/Brands.h"
 #include "common/Dealer.h"
 #include "common/Errors.h"
 #include "common/IniFile.h"
 #include "common/uGlobal.h"
-#include "data/CatalogSettings.h"
-#include "data/EmbeddedEngine.h"
 #include "data/uPDB.h"
 #include "order/Basket.h"
 #include "order/uZakaz.h"
 #include "platform/LauncherHandover.h"
-#include "platform/RuntimeDir.h"
-#include "platform/TerminationSignals.h"
 #include "platform/VolumeMonitor.h"
 #include "printing/PrintSheets.h"
 #include "printing/SheetPrinting.h"
@@ -31,10 +26,10 @@
 #include "widgets/HintController.h"
 #include "widgets/KalveroApplication.h"
 #include "windows/uAbout.h"
+#include "windows/uShadow.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QDir>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFrame>
@@ -47,7 +42,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QScreen>
 #include <QShortcut>
 #include <QStandardItemModel>
@@ -131,15 +125,6 @@ QLabel* MakeBarLabel(QWidget* parent, const char* name, const QString& text, con
     return l;
 }
 
-QIcon MakeIcon(const QPixmap& normal, const QPixmap& hot) {
-    QIcon icon;
-    for (QIcon::State state : {QIcon::Off, QIcon::On}) {
-        icon.addPixmap(normal, QIcon::Normal, state);
-        icon.addPixmap(hot, QIcon::Active, state);
-    }
-    return icon;
-}
-
 void SetupGrid(QTableView* grid, const char* name, const QString& viewName, const QString& accessibleName) {
     grid->setObjectName(QLatin1String(name));
     grid->setAccessibleName(accessibleName);
@@ -156,7 +141,8 @@ void SetupGrid(QTableView* grid, const char* name, const QString& viewName, cons
 
 } // namespace
 
-TfMain::TfMain(QWidget* parent) : QWidget(parent), m_ui(std::make_unique<TfMainControls>()) {
+TfMain::TfMain(TBasket& basket, QWidget* parent)
+    : QWidget(parent), m_ui(std::make_unique<TfMainControls>()), m_basket(basket) {
     setObjectName(QStringLiteral("fMain"));
     // The window is built as the built-in profile shows it; FormCreate applies the catalogue's own.
     SetCurrentCatalogProfile(CatalogProfile::Builtin());
@@ -219,7 +205,7 @@ TfMain::TfMain(QWidget* parent) : QWidget(parent), m_ui(std::make_unique<TfMainC
     connect(volumes, &VolumeMonitor::volumeRemoved, this, [this] { MediaPresent = false; });
     m_browser = new TPatternBrowser(PatternListView());
     m_details = new TPatternDetailsView(PatternDetailsControls());
-    SetOrderHost(this);
+    m_profileView = std::make_unique<TCatalogProfileView>(CatalogProfileControls());
     SetUpKeyboard();
     TKalveroApplication::RunHandler([this] { FormCreate(); });
 }
@@ -251,12 +237,16 @@ TfMain::~TfMain() {
     delete m_details;
     delete m_browser;
     // The about panel is the about window's; it goes back there rather than with this window.
-    if (fAbout && fAbout->sPanel3 && fAbout->sPanel3->parentWidget() == m_ui->DetailHost)
-        fAbout->TakeBackPanel();
-    if (OrderHost() == this)
-        SetOrderHost(nullptr);
+    if (m_about && m_about->PanelLentTo(m_ui->DetailHost))
+        m_about->TakeBackPanel();
     if (fMain == this)
         fMain = nullptr;
+}
+
+void TfMain::SetPeers(const TMainWindowPeers& peers) {
+    m_about = peers.about;
+    m_orderForm = peers.orderForm;
+    m_overlay = peers.overlay;
 }
 
 void TfMain::BuildTitleBar(QWidget* parent) {
@@ -314,14 +304,14 @@ QToolButton* TfMain::FilterButton(QWidget* bar, const char* name, const QString&
     b->setFont(DesignFont(QStringLiteral("MS Sans Serif"), 11));
     SetTextColor(b, Qt::white);
     if (legacy)
-        b->setIcon(MakeIcon(ImageList_Off.value(imageIndex), ImageList_On.value(imageIndex)));
+        b->setIcon(FilterButtonIcon(ImageList_Off.value(imageIndex), ImageList_On.value(imageIndex)));
     else
-        b->setIcon(MakeIcon(ImageList_Off1.value(imageIndex), ImageList_On1.value(imageIndex)));
+        b->setIcon(FilterButtonIcon(ImageList_Off1.value(imageIndex), ImageList_On1.value(imageIndex)));
     b->setIconSize(legacy ? QSize(24, 24) : QSize(60, 60));
     b->setGeometry(slot * size.width(), 0, size.width(), size.height());
     // Every change of the pressed state counts, also by keyboard or by an accessibility action (which
     // toggles without a click).
-    connect(b, &QToolButton::toggled, this, [this, b] { ToolButton6Click(b); });
+    connect(b, &QToolButton::toggled, this, [this, b] { m_browser->ToolButton6Click(b); });
     return b;
 }
 
@@ -418,8 +408,8 @@ void TfMain::BuildFilterArea(QWidget* parent) {
         caption->setBuddy(box);
         caption->hide();
     }
-    connect(m_ui->sComboBox1, &CloseUpComboBox::CloseUp, this, &TfMain::sComboBox1CloseUp);
-    connect(m_ui->sComboBox2, &CloseUpComboBox::CloseUp, this, &TfMain::sComboBox2CloseUp);
+    connect(m_ui->sComboBox1, &CloseUpComboBox::CloseUp, this, [this] { m_browser->sComboBox1CloseUp(); });
+    connect(m_ui->sComboBox2, &CloseUpComboBox::CloseUp, this, [this] { m_browser->sComboBox2CloseUp(); });
     MakeHeading(m_ui->Panel16, m_ui->Shape1, QStringLiteral("  Размеры  "));
 
     // Makers.
@@ -441,7 +431,7 @@ void TfMain::BuildFilterArea(QWidget* parent) {
     m_ui->cbDismissed->setGeometry(338, 126, 18, 18);
     m_ui->cbDismissed->setFocusPolicy(Qt::TabFocus);
     m_ui->cbDismissed->setAccessibleName(QStringLiteral("включая снятые с производства"));
-    connect(m_ui->cbDismissed, &QCheckBox::toggled, this, &TfMain::cbDismissedClick);
+    connect(m_ui->cbDismissed, &QCheckBox::toggled, this, [this] { m_browser->cbDismissedClick(); });
     m_ui->JvPanel1 = MakeBarLabel(m_ui->Panel16, "JvPanel1", QStringLiteral("включая снятые с производства"),
                                   QRect(358, 126, 260, 18), Silver);
     MakeHeading(m_ui->Panel16, m_ui->Shape2, QStringLiteral("  Производители  "));
@@ -651,7 +641,7 @@ void TfMain::BuildDetailArea(QWidget* parent) {
     connect(m_ui->cxGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
                 if (current.isValid())
-                    cxGrid1TableView1FocusedRecordChanged(current.row());
+                    m_details->SetFocusedSizeRow(current.row());
             });
     m_ui->cxGrid1->installEventFilter(this); // the keyboard's way to the ticks
     // Only the customer's toggles of a tick reach the basket, not ticks that the program sets.
@@ -741,8 +731,8 @@ TPatternListView TfMain::PatternListView() {
     v.patternPanel = m_ui->Panel2;
     v.sizesArea = m_ui->Panel19;
     v.detailsWanted = m_ui->Panel5;
-    v.beforeRefresh = [this] { MediaCheck(*this); };
-    v.loadDetails = [this] { LoadPatternDetails(); };
+    v.beforeRefresh = [this] { MediaCheck(*this, m_mediaMessage); };
+    v.loadDetails = [this] { m_details->LoadPatternDetails(); };
     v.showAboutPanel = [this] { PutAboutPanelInPlace(); };
     v.showDetails = [this] { TakeAboutPanelOut(); };
     v.toggleLabelOf = [this](const QToolButton* button) { return ToggleLabelOf(button); };
@@ -765,11 +755,30 @@ TPatternDetailsControls TfMain::PatternDetailsControls() {
     v.sizesArea = m_ui->Panel19;
     v.sidePicture = m_ui->Image2;
     v.sidePanel = m_ui->Panel8;
-    v.patternSource = [this]() -> const TDataSource* { return PatternSource(); };
+    v.basket = &m_basket;
+    v.patternSource = [this]() -> const TDataSource* { return m_browser->PatternSource(); };
     v.filter = [this]() -> const PatternFilter& { return m_browser->Filter(); };
-    v.cellHeight = [this](int column, const QString& text, int height) {
-        cxGridTableView1GetCellHeight(column, text, height);
-    };
+    return v;
+}
+
+TCatalogProfileControls TfMain::CatalogProfileControls() {
+    TCatalogProfileControls v;
+    v.window = this;
+    v.titleBar = m_ui->pnTop1;
+    v.titlePicture = m_ui->Image5;
+    v.titleLogo = m_ui->Image4;
+    v.aboutLink = m_ui->sLabel1;
+    v.banner = m_ui->Panel4;
+    v.consultation = m_ui->Panel28;
+    v.makerButtons = {m_ui->ToolButton10, m_ui->ToolButton12, m_ui->ToolButton13, m_ui->ToolButton14,
+                      m_ui->ToolButton15};
+    v.applicationButtons = {m_ui->ToolButton16, m_ui->ToolButton17, m_ui->ToolButton18, m_ui->ToolButton19,
+                            m_ui->ToolButton20};
+    v.imagesOff = &ImageList_Off1;
+    v.imagesOn = &ImageList_On1;
+    v.logoHolder = m_ui->sPanel21;
+    v.brandLogos = &m_brandLogos;
+    v.toggleLabelOf = [this](const QToolButton* button) { return ToggleLabelOf(button); };
     return v;
 }
 
@@ -789,89 +798,6 @@ QLabel* TfMain::ToggleLabelOf(const QToolButton* button) const {
                                              Qt::FindDirectChildrenOnly);
 }
 
-void TfMain::ApplyCatalogProfile() {
-    const CatalogProfile& profile = CurrentCatalogProfile();
-    const QString dealer = Dealer::Name();
-    setWindowTitle(MainCaption());
-    setWindowIcon(QIcon(FormArtwork::TitleLogo(64, dealer)));
-    m_ui->Image5->setPixmap(FormArtwork::TitlePicture(1000, 61, dealer));
-    m_ui->Image5->setAccessibleName(QStringLiteral("Каталог шин «%1»").arg(dealer));
-    m_ui->Image4->setPixmap(FormArtwork::TitleLogo(61, dealer));
-    m_ui->Image4->setAccessibleName(QStringLiteral("Логотип «%1»").arg(dealer));
-    m_ui->sLabel1->setAccessibleName(QStringLiteral("О компании «%1»").arg(dealer));
-    m_ui->pnTop1->setAccessibleName(QStringLiteral("Каталог продукции «%1»").arg(dealer));
-    m_ui->Panel4->setText(Dealer::Banner());
-    m_ui->Panel28->setText(Dealer::Consultation());
-
-    // The two bars: each slot's caption, what it stands for, its pictures; an unused slot is hidden with its
-    // label.
-    const std::array<QToolButton*, 5> makers{m_ui->ToolButton10, m_ui->ToolButton12, m_ui->ToolButton13,
-                                             m_ui->ToolButton14, m_ui->ToolButton15};
-    const std::array<QToolButton*, 5> applications{m_ui->ToolButton16, m_ui->ToolButton17, m_ui->ToolButton18,
-                                                   m_ui->ToolButton19, m_ui->ToolButton20};
-    const QVector<QPixmap> builtinOff = FormArtwork::FilterImages(60, false);
-    const QVector<QPixmap> builtinOn = FormArtwork::FilterImages(60, true);
-    auto apply = [&](QToolButton* button, const FilterSlot& slot, int imageIndex, int builtinIndex, int tag) {
-        button->setText(slot.caption);
-        button->setProperty("Tag", tag);
-        if (!slot.picture.isNull()) {
-            ImageList_Off1[imageIndex] = FormArtwork::FilterPicture(slot.picture, 60, false);
-            ImageList_On1[imageIndex] = FormArtwork::FilterPicture(slot.picture, 60, true);
-        } else if (builtinIndex >= 0) {
-            ImageList_Off1[imageIndex] = builtinOff.value(builtinIndex);
-            ImageList_On1[imageIndex] = builtinOn.value(builtinIndex);
-        } else {
-            ImageList_Off1[imageIndex] = FormArtwork::CaptionPicture(slot.caption, 60, false);
-            ImageList_On1[imageIndex] = FormArtwork::CaptionPicture(slot.caption, 60, true);
-        }
-        button->setIcon(MakeIcon(ImageList_Off1[imageIndex], ImageList_On1[imageIndex]));
-        button->setVisible(slot.used);
-        if (QLabel* label = ToggleLabelOf(button))
-            label->setVisible(slot.used);
-    };
-    for (int i = 0; i < 5; ++i) {
-        const FilterSlot& maker = profile.makers[i];
-        apply(makers[i], maker, i, FormArtwork::BuiltinMakerImageIndex(maker.id), maker.id);
-        const FilterSlot& application = profile.applications[i];
-        apply(applications[i], application, 5 + i, FormArtwork::BuiltinApplicationImageIndex(application.id),
-              0);
-    }
-
-    // Brand logos: the built-in controls (a catalogue's logo of a built-in code replaces its picture), then
-    // one control per code of the catalogue's own.
-    QVector<QLabel*> builtinLogos;
-    for (QLabel* l : std::as_const(m_brandLogos)) {
-        if (l->property("catalogBrand").toBool()) {
-            delete l;
-            continue;
-        }
-        builtinLogos << l;
-        const int code = l->property("brandCode").toInt();
-        const QPixmap pm = profile.brands.contains(code) ? QPixmap::fromImage(profile.brands[code].logo)
-                                                         : FormArtwork::BrandLogo(code);
-        l->setPixmap(pm);
-        l->resize(pm.size());
-        l->setAccessibleName(profile.brands.contains(code) ? profile.brands[code].name
-                                                           : FormArtwork::BrandName(code));
-        l->hide();
-    }
-    m_brandLogos = builtinLogos;
-    for (auto it = profile.brands.cbegin(); it != profile.brands.cend(); ++it) {
-        if (FindBrand(it.key()))
-            continue;
-        auto* l = new QLabel(m_ui->sPanel21);
-        l->setObjectName(CatalogBrandLogoName(it.key()));
-        l->setProperty("brandCode", it.key());
-        l->setProperty("catalogBrand", true);
-        const QPixmap pm = QPixmap::fromImage(it.value().logo);
-        l->setPixmap(pm);
-        l->setGeometry(QRect(QPoint(9, 26), pm.size()));
-        l->setAccessibleName(it.value().name);
-        l->hide();
-        m_brandLogos << l;
-    }
-}
-
 // ---- lifecycle -------------------------------------------------------------------------------------------
 
 void TfMain::FormCreate() {
@@ -880,86 +806,28 @@ void TfMain::FormCreate() {
         l->setText(QStringLiteral("не показывать"));
     MediaPresent = true;
     m_browser->SetPatternShown(false);
-    CatalogSettings settings;
+    TCatalogOpening opening([this](bool profileChanged) { ShowOpenedEdition(profileChanged); });
     try {
-        settings = LoadCatalogSettings(ProgramDir);
+        opening.Run();
     } catch (const ECatalogError&) {
-        m_startRefused = true;
+        m_startRefused = opening.Refused();
         throw;
-    }
-    // A newer verified edition in the user's own folder stands in for the catalogue beside the program.
-    ChooseEditionToOpen(settings);
-    PointDatabaseModuleAt(settings);
-    if (settings.embedded) {
-        // Without a folder of the user's own the engine would work in the machine-wide /tmp/firebird.
-        const QString engineFolder = PrivateRuntimeSubDir(QStringLiteral("firebird"));
-        if (engineFolder.isEmpty() && !EngineFoldersSetByUser())
-            throw ECatalogError(NoPrivateEngineFolderText(PrivateRuntimeDirProblem()));
-        PrepareEmbeddedEngine(engineFolder, settings.database);
-    }
-    try {
-        OpenCatalogEdition(settings);
-    } catch (const ECatalogError& e) {
-        if (settings.embedded)
-            throw;
-        // A seat without its server has nothing to show; the message names the settings to look at.
-        m_startRefused = true;
-        throw ECatalogError(e.message() + QStringLiteral("\nНастройки места: %1")
-                                              .arg(QDir::toNativeSeparators(settings.file)),
-                            e.details());
     }
     SwitchOnGridHints();
     OpenHintsIni();
     setWindowTitle(WideRoundTrip(MainCaption()));
-    FillSizeLists();
+    m_browser->FillSizeLists();
     CurrentEdition().OpenedOnce();
 }
 
-void TfMain::PointDatabaseModuleAt(const CatalogSettings& settings) {
-    pDB->Engine = QStringLiteral("firebird");
-    pDB->Database = settings.database;
-    pDB->UserName = settings.userName;
-    pDB->Password = settings.password;
-    pDB->Role = settings.role;
-    pDB->ServerTimeoutSeconds = settings.timeoutSeconds;
-}
-
-void TfMain::OpenCatalogEdition(CatalogSettings& settings) {
-    for (;;) {
-        try {
-            CurrentEdition().Opening();
-            ConnectCatalog(settings);
-            // A catalogue that brings nothing of its own keeps the window as it was built; after a fallback
-            // the window is set back for the edition opened now.
-            const bool profileShown = !CurrentCatalogProfile().builtin;
-            SetCurrentCatalogProfile(ReadCatalogProfile(*pDB));
-            if (profileShown || !CurrentCatalogProfile().builtin)
-                ApplyCatalogProfile();
-            RefreshPatternList();
-            break;
-        } catch (const ECatalogError& e) {
-            if (!CurrentEdition().FallBack(e.message()))
-                throw;
-        }
-        // A fresh connection object for the folder chosen now; the failed one may hold a half-open
-        // attachment.
-        ReleaseDatabaseModule();
-        InitDatabaseModule();
-        PointAtChosenEdition(settings);
-        PointDatabaseModuleAt(settings);
-    }
+void TfMain::ShowOpenedEdition(bool profileChanged) {
+    if (profileChanged)
+        m_profileView->Apply(CurrentCatalogProfile());
+    m_browser->RefreshPatternList();
     const QString edition = EditionCaption(CurrentEdition().Opened());
     m_ui->lblEdition->setText(edition);
     m_ui->lblEdition->setAccessibleName(edition.isEmpty() ? QString()
                                                           : QStringLiteral("Каталог: ") + edition);
-}
-
-void TfMain::ConnectCatalog(const CatalogSettings& settings) {
-    // The database client puts its own signal handlers in place as it loads: logout and Ctrl+C wait until
-    // ours are back, which is before any message about the connection shows.
-    TerminationSignals::holdBack();
-    const auto takeBack = qScopeGuard([] { TerminationSignals::takeBack(); });
-    pDB->Connect(settings.embedded);
 }
 
 void TfMain::FormShow() {
@@ -978,15 +846,12 @@ void TfMain::FormShow() {
             box->setCurrentIndex(index);
         box->setPlaceholderText(all);
     }
-    if (fAbout) {
-        fAbout->ApplyDealer();
-        fAbout->Label2->setText(WideRoundTrip(Dealer::Address()));
-        fAbout->Label6->setText(WideRoundTrip(Dealer::Statement(0)));
-        fAbout->Label7->setText(WideRoundTrip(Dealer::Statement(1)));
-        fAbout->Label8->setText(WideRoundTrip(Dealer::Statement(2)));
-        fAbout->Label9->setText(WideRoundTrip(Dealer::Statement(4)));
+    if (m_about) {
+        m_about->ApplyDealer();
+        m_about->ApplyDealerCaptions();
     }
-    ApplyOrderFormCaptions();
+    if (m_orderForm)
+        m_orderForm->ApplyCaptions();
 
     TerminateLauncher();
 }
@@ -999,8 +864,8 @@ void TfMain::FormResize() {
     // The label covers the logo and answers clicks like it (both are routed to Image4Click).
     m_ui->sLabel1->setGeometry(m_ui->Image4->geometry());
     m_ui->sLabel1->raise();
-    if (fAbout)
-        fAbout->CenterAboutContent();
+    if (m_about)
+        m_about->CenterAboutContent();
 }
 
 void TfMain::FormClose() {
@@ -1008,14 +873,10 @@ void TfMain::FormClose() {
 }
 
 void TfMain::Panel8Resize() {
-    FitMakerPicture();
+    m_details->FitMakerPicture();
 }
 
 // ---- steps and handlers that the browser, hints, media and order code fill in ----------------------------
-
-void TfMain::RefreshPatternList() {
-    m_browser->RefreshPatternList();
-}
 
 void TfMain::SwitchOnGridHints() {
     // The buttons, lists and the label have hints switched on by design, with an empty hint text (the hidden
@@ -1048,75 +909,14 @@ void TfMain::OpenHintsIni() {
             this);
 }
 
-void TfMain::FillSizeLists() {
-    m_browser->FillSizeLists();
-}
-
-void TfMain::TerminateLauncher() {
-    ::TerminateLauncher();
-}
-
-void TfMain::ApplyOrderFormCaptions() {
-    if (fZakaz)
-        fZakaz->ApplyCaptions();
-}
-
-void TfMain::FitMakerPicture() {
-    m_details->FitMakerPicture();
-}
-
-void TfMain::ToolButton6Click(QToolButton* sender) {
-    m_browser->ToolButton6Click(sender);
-}
-
-void TfMain::sComboBox1CloseUp() {
-    m_browser->sComboBox1CloseUp();
-}
-
-void TfMain::sComboBox2CloseUp() {
-    m_browser->sComboBox2CloseUp();
-}
-
-void TfMain::cbDismissedClick() {
-    m_browser->cbDismissedClick();
-}
-
-void TfMain::Image4Click() {
-    m_browser->Image4Click();
-}
-
-void TfMain::PatternListDataChange() {
-    m_browser->PatternListDataChange();
-}
-
-void TfMain::SwitchDetailArea() {
-    m_browser->SwitchDetailArea();
-}
-
-void TfMain::LoadPatternDetails() {
-    m_details->LoadPatternDetails();
-}
-
-void TfMain::ShowMakerPicture() {
-    m_details->ShowMakerPicture();
-}
-
-void TfMain::cxGridTableView1GetCellHeight(int column, const QString& text, int height) {
-    m_details->cxGridTableView1GetCellHeight(column, text, height);
-}
-
-TDataSource* TfMain::PatternSource() const {
-    return m_browser ? m_browser->PatternSource() : nullptr;
-}
-
 void TfMain::ToolButton21Click() {
-    OpenOrder(this);
+    OpenOrder(m_orderForm, m_overlay, this);
     // However the form was closed, the keyboard goes on from the button that opened it.
     m_ui->ToolButton21->setFocus(Qt::OtherFocusReason);
 }
 
 void TfMain::ToolButton11Click() {
-    OpenOrder(this);
+    OpenOrder(m_orderForm, m_overlay, this);
 }
 
 void TfMain::BasketCleared() {
@@ -1130,11 +930,7 @@ void TfMain::cxGrid1TableView1Column6PropertiesChange(QStandardItem* tick) {
         return;
     // The toggled box's row, even when the focus was elsewhere just before.
     m_details->SetFocusedSizeRow(tick->row());
-    ApplySizeTick(*m_ui->cxGrid1TableView1, tick->row(), tick->checkState() == Qt::Checked);
-}
-
-void TfMain::cxGrid1TableView1FocusedRecordChanged(int row) {
-    m_details->SetFocusedSizeRow(row);
+    m_basket.Tick(*m_ui->cxGrid1TableView1, tick->row(), tick->checkState() == Qt::Checked);
 }
 
 // The keyboard in the sizes table works the ticks: the table is entered on the first row's tick, and Space
@@ -1170,36 +966,19 @@ void TfMain::btnPrintSheetClick() {
 
 void TfMain::PutAboutPanelInPlace() {
     m_ui->Panel10->hide();
-    if (!fAbout || !fAbout->sPanel3)
-        return;
-    QWidget* panel = fAbout->sPanel3;
-    if (panel->parentWidget() != m_ui->DetailHost) {
-        panel->setParent(m_ui->DetailHost);
-        m_ui->DetailHost->layout()->addWidget(panel);
-        // Its links take the details' place in the Tab order: after the pattern list, before "Заказ".
-        QWidget* previous = m_ui->grPict;
-        for (QWidget* link : std::initializer_list<QWidget*>{
-                 fAbout->abcURLLabel1, fAbout->abcURLLabel2, fAbout->abcURLLabel3, fAbout->abcURLLabel7,
-                 fAbout->abcURLLabel4, fAbout->abcURLLabel6, fAbout->abcURLLabel5}) {
-            setTabOrder(previous, link);
-            previous = link;
-        }
-    }
-    panel->show();
-    fAbout->CenterAboutContent();
+    // Its links take the details' place in the Tab order: after the pattern list, before "Заказ".
+    if (m_about)
+        m_about->LendPanel(m_ui->DetailHost, m_ui->grPict);
 }
 
 void TfMain::TakeAboutPanelOut() {
-    if (fAbout && fAbout->sPanel3 && fAbout->sPanel3->parentWidget() == m_ui->DetailHost) {
-        m_ui->DetailHost->layout()->removeWidget(fAbout->sPanel3);
-        fAbout->TakeBackPanel();
-    }
+    if (m_about && m_about->PanelLentTo(m_ui->DetailHost))
+        m_about->TakeBackPanel();
     m_ui->Panel10->show();
 }
 
 bool TfMain::AboutPanelShown() const {
-    return fAbout && fAbout->sPanel3 && fAbout->sPanel3->parentWidget() == m_ui->DetailHost &&
-           !fAbout->sPanel3->isHidden() && m_ui->Panel10->isHidden();
+    return m_about && m_about->PanelShownIn(m_ui->DetailHost) && m_ui->Panel10->isHidden();
 }
 
 // ---- events -----------------------------------------------------------------------------------------------
@@ -1232,7 +1011,7 @@ bool TfMain::eventFilter(QObject* watched, QEvent* event) {
     if ((watched == m_ui->Image4 || watched == m_ui->sLabel1) &&
         event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        Image4Click();
+        m_browser->Image4Click();
         return true;
     }
     if (watched == m_ui->cxGrid1)

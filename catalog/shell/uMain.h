@@ -4,13 +4,16 @@
 #include <QString>
 #include <QVector>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
+#include "CatalogProfileView.h"
 #include "browser/BrowserView.h"
 #include "order/OrderHost.h"
 
+#include <QPointer>
+
 class CloseUpComboBox;
-struct CatalogSettings;
 class IniFile;
 class THintStyleController;
 class QCheckBox;
@@ -24,7 +27,11 @@ class QTableView;
 class QToolButton;
 class TFieldColumnsModel;
 class TGridColumn;
+class TBasket;
 class TDataSource;
+class TfAbout;
+class TfShadow;
+class TfZakaz;
 class TPatternBrowser;
 class TPatternDetailsView;
 
@@ -108,14 +115,25 @@ struct TfMainControls {
     QLabel* lblEdition;
 };
 
+// The windows made after the main window that it works with, handed to it by whoever makes them.
+struct TMainWindowPeers {
+    TfAbout* about = nullptr;     // fAbout: its panel stands in the detail area's place
+    TfZakaz* orderForm = nullptr; // fZakaz: opened by the order buttons
+    TfShadow* overlay = nullptr;  // fShadow: dims the window behind the order form
+};
+
 // The catalogue's main window: it builds its regions, owns their controls (each under its design name as
 // objectName) and routes their events to the handlers below; the browsing and ordering behaviour lives in the
-// browser and order classes that those handlers call.
+// browser and order classes that those handlers call (Browser(), Details()). The basket it ticks sizes into
+// is made before it and outlives it.
 class TfMain final : public QWidget, public IOrderHost {
     Q_OBJECT
 public:
-    explicit TfMain(QWidget* parent = nullptr);
+    explicit TfMain(TBasket& basket, QWidget* parent = nullptr);
     ~TfMain() override;
+
+    // The about window, the order form and the overlay, once they exist.
+    void SetPeers(const TMainWindowPeers& peers);
 
     // Lifecycle handlers.
     void FormCreate();
@@ -124,35 +142,11 @@ public:
     void FormClose();
     void Panel8Resize();
 
-    // Steps of creation and showing that the browser, hints, media and order code fill in.
-    void RefreshPatternList();
-    void SwitchOnGridHints();
-    void OpenHintsIni();
-    void FillSizeLists();
-    void TerminateLauncher();
-    void ApplyOrderFormCaptions();
-    void FitMakerPicture();
-
-    // Event handlers of the filter, logo and order controls.
-    void ToolButton6Click(QToolButton* sender);
-    void sComboBox1CloseUp();
-    void sComboBox2CloseUp();
-    void cbDismissedClick();
-    void Image4Click();
-    // The pattern list and the details of its current pattern.
-    void PatternListDataChange();
-    void SwitchDetailArea();
-    void LoadPatternDetails();
-    void ShowMakerPicture();
-    void cxGridTableView1GetCellHeight(int column, const QString& text, int height);
-    // The pattern list's data source of the last refresh (null before the first one).
-    TDataSource* PatternSource() const;
     TPatternBrowser* Browser() const { return m_browser; }
     TPatternDetailsView* Details() const { return m_details; }
+    // The order buttons ToolButton21 and ToolButton11 (on the hidden legacy bar).
     void ToolButton21Click();
     void ToolButton11Click();
-    // The sizes table's focused row.
-    void cxGrid1TableView1FocusedRecordChanged(int row);
     // The customer toggled the "Заказать" tick of a sizes row: the size goes into the basket or out of it.
     void cxGrid1TableView1Column6PropertiesChange(QStandardItem* tick);
     // The order form's host: this window, whose shown sizes lose their ticks when the basket is emptied.
@@ -179,6 +173,8 @@ public:
     // Window state kept for the browser, the sizes table and the hints.
     bool MediaPresent = true;
     bool MediaWarned = false; // the removed-disc warning was shown; the program is closing
+    // Where the removed-disc warning goes instead of a modal box (tests).
+    void SetMediaMessage(std::function<void(const QString&)> tell) { m_mediaMessage = std::move(tell); }
     // The hints file (ProgramDir + "hints.ini") and the one controller that shows the hints of every window.
     std::unique_ptr<IniFile> HintsIni;
     THintStyleController* cxHintStyleController1 = nullptr;
@@ -192,10 +188,6 @@ public:
     // they drive.
     const TfMainControls& Controls() const { return *m_ui; }
 
-    // Shows the catalogue's profile (CurrentCatalogProfile): title, banner, consultation line, the two
-    // filter bars and the brand logos.
-    void ApplyCatalogProfile();
-
     // The brand logos in brand table order (imgFulda, imgSAVA, ...), then those of the catalogue's own
     // brand codes, each hidden until its brand is shown.
     const QVector<QLabel*>& BrandLogos() const { return m_brandLogos; }
@@ -207,11 +199,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Opens pDB as the settings say, holding logout and Ctrl+C back while the database client loads.
-    void ConnectCatalog(const CatalogSettings& settings);
-    // Connects and shows the first list; a fetched edition that fails to open gives way to the one before.
-    void OpenCatalogEdition(CatalogSettings& settings);
-    void PointDatabaseModuleAt(const CatalogSettings& settings);
+    // Shows the edition that opened: the catalogue's profile when it changed, then the first list and the
+    // edition's caption.
+    void ShowOpenedEdition(bool profileChanged);
+    // Steps of creation: the grids' hints and the hints file.
+    void SwitchOnGridHints();
+    void OpenHintsIni();
     void BuildTitleBar(QWidget* parent);
     void BuildLegacyBar(QWidget* parent);
     void BuildFilterArea(QWidget* parent);
@@ -224,8 +217,15 @@ private:
     QLabel* ToggleLabel(QWidget* parent, const char* name, const QWidget* button);
     TPatternListView PatternListView();
     TPatternDetailsControls PatternDetailsControls();
+    TCatalogProfileControls CatalogProfileControls();
 
     std::unique_ptr<TfMainControls> m_ui;
+    TBasket& m_basket;
+    QPointer<TfAbout> m_about;
+    QPointer<TfZakaz> m_orderForm;
+    QPointer<TfShadow> m_overlay;
+    std::unique_ptr<TCatalogProfileView> m_profileView;
+    std::function<void(const QString&)> m_mediaMessage;
     TPatternBrowser* m_browser = nullptr;
     bool m_startRefused = false;
     TPatternDetailsView* m_details = nullptr;

@@ -23,6 +23,7 @@
 #include "data/CatalogSettings.h"
 #include "data/EmbeddedEngine.h"
 #include "data/uPDB.h"
+#include "order/Basket.h"
 #include "platform/RuntimeDir.h"
 #include "query/PatternQuery.h"
 #include "shell/StartSequence.h"
@@ -117,7 +118,8 @@ int Startup(int argc, char** argv, const QString& catalog) {
         probe.Connect(true);
     });
     TPatternBrowser::SetAnimationPauseFunction({}); // the real pauses: the guard is what is measured
-    const double windows = TimeMs([] { CreateProgramWindows(); });
+    TBasket basket;
+    const double windows = TimeMs([&basket] { CreateProgramWindows(basket); });
     const double show = TimeMs([] {
         fMain->showMaximized();
         (void)QTest::qWaitForWindowExposed(fMain);
@@ -136,8 +138,8 @@ int Startup(int argc, char** argv, const QString& catalog) {
     // Measured on the hidden window, as the window's creation runs them.
     fMain->hide();
     AppStarted = false;
-    const double refresh = TimeMs([] { fMain->RefreshPatternList(); });
-    const double lists = TimeMs([] { fMain->FillSizeLists(); });
+    const double refresh = TimeMs([] { fMain->Browser()->RefreshPatternList(); });
+    const double lists = TimeMs([] { fMain->Browser()->FillSizeLists(); });
     std::printf("  start, in-process parts (the 1.5 s pause left out):\n");
     std::printf("    Qt, fonts and skin                         %8.1f ms\n", qt);
     std::printf("    engine load and first attachment           %8.1f ms\n", engine);
@@ -189,26 +191,28 @@ ProgramSteps MeasureProgram(const QString& programDir, int runs) {
     ProgramSteps steps;
     SetProgramDir(programDir);
     InitDatabaseModule();
+    TBasket basket;
     fAbout = new TfAbout;
-    steps.connect = TimeMs([] { fMain = new TfMain; });
+    steps.connect = TimeMs([&basket] { fMain = new TfMain(basket); });
+    fMain->SetPeers({fAbout});
     AppStarted = true;
     auto choose = [](int row) {
         fMain->Controls().grPict->setCurrentIndex(QModelIndex());
         fMain->Controls().grPict->setCurrentIndex(fMain->Controls().grPict->model()->index(row, 2));
     };
     for (int i = 0; i < 5; ++i) { // warm both sides' caches
-        fMain->RefreshPatternList();
+        fMain->Browser()->RefreshPatternList();
         choose(1 + i);
     }
-    steps.refresh = MedianMs(runs, [] { fMain->RefreshPatternList(); });
-    steps.lists = MedianMs(runs, [] { fMain->FillSizeLists(); });
+    steps.refresh = MedianMs(runs, [] { fMain->Browser()->RefreshPatternList(); });
+    steps.lists = MedianMs(runs, [] { fMain->Browser()->FillSizeLists(); });
     int next = 0;
     steps.details = MedianMs(runs, [&] { choose(1 + next++ % 5); });
     const int widths = fMain->Controls().sComboBox1->count();
     const int diameters = fMain->Controls().sComboBox2->count();
     fMain->Controls().sComboBox1->setCurrentIndex(widths > 3 ? 3 : 0);
     fMain->Controls().sComboBox2->setCurrentIndex(diameters > 5 ? 5 : 0);
-    steps.refreshNarrowed = MedianMs(runs, [] { fMain->RefreshPatternList(); });
+    steps.refreshNarrowed = MedianMs(runs, [] { fMain->Browser()->RefreshPatternList(); });
     AppStarted = false;
     delete fMain;
     fMain = nullptr;
@@ -291,17 +295,19 @@ QString SeatFolder(const QString& server, const QString& catalog) {
 // One seat (a process of its own): the main window on the server, then for `seconds` a maker button
 // toggled (a refresh) and a pattern chosen (a detail load), in turn; each operation's time on stdout.
 // The main window of a seat, made as the program makes it from the seat's folder.
-void OpenSeatWindow(const QString& programDir) {
+void OpenSeatWindow(const QString& programDir, TBasket& basket) {
     SetProgramDir(programDir);
     InitDatabaseModule();
     TPatternBrowser::SetAnimationPauseFunction([](int) {});
     fAbout = new TfAbout;
-    fMain = new TfMain;
+    fMain = new TfMain(basket);
+    fMain->SetPeers({fAbout});
     AppStarted = true;
 }
 
 int SeatWorker(const QString& programDir, double seconds) {
-    OpenSeatWindow(programDir);
+    TBasket basket; // the seat works until the process ends
+    OpenSeatWindow(programDir, basket);
     // All seats start clicking together, once every window is up.
     std::printf("ready\n");
     std::fflush(stdout);
@@ -316,7 +322,7 @@ int SeatWorker(const QString& programDir, double seconds) {
         const double ms = TimeMs([&] {
             if (i % 2 == 0) {
                 makers[(i / 2) % 3]->toggle();
-                fMain->RefreshPatternList();
+                fMain->Browser()->RefreshPatternList();
             } else {
                 QTableView* grid = fMain->Controls().grPict;
                 const int rows = grid->model()->rowCount();
@@ -335,7 +341,8 @@ int SeatWorker(const QString& programDir, double seconds) {
 // closes. hold: the pattern list's statement left open with its first rows fetched, as a list model that
 // fetches on demand leaves it.
 int IdleSeat(const QString& programDir, bool hold) {
-    OpenSeatWindow(programDir);
+    TBasket basket; // the seat works until the process ends
+    OpenSeatWindow(programDir, basket);
     QTableView* grid = fMain->Controls().grPict;
     if (grid->model()->rowCount() > 1)
         grid->setCurrentIndex(grid->model()->index(1, 2));
@@ -491,19 +498,21 @@ int main(int argc, char** argv) {
     SetProgramDir(catalog);
     InitDatabaseModule();
     TPatternBrowser::SetAnimationPauseFunction([](int) {});
+    TBasket basket;
     fAbout = new TfAbout;
-    fMain = new TfMain;
+    fMain = new TfMain(basket);
+    fMain->SetPeers({fAbout});
     AppStarted = true;
 
     auto choose = [](int row) {
         fMain->Controls().grPict->setCurrentIndex(QModelIndex());
         fMain->Controls().grPict->setCurrentIndex(fMain->Controls().grPict->model()->index(row, 2));
     };
-    fMain->RefreshPatternList();
+    fMain->Browser()->RefreshPatternList();
     // The program's memory, before any reference statement runs in this process: 20 cycles to warm up, then
     // 500 refresh and detail cycles.
     auto cycle = [&](int i) {
-        fMain->RefreshPatternList();
+        fMain->Browser()->RefreshPatternList();
         choose(1 + i % 7);
     };
     for (int i = 0; i < 20; ++i)
@@ -552,7 +561,7 @@ int main(int argc, char** argv) {
         fMain->Controls().sComboBox2->setCurrentIndex(c.state.diameterIndex);
         fMain->Controls().cbDismissed->setChecked(c.state.includeDiscontinued);
         fMain->Controls().edSizeSearch->setText(c.state.sizeSearch);
-        const double program = MedianMs(runs, [] { fMain->RefreshPatternList(); });
+        const double program = MedianMs(runs, [] { fMain->Browser()->RefreshPatternList(); });
         row(c.name, reference, form, program);
     }
     fMain->Controls().sComboBox1->setCurrentIndex(0);
@@ -568,10 +577,10 @@ int main(int argc, char** argv) {
             RunBare(StoredWidthListSql());
             RunBare(StoredDiameterListSql());
         });
-        const double program = MedianMs(runs, [] { fMain->FillSizeLists(); });
+        const double program = MedianMs(runs, [] { fMain->Browser()->FillSizeLists(); });
         row("both value lists", reference, form, program);
     }
-    fMain->RefreshPatternList();
+    fMain->Browser()->RefreshPatternList();
     {
         const QString key = QStringLiteral("SYN-00002");
         const QString archiveSql = ArchiveMatchSql(QVariant());

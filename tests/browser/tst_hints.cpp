@@ -9,6 +9,7 @@
 #include "common/uGlobal.h"
 #include "data/CatalogSettings.h"
 #include "data/uPDB.h"
+#include "order/Basket.h"
 #include "shell/uMain.h"
 #include "widgets/FormStyles.h"
 #include "widgets/FormWidgets.h"
@@ -91,6 +92,7 @@ private:
     QString m_program;
     QString m_readOnly; // a place made read-only by the running test
     QStringList m_errors;
+    TBasket m_basket;
 };
 
 void TestHints::initTestCase() {
@@ -116,8 +118,9 @@ void TestHints::init() {
     QFile::remove(hintsPath());
     ReleaseDatabaseModule();
     InitDatabaseModule();
-    fMain = new TfMain;
+    fMain = new TfMain(m_basket);
     fAbout = new TfAbout;
+    fMain->SetPeers({fAbout});
     QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join(QLatin1Char('\n'))));
     QVERIFY(fMain->cxHintStyleController1);
     QVERIFY(fMain->HintsIni);

@@ -98,7 +98,8 @@ private slots:
         int pauses = 0;
         TPatternBrowser::SetAnimationPauseFunction([&pauses](int) { ++pauses; });
         delete fMain;
-        fMain = new TfMain; // FormCreate refreshes the list of a window not yet shown
+        fMain = new TfMain(w.basket); // FormCreate refreshes the list of a window not yet shown
+        fMain->SetPeers({fAbout});
         fMain->resize(1400, 900);
         QCOMPARE(pauses, 0);
         QCOMPARE(fMain->Controls().grPict->maximumHeight(), QWIDGETSIZE_MAX);
@@ -123,7 +124,7 @@ private slots:
         QVERIFY(fMain->Controls().Panel2->isHidden());
         QCOMPARE(pauses, 3 * 37);
         pauses = 0;
-        fMain->RefreshPatternList(); // nothing found: the list stays hidden
+        fMain->Browser()->RefreshPatternList(); // nothing found: the list stays hidden
         QVERIFY(fMain->Controls().Panel2->isHidden());
         QCOMPARE(pauses, 0);
         TPatternBrowser::SetAnimationPauseFunction([](int) {});
@@ -317,7 +318,7 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QVERIFY(fMain->Browser()->PatternShown());
         QVERIFY(!fMain->AboutPanelShown());
-        QCOMPARE(fMain->PatternSource()->currentRow(), row);
+        QCOMPARE(fMain->Browser()->PatternSource()->currentRow(), row);
         QCOMPARE(grid->currentIndex().row(), row);
         QVERIFY(fMain->Controls().pnlPictName->text().contains(QLatin1String("Optitrac DT812")));
         QVERIFY(w.errors.isEmpty());
@@ -347,22 +348,22 @@ private slots:
         fMain->show();
         fMain->PutAboutPanelInPlace();
         // Before a pattern was chosen the logo changes nothing.
-        fMain->Image4Click();
+        fMain->Browser()->Image4Click();
         QVERIFY(fMain->AboutPanelShown());
         QVERIFY(w.ChoosePattern(QStringLiteral("Optitrac DT812")));
         QVERIFY(fMain->Browser()->PatternShown());
         QVERIFY(!fMain->Controls().Panel10->isHidden());
         QVERIFY(!fMain->AboutPanelShown());
         QVERIFY(!fMain->Controls().Panel19->isHidden());
-        fMain->Image4Click();
+        fMain->Browser()->Image4Click();
         QVERIFY(fMain->AboutPanelShown());
-        fMain->Image4Click();
+        fMain->Browser()->Image4Click();
         QVERIFY(!fMain->AboutPanelShown());
         // A refresh goes back to the about panel; the logo waits for the next chosen pattern.
         Click(fMain->Controls().ToolButton10);
         QVERIFY(fMain->AboutPanelShown());
         QVERIFY(!fMain->Browser()->PatternShown());
-        fMain->Image4Click();
+        fMain->Browser()->Image4Click();
         QVERIFY(fMain->AboutPanelShown());
         QVERIFY(w.errors.isEmpty());
     }
@@ -401,11 +402,11 @@ private slots:
             deepest = std::max(deepest, depth);
             if (refreshes == 1) {
                 fMain->Controls().ToolButton14->toggle(); // Nokian up
-                fMain->RefreshPatternList();
+                fMain->Browser()->RefreshPatternList();
             }
             --depth;
         });
-        fMain->RefreshPatternList();
+        fMain->Browser()->RefreshPatternList();
         QCoreApplication::processEvents();
         QCOMPARE(deepest, 1);
         QCOMPARE(refreshes, 2);
@@ -464,14 +465,13 @@ private slots:
     void removedMediaClosesAfterTheRefresh() {
         MainWindowFixture w(m_catalog);
         QStringList messages;
-        SetMediaMessageHook([&](const QString& m) { messages << m; });
+        fMain->SetMediaMessage([&](const QString& m) { messages << m; });
         fMain->show();
         fMain->MediaPresent = false;
         Click(fMain->Controls().ToolButton12);
         QCOMPARE(messages, QStringList{QStringLiteral("Диск не в дисководе. Программа будет закрыта")});
         QVERIFY(!w.ListedPatterns().join(',').contains(QLatin1String("Goodyear|"))); // the refresh ran
         QTRY_VERIFY(!fMain->isVisible());
-        SetMediaMessageHook({});
     }
 };
 

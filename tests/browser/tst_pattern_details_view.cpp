@@ -248,7 +248,7 @@ private slots:
         QVERIFY2(w.errors.isEmpty(), qPrintable(w.errors.join('\n')));
         const QImage firstPicture = Shown(fMain->Controls().imgPict);
         // Back to the about panel, then the next pattern, as a click does.
-        fMain->Image4Click();
+        fMain->Browser()->Image4Click();
         QVERIFY(fMain->AboutPanelShown());
         TKalveroApplication::RunHandler([&] { QVERIFY(w.ChoosePattern(pattern)); });
 
@@ -358,7 +358,7 @@ private slots:
         MainWindowFixture w(m_catalog);
         fMain->Controls().cxGrid2->resize(300, 100);
         fMain->Details()->SetDescrOverflow(77, QString());
-        fMain->cxGridTableView1GetCellHeight(column, QStringLiteral("long text"), height);
+        fMain->Details()->cxGridTableView1GetCellHeight(column, QStringLiteral("long text"), height);
         QCOMPARE(fMain->Details()->DescrOverflowHeight(), overflow);
         if (overflow)
             QCOMPARE(fMain->Details()->DescrOverflowText(), QStringLiteral("long text"));

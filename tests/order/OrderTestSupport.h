@@ -49,6 +49,11 @@ public:
     explicit Windows(const QString& catalog) : MainWindowFixture(catalog, true, WindowSet::WithOrdering) {}
 };
 
+// The basket the windows share.
+inline TBasket& Basket() {
+    return *fZakaz->Controls().grZakazView;
+}
+
 inline QStandardItemModel* Sizes() {
     return fMain->Controls().cxGrid1TableView1;
 }

@@ -53,7 +53,7 @@ void TestBasket::cleanup() {
 void TestBasket::tickAddsRowOnceWithZeroQuantity() {
     const int row = SizesRowOf(QStringLiteral("11"));
     QVERIFY(row >= 0);
-    QVERIFY(!IsSizeInBasket(QStringLiteral("11")));
+    QVERIFY(!IsSizeInBasket(&Basket(), QStringLiteral("11")));
     ClickTick(row);
     QVERIFY(Ticked(row));
     QCOMPARE(BasketIds(), QStringList{QStringLiteral("11")});
@@ -65,7 +65,7 @@ void TestBasket::tickAddsRowOnceWithZeroQuantity() {
     QCOMPARE(BasketCell(0, BasketColumn::TreadWidth), Sizes()->item(row, SizesColumn::TreadWidth)->text());
     for (int column : {0, 2, 7})
         QVERIFY(BasketCell(0, column).isEmpty());
-    QVERIFY(IsSizeInBasket(QStringLiteral("11")));
+    QVERIFY(IsSizeInBasket(&Basket(), QStringLiteral("11")));
     // Only the quantity can be edited.
     for (int column = 0; column < BasketColumn::Count; ++column)
         QCOMPARE(fZakaz->Controls().grZakazView->item(0, column)->isEditable(),
@@ -73,10 +73,10 @@ void TestBasket::tickAddsRowOnceWithZeroQuantity() {
 
     // A size already in the basket is never added again, and its row keeps its quantity.
     fZakaz->Controls().grZakazView->item(0, BasketColumn::Quantity)->setText(QStringLiteral("5"));
-    ApplySizeTick(*Sizes(), row, true);
+    ApplySizeTick(Basket(), *Sizes(), row, true);
     ClickTick(row); // off
     ClickTick(row); // on: a fresh row
-    ApplySizeTick(*Sizes(), row, true);
+    ApplySizeTick(Basket(), *Sizes(), row, true);
     QCOMPARE(BasketIds(), QStringList{QStringLiteral("11")});
     QCOMPARE(BasketCell(0, BasketColumn::Quantity), QStringLiteral("0"));
 
@@ -97,7 +97,7 @@ void TestBasket::untickRemovesRowWithItsQuantity() {
     QVERIFY(!Ticked(first));
     QCOMPARE(BasketIds(), QStringList{QStringLiteral("12")});
     QCOMPARE(BasketCell(0, BasketColumn::Quantity), QStringLiteral("7"));
-    QVERIFY(!IsSizeInBasket(QStringLiteral("1")));
+    QVERIFY(!IsSizeInBasket(&Basket(), QStringLiteral("1")));
 
     // Ticking it again adds a fresh row at the end.
     ClickTick(first);
@@ -105,7 +105,7 @@ void TestBasket::untickRemovesRowWithItsQuantity() {
     QCOMPARE(BasketCell(1, BasketColumn::Quantity), QStringLiteral("0"));
 
     // Unticking a size that is not in the basket changes nothing.
-    ApplySizeTick(*Sizes(), SizesRowOf(QStringLiteral("11")), false);
+    ApplySizeTick(Basket(), *Sizes(), SizesRowOf(QStringLiteral("11")), false);
     QCOMPARE(BasketIds(), (QStringList{QStringLiteral("12"), QStringLiteral("1")}));
 }
 
@@ -164,11 +164,8 @@ void TestBasket::ticksComeBackWhenPatternReturns() {
     for (const QString& id : {"1", "2", "11", "12"})
         QCOMPARE(Ticked(SizesRowOf(id)), id == QLatin1String("2") || id == QLatin1String("12"));
 
-    // Without the order form there is no basket.
-    TfZakaz* form = fZakaz;
-    fZakaz = nullptr;
-    QVERIFY(!IsSizeInBasket(QStringLiteral("2")));
-    fZakaz = form;
+    // Without a basket no size is in it.
+    QVERIFY(!IsSizeInBasket(nullptr, QStringLiteral("2")));
 }
 
 void TestBasket::sortingDisplayKeepsStoredOrder() {

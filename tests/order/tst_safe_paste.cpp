@@ -1,5 +1,6 @@
 // Paste into the order form's multi-line fields under a real X server: an empty clipboard, a clipboard whose
 // owner has exited, and plain text, by Ctrl+V and by a middle click.
+#include "order/Basket.h"
 #include "order/SafePasteTextEdit.h"
 #include "order/uZakaz.h"
 #include "widgets/KalveroApplication.h"
@@ -68,7 +69,8 @@ private slots:
         QFETCH(QString, clipboard);
         QFETCH(QString, way);
         QFETCH(QString, pasted);
-        TfZakaz form;
+        TBasket basket;
+        TfZakaz form(basket, nullptr);
         if (field == QLatin1String("memoAlt")) {
             OrderText = QStringLiteral("Заказ");
             form.ShowFallbackView();

@@ -186,28 +186,30 @@ private slots:
         QCOMPARE(c.Panel28->text(), QStringLiteral("Подбор шин по телефону: +7 (7142) 55-66-77"));
         QCOMPARE(c.Image4->accessibleName(), QStringLiteral("Логотип «Агро-Шина Плюс»"));
         QVERIFY(fMain->AboutPanelShown());
-        QCOMPARE(fAbout->Label2->text(), QStringLiteral("Казахстан, г. Костанай, пр. Абая, 12"));
-        QCOMPARE(fAbout->Label1->text(), QStringLiteral("тел.: +7 (7142) 55-66-77"));
-        QCOMPARE(fAbout->abcURLLabel6->accessibleName(), QStringLiteral("orders@agroplus.example"));
-        QCOMPARE(fAbout->abcURLLabel5->accessibleName(), QStringLiteral("www.agroplus.example"));
-        QCOMPARE(fAbout->Label3->text(),
+        QCOMPARE(fAbout->Controls().Label2->text(), QStringLiteral("Казахстан, г. Костанай, пр. Абая, 12"));
+        QCOMPARE(fAbout->Controls().Label1->text(), QStringLiteral("тел.: +7 (7142) 55-66-77"));
+        QCOMPARE(fAbout->Controls().abcURLLabel6->accessibleName(),
+                 QStringLiteral("orders@agroplus.example"));
+        QCOMPARE(fAbout->Controls().abcURLLabel5->accessibleName(), QStringLiteral("www.agroplus.example"));
+        QCOMPARE(fAbout->Controls().Label3->text(),
                  QStringLiteral("Выберите шины.\nОтправьте заказ в «Агро-Шина Плюс»."));
-        QCOMPARE(fAbout->Label6->text(), QStringLiteral("Альфа: шины для тракторов со склада."));
-        QCOMPARE(fAbout->Label7->text(), QStringLiteral("Бета: погрузчики."));
-        QCOMPARE(fAbout->Label8->text(), QStringLiteral("Гамма под заказ."));
-        QCOMPARE(fAbout->abcURLLabel1->accessibleName(), QStringLiteral("alpha.agroplus.example"));
+        QCOMPARE(fAbout->Controls().Label6->text(), QStringLiteral("Альфа: шины для тракторов со склада."));
+        QCOMPARE(fAbout->Controls().Label7->text(), QStringLiteral("Бета: погрузчики."));
+        QCOMPARE(fAbout->Controls().Label8->text(), QStringLiteral("Гамма под заказ."));
+        QCOMPARE(fAbout->Controls().abcURLLabel1->accessibleName(), QStringLiteral("alpha.agroplus.example"));
         // Longer contacts than the design's widen their labels; none covers the next.
-        for (QLabel* l : {fAbout->Label1, fAbout->abcURLLabel6, fAbout->abcURLLabel5})
+        for (QLabel* l :
+             {fAbout->Controls().Label1, fAbout->Controls().abcURLLabel6, fAbout->Controls().abcURLLabel5})
             QVERIFY2(l->width() >= l->fontMetrics().horizontalAdvance(
                                        l->accessibleName().isEmpty() ? l->text() : l->accessibleName()),
                      qPrintable(l->objectName()));
-        QVERIFY(fAbout->Label1->geometry().right() < fAbout->abcURLLabel6->x());
-        QVERIFY(fAbout->abcURLLabel6->geometry().right() < fAbout->abcURLLabel5->x());
+        QVERIFY(fAbout->Controls().Label1->geometry().right() < fAbout->Controls().abcURLLabel6->x());
+        QVERIFY(fAbout->Controls().abcURLLabel6->geometry().right() < fAbout->Controls().abcURLLabel5->x());
         // The third cell has a blurb but no page; the fourth and fifth hold nothing and are hidden.
-        QVERIFY(!fAbout->Shape3->isHidden() && fAbout->abcURLLabel3->isHidden());
-        for (QWidget* w :
-             std::initializer_list<QWidget*>{fAbout->Shape4, fAbout->Label4, fAbout->abcURLLabel7,
-                                             fAbout->Shape5, fAbout->Label9, fAbout->abcURLLabel4})
+        QVERIFY(!fAbout->Controls().Shape3->isHidden() && fAbout->Controls().abcURLLabel3->isHidden());
+        for (QWidget* w : std::initializer_list<QWidget*>{
+                 fAbout->Controls().Shape4, fAbout->Controls().Label4, fAbout->Controls().abcURLLabel7,
+                 fAbout->Controls().Shape5, fAbout->Controls().Label9, fAbout->Controls().abcURLLabel4})
             QVERIFY2(w->isHidden(), qPrintable(w->objectName()));
 
         // The bars: the dealer's three makers and two groups, the other buttons and their labels hidden.
@@ -313,30 +315,31 @@ private slots:
                      " and p_partscat.nid_category in (0,1,9,13,16,2,5,20,4,10,14,17,21,11,3,19,12,15,18)"));
 
         QCOMPARE(
-            fAbout->Label3->text(),
+            fAbout->Controls().Label3->text(),
             QStringLiteral("Подберите шины по марке производителя, области применения и параметрам "
                            "протектора.\nОтметьте нужный типоразмер шины галочкой. \nОтправьте Ваш заказ "
                            "и/или сообщение в «Кальверо», нажав кнопку \"Заказ\""));
-        QCOMPARE(fAbout->Label2->text(),
+        QCOMPARE(fAbout->Controls().Label2->text(),
                  QStringLiteral("Россия, 394036, г. Воронеж, ул. Шинная, д. 17, офис 204"));
-        QCOMPARE(fAbout->Label1->text(), QStringLiteral("тел.: (473) 200-41-70, 200-41-71"));
-        QCOMPARE(fAbout->abcURLLabel6->accessibleName(), QStringLiteral("zakaz@kalvero.ru"));
-        QCOMPARE(fAbout->abcURLLabel5->accessibleName(), QStringLiteral("www.kalvero.ru"));
+        QCOMPARE(fAbout->Controls().Label1->text(), QStringLiteral("тел.: (473) 200-41-70, 200-41-71"));
+        QCOMPARE(fAbout->Controls().abcURLLabel6->accessibleName(), QStringLiteral("zakaz@kalvero.ru"));
+        QCOMPARE(fAbout->Controls().abcURLLabel5->accessibleName(), QStringLiteral("www.kalvero.ru"));
         QCOMPARE(
-            fAbout->Label6->text(),
+            fAbout->Controls().Label6->text(),
             QStringLiteral("Компания «Кальверо» — официальный дилер Trelleborg: шины для сельхозтехники, "
                            "погрузчиков и прицепов со склада в Воронеже и под заказ."));
-        QCOMPARE(fAbout->Label9->text(),
+        QCOMPARE(fAbout->Controls().Label9->text(),
                  QStringLiteral("Компания «Кальверо» — официальный представитель ОАО «Белшина»: шины для "
                                 "сельхозтехники, грузовиков и карьерных самосвалов."));
         // The contacts' line in its designed places.
-        QCOMPARE(fAbout->Label1->geometry(), QRect(24, 43, 300, 22));
-        QCOMPARE(fAbout->abcURLLabel6->geometry(), QRect(329, 43, 152, 20));
-        QCOMPARE(fAbout->abcURLLabel5->geometry(), QRect(497, 43, 152, 22));
+        QCOMPARE(fAbout->Controls().Label1->geometry(), QRect(24, 43, 300, 22));
+        QCOMPARE(fAbout->Controls().abcURLLabel6->geometry(), QRect(329, 43, 152, 20));
+        QCOMPARE(fAbout->Controls().abcURLLabel5->geometry(), QRect(497, 43, 152, 22));
         const QStringList hosts{"trelleborg.kalvero.ru", "goodyear.kalvero.ru", "michelin.kalvero.ru",
                                 "nokian.kalvero.ru", "belshina.kalvero.ru"};
-        const QVector<QLabel*> links{fAbout->abcURLLabel1, fAbout->abcURLLabel2, fAbout->abcURLLabel3,
-                                     fAbout->abcURLLabel7, fAbout->abcURLLabel4};
+        const QVector<QLabel*> links{fAbout->Controls().abcURLLabel1, fAbout->Controls().abcURLLabel2,
+                                     fAbout->Controls().abcURLLabel3, fAbout->Controls().abcURLLabel7,
+                                     fAbout->Controls().abcURLLabel4};
         for (int i = 0; i < 5; ++i) {
             QCOMPARE(links[i]->accessibleName(), hosts[i]);
             QVERIFY(!links[i]->isHidden());

@@ -59,6 +59,7 @@ private:
     QTemporaryDir m_dir;
     QString m_catalog;
     QStringList m_errors;
+    TBasket m_basket;
 };
 
 void TestMainWindow::initTestCase() {
@@ -75,7 +76,8 @@ void TestMainWindow::init() {
     ReleaseDatabaseModule();
     InitDatabaseModule();
     fAbout = new TfAbout;
-    fMain = new TfMain;
+    fMain = new TfMain(m_basket);
+    fMain->SetPeers({fAbout});
     QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join(QLatin1Char('\n'))));
 }
 
@@ -249,9 +251,9 @@ void TestMainWindow::aboutContentStaysCentredOnResize() {
     for (int width : {1147, 1300, 1451, 1600, 1201}) {
         fMain->resize(width, 700);
         QTRY_COMPARE(fMain->width(), width);
-        const int host = fAbout->sPanel3->width();
+        const int host = fAbout->Controls().sPanel3->width();
         QCOMPARE(host, fMain->Controls().DetailHost->width());
-        QCOMPARE(fAbout->sPanel1->x(), HalfRoundedToEven(host - 831));
+        QCOMPARE(fAbout->Controls().sPanel1->x(), HalfRoundedToEven(host - 831));
     }
 }
 
@@ -261,13 +263,13 @@ void TestMainWindow::firstShowingPutsAboutPanelAndCaptions() {
     QVERIFY(fMain->AboutPanelShown());
     QVERIFY(fMain->Controls().Panel10->isHidden());
     QVERIFY(!fAbout->isVisible());
-    QVERIFY(!fAbout->sPanel3->isWindow());
-    QCOMPARE(fAbout->sPanel3->geometry(), fMain->Controls().DetailHost->rect());
+    QVERIFY(!fAbout->Controls().sPanel3->isWindow());
+    QCOMPARE(fAbout->Controls().sPanel3->geometry(), fMain->Controls().DetailHost->rect());
     QCOMPARE(fMain->windowTitle(), QStringLiteral("Кальверо - Каталог продукции 2011"));
     QCOMPARE(fMain->Controls().Panel4->text(), QStringLiteral("\"КАЛЬВЕРО\" Каталог продукции 2011"));
     QCOMPARE(fMain->Controls().Panel2->text(), QStringLiteral("Выберите поизводителей и/или Применение"));
     QCOMPARE(fMain->Controls().ToolButton4->text(), QStringLiteral("Индустр"));
-    QCOMPARE(fAbout->Label2->text(), Dealer::Address());
+    QCOMPARE(fAbout->Controls().Label2->text(), Dealer::Address());
     QCOMPARE(fMain->focusWidget(), fMain->Controls().pnTop1);
     QVERIFY(fMain->Controls().Panel19->isHidden());
     QVERIFY(fMain->Controls().sPanel4->isHidden());
@@ -279,11 +281,11 @@ void TestMainWindow::detailAreaSwitchesBackAndForth() {
     fMain->TakeAboutPanelOut();
     QVERIFY(!fMain->AboutPanelShown());
     QVERIFY(fMain->Controls().Panel10->isVisible());
-    QVERIFY(!fAbout->sPanel3->isVisible()); // out of the main window and nowhere displayed
-    QVERIFY(!fAbout->sPanel3->isWindow());
+    QVERIFY(!fAbout->Controls().sPanel3->isVisible()); // out of the main window and nowhere displayed
+    QVERIFY(!fAbout->Controls().sPanel3->isWindow());
     fMain->PutAboutPanelInPlace();
     QVERIFY(fMain->AboutPanelShown());
-    QVERIFY(fAbout->sPanel3->isVisible());
+    QVERIFY(fAbout->Controls().sPanel3->isVisible());
     fMain->PutAboutPanelInPlace(); // again: no change
     QVERIFY(fMain->AboutPanelShown());
 }
@@ -306,11 +308,11 @@ namespace {
 bool ShowWithDetails() {
     fMain->show();
     fMain->activateWindow();
-    if (!QTest::qWaitForWindowActive(fMain) || !fMain->PatternSource())
+    if (!QTest::qWaitForWindowActive(fMain) || !fMain->Browser()->PatternSource())
         return false;
     // The small fixture has no picture files: their messages go to the error box, the details show all the
     // same.
-    TKalveroApplication::RunHandler([] { fMain->PatternSource()->setCurrentRow(0); });
+    TKalveroApplication::RunHandler([] { fMain->Browser()->PatternSource()->setCurrentRow(0); });
     return fMain->Controls().cxGrid1TableView1->rowCount() > 0 && fMain->Controls().Panel10->isVisible();
 }
 
@@ -386,8 +388,9 @@ void TestMainWindow::keyboardWorksFiltersListAndTicks() {
     QVERIFY(fMain->AboutPanelShown()); // the refresh put the about panel back
     QTest::keyClick(ui.grPict, Qt::Key_Down);
     QTRY_VERIFY(!fMain->AboutPanelShown());
-    const QString chosen = fMain->PatternSource()->fieldByName(QStringLiteral("cnm_protector")).toString();
-    QCOMPARE(fMain->PatternSource()->currentRow(), 1);
+    const QString chosen =
+        fMain->Browser()->PatternSource()->fieldByName(QStringLiteral("cnm_protector")).toString();
+    QCOMPARE(fMain->Browser()->PatternSource()->currentRow(), 1);
     QVERIFY(ui.pnlPictName->text().contains(chosen));
 
     ui.cxGrid1->setFocus(Qt::TabFocusReason);

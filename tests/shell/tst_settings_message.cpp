@@ -5,6 +5,7 @@
 #include "common/uGlobal.h"
 #include "data/CatalogSettings.h"
 #include "data/uPDB.h"
+#include "order/Basket.h"
 #include "shell/uMain.h"
 #include "widgets/KalveroApplication.h"
 
@@ -44,7 +45,8 @@ private slots:
         m_errors.clear();
         ReleaseDatabaseModule();
         InitDatabaseModule();
-        fMain = new TfMain;
+        TBasket basket;
+        fMain = new TfMain(basket);
         delete fMain;
         fMain = nullptr;
         QCOMPARE(m_errors.size(), 1);

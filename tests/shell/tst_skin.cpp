@@ -1,4 +1,5 @@
 #include "common/uGlobal.h"
+#include "order/Basket.h"
 #include "order/uZakaz.h"
 #include "widgets/FormStyles.h"
 
@@ -86,7 +87,8 @@ private slots:
     // The real order form: every label's text colour against the panel it is painted on, and the required
     // marks still red.
     void orderFormLabels() {
-        TfZakaz form;
+        TBasket basket;
+        TfZakaz form(basket, nullptr);
         const QList<QLabel*> labels = form.findChildren<QLabel*>();
         QVERIFY(labels.size() >= 8);
         for (const QLabel* label : labels) {

@@ -4,6 +4,7 @@
 #include "WindowTestMain.h"
 #include "common/uGlobal.h"
 #include "data/uPDB.h"
+#include "order/Basket.h"
 #include "shell/StartSequence.h"
 #include "shell/uMain.h"
 #include "widgets/FormWidgets.h"
@@ -30,6 +31,7 @@ private:
     QTemporaryDir m_dir;
     QString m_catalog;
     QStringList m_errors;
+    TBasket m_basket;
 };
 
 void TestStartSequence::initTestCase() {
@@ -50,8 +52,6 @@ void TestStartSequence::init() {
 }
 
 void TestStartSequence::cleanup() {
-    SetWindowCreatedHook(nullptr);
-    SetStartPauseFunction(nullptr);
     DestroyProgramWindows();
     QVERIFY(!fMain && !fMesageDlg && !fAbout);
 }
@@ -59,12 +59,13 @@ void TestStartSequence::cleanup() {
 void TestStartSequence::runsWindowsInOrderThenPauseThenLoop() {
     SetProgramDir(m_catalog);
     QStringList events;
-    SetWindowCreatedHook([&](const char* name) {
+    TStartSteps steps;
+    steps.windowCreated = [&](const char* name) {
         events << QStringLiteral("%1 AppStarted=%2").arg(QLatin1String(name)).arg(AppStarted);
-    });
+    };
     int pauseMs = -1;
     bool inLoopStarted = false, maximised = false, aboutShown = false, visible = false;
-    SetStartPauseFunction([&](int ms) {
+    steps.pause = [&](int ms) {
         pauseMs = ms;
         events << QStringLiteral("pause windows=%1 AppStarted=%2")
                       .arg(fMain && fMesageDlg && fAbout)
@@ -78,8 +79,8 @@ void TestStartSequence::runsWindowsInOrderThenPauseThenLoop() {
             events << QStringLiteral("loop");
             fMain->close();
         });
-    });
-    QCOMPARE(RunCatalog(*static_cast<TKalveroApplication*>(qApp)), 0);
+    };
+    QCOMPARE(RunCatalog(*static_cast<TKalveroApplication*>(qApp), steps), 0);
 
     const QStringList expected{QStringLiteral("fMain AppStarted=0"),
                                QStringLiteral("fMesageDlg AppStarted=0"),
@@ -106,7 +107,7 @@ void TestStartSequence::missingDatabaseShowsErrorThenEmptyWindow() {
         m_errors << message;
         windowExistedAtError = fMain != nullptr;
     });
-    CreateProgramWindows();
+    CreateProgramWindows(m_basket);
     TKalveroApplication::SetErrorBoxHook([this](const QString& message) { m_errors << message; });
 
     QCOMPARE(m_errors.size(), 1);

@@ -7,6 +7,7 @@
 #include "browser/PatternBrowser.h"
 #include "common/uGlobal.h"
 #include "data/uPDB.h"
+#include "order/Basket.h"
 #include "order/uZakaz.h"
 #include "shell/uMain.h"
 #include "widgets/KalveroApplication.h"
@@ -39,6 +40,9 @@ class MainWindowFixture {
 public:
     enum class WindowSet { Main, WithOrdering };
 
+    // The catalogue's folder and a fresh connection, as main() leaves them; then the windows, made in the
+    // start sequence's order while AppStarted is false and each handed the basket and the windows it works
+    // with. AppStarted is as asked afterwards.
     explicit MainWindowFixture(const QString& catalog, bool started = true,
                                WindowSet windows = WindowSet::Main)
         : m_ordering(windows == WindowSet::WithOrdering) {
@@ -48,25 +52,27 @@ public:
         ReleaseDatabaseModule();
         InitDatabaseModule();
         AppStarted = false;
-        fMain = new TfMain;
+        fMain = new TfMain(basket);
         if (m_ordering) {
             CreateMesageDlg();
-            fZakaz = new TfZakaz;
+            fZakaz = new TfZakaz(basket, fMain);
         }
         fAbout = new TfAbout;
         if (m_ordering)
             fShadow = new TfShadow;
+        fMain->SetPeers({fAbout, fZakaz, fShadow});
         AppStarted = started;
         fMain->resize(1400, 900);
     }
     ~MainWindowFixture() {
         if (m_ordering)
             TfMesageDlg::SetShownHook({});
-        delete fMain;
-        if (m_ordering) {
-            DestroyMesageDlg();
+        // The order form goes before the main window, its host.
+        if (m_ordering)
             delete fZakaz;
-        }
+        delete fMain;
+        if (m_ordering)
+            DestroyMesageDlg();
         delete fAbout;
         if (m_ordering)
             delete fShadow;
@@ -86,6 +92,8 @@ public:
     }
     static bool ChoosePattern(const QString& shownName) { return ::ChoosePattern(shownName); }
 
+    // Made before the windows and gone after them, as in the program.
+    TBasket basket;
     QStringList errors;
 
 private:

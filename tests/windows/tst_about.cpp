@@ -61,28 +61,28 @@ void TestAbout::centring_data() {
 void TestAbout::centring() {
     QFETCH(int, panelWidth);
     QFETCH(int, left);
-    fAbout->sPanel3->resize(panelWidth, 400);
+    fAbout->Controls().sPanel3->resize(panelWidth, 400);
     fAbout->CenterAboutContent();
-    QCOMPARE(fAbout->sPanel1->x(), left);
-    QCOMPARE(fAbout->sPanel1->y(), 0);
+    QCOMPARE(fAbout->Controls().sPanel1->x(), left);
+    QCOMPARE(fAbout->Controls().sPanel1->y(), 0);
 }
 
 void TestAbout::narrowerPanelKeepsLastPosition() {
-    fAbout->sPanel3->resize(900, 400);
+    fAbout->Controls().sPanel3->resize(900, 400);
     fAbout->CenterAboutContent();
-    QCOMPARE(fAbout->sPanel1->x(), 34);
-    fAbout->sPanel3->resize(700, 400);
+    QCOMPARE(fAbout->Controls().sPanel1->x(), 34);
+    fAbout->Controls().sPanel3->resize(700, 400);
     fAbout->CenterAboutContent();
-    QCOMPARE(fAbout->sPanel1->x(), 34);
+    QCOMPARE(fAbout->Controls().sPanel1->x(), 34);
 }
 
 void TestAbout::emailLinkComposesMail() {
-    QCOMPARE(fAbout->abcURLLabel6->accessibleName(), Dealer::Email());
+    QCOMPARE(fAbout->Controls().abcURLLabel6->accessibleName(), Dealer::Email());
     fAbout->abcURLLabel6Click();
     QCOMPARE(m_catcher.urls, QList<QUrl>{QUrl(QStringLiteral("mailto:zakaz@kalvero.ru"))});
     // A click on the link takes the same road.
-    QTest::mouseClick(fAbout->abcURLLabel6, Qt::LeftButton, {},
-                      QPoint(10, fAbout->abcURLLabel6->height() / 2));
+    QTest::mouseClick(fAbout->Controls().abcURLLabel6, Qt::LeftButton, {},
+                      QPoint(10, fAbout->Controls().abcURLLabel6->height() / 2));
     QCOMPARE(m_catcher.urls.size(), 2);
     QCOMPARE(m_catcher.urls.last(), QUrl(QStringLiteral("mailto:zakaz@kalvero.ru")));
 }
@@ -116,8 +116,8 @@ void TestAbout::linksOpenTheirPages() {
 
 void TestAbout::neverShownItself() {
     QVERIFY(!fAbout->isVisible());
-    QCOMPARE(fAbout->sPanel1->size(), QSize(831, 368));
-    QCOMPARE(fAbout->sPanel3->size(), QSize(833, 369));
+    QCOMPARE(fAbout->Controls().sPanel1->size(), QSize(831, 368));
+    QCOMPARE(fAbout->Controls().sPanel3->size(), QSize(833, 369));
 }
 
 QTEST_MAIN(TestAbout)

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <functional>
+
+struct CatalogSettings;
+
+// Opens the catalogue as the main window's creation needs it: the settings beside the program (or the seat's
+// own), the edition to open, the engine's folder for a catalogue inside the process, then pDB connected. An
+// edition that connects is handed to the window to show (its profile, the first list); an edition that fails
+// to connect or to show gives way to the one before it, as long as there is one.
+class TCatalogOpening {
+public:
+    // showOpened(profileChanged): the window shows the edition opened now; an ECatalogError it throws
+    // counts as that edition's failure. profileChanged tells that the catalogue's profile differs from the
+    // one the window shows.
+    explicit TCatalogOpening(std::function<void(bool profileChanged)> showOpened);
+
+    // Throws ECatalogError when no edition opens; for a catalogue on a server the message names the seat's
+    // settings.
+    void Run();
+    // The program cannot go on: the settings could not be read or the catalogue's server stayed away.
+    bool Refused() const { return m_refused; }
+
+private:
+    void OpenEdition(CatalogSettings& settings);
+
+    std::function<void(bool)> m_showOpened;
+    bool m_refused = false;
+};
