@@ -148,41 +148,37 @@ isc_db_handle attachDatabase(const QString& path, const QByteArray& extra) {
     return db;
 }
 
-QByteArray forcedWrites(bool on) {
-    return QByteArray(1, char(isc_dpb_force_write)).append(char(1)).append(char(on ? 1 : 0));
+// Forced writes and the page buffers the header gives every attachment, as parameters of an attachment that
+// changes them for good.
+QByteArray writeSettings(bool forcedWrites, quint32 pageBuffers) {
+    QByteArray dpb(1, char(isc_dpb_force_write));
+    dpb.append(char(1)).append(char(forcedWrites ? 1 : 0));
+    dpb.append(char(isc_dpb_set_page_buffers)).append(char(4));
+    for (int shift = 0; shift < 32; shift += 8)
+        dpb.append(char((pageBuffers >> shift) & 0xff));
+    return dpb;
 }
 
-// The database as the load wants it for as long as this lives: forced writes off (a failed build throws the
-// file away, and the finished one is flushed before it is put in place) and a page cache that holds the
-// load's working set, so each page reaches the disc about once. The engine keeps one cache per database,
-// sized by the first attachment: the builder's connection, opened after this, works in it.
-class LoadSettings {
-public:
-    explicit LoadSettings(const QString& path) {
-        constexpr quint32 kPages = 16384; // 128 MB of 8 kB pages
-        QByteArray extra = forcedWrites(false);
-        extra.append(char(isc_dpb_num_buffers)).append(char(4));
-        for (int shift = 0; shift < 32; shift += 8)
-            extra.append(char((kPages >> shift) & 0xff));
-        m_db = attachDatabase(path, extra);
-    }
-    ~LoadSettings() {
-        ISC_STATUS_ARRAY status{};
-        isc_detach_database(status, &m_db);
-    }
-    LoadSettings(const LoadSettings&) = delete;
-    LoadSettings& operator=(const LoadSettings&) = delete;
-
-private:
-    isc_db_handle m_db = 0;
-};
-
-// Forced writes back on, as a catalogue that is updated in place (a writable one) needs them.
-void restoreForcedWrites(const QString& path) {
-    isc_db_handle db = attachDatabase(path, forcedWrites(true));
+void changeDatabase(const QString& path, const QByteArray& settings) {
+    isc_db_handle db = attachDatabase(path, settings);
     ISC_STATUS_ARRAY status{};
     if (isc_detach_database(status, &db))
-        throw BuildError(QStringLiteral("cannot close the database \"%1\": %2").arg(path, IscStatusText(status)));
+        throw BuildError(
+            QStringLiteral("cannot close the database \"%1\": %2").arg(path, IscStatusText(status)));
+}
+
+// The database as the load wants it: forced writes off (a failed build throws the file away, and the
+// finished one is flushed before it is put in place) and a page cache that holds the load's working set,
+// so each page reaches the disc about once. The engine takes the cache's size from the header when the
+// first attachment opens the file (a size asked for in an attachment's parameters it ignores).
+void prepareForLoad(const QString& path) {
+    changeDatabase(path, writeSettings(false, 16384)); // 128 MB of 8 kB pages
+}
+
+// Forced writes on again, as a catalogue that is updated in place (a writable one) needs them, and the
+// header's page buffers back to none, so the program's engine chooses as before.
+void finishAfterLoad(const QString& path) {
+    changeDatabase(path, writeSettings(true, 0));
 }
 
 // The rows of one table after another, each table's INSERT prepared once.
@@ -895,11 +891,11 @@ QVector<BuildWarning> BuildCatalog(const CatalogSource& source, const QString& s
             const QString database = colon ? elsewhere->filePath(QStringLiteral("KALVERO.FDB")) : placed;
             report(options, QStringLiteral("create the database"));
             createDatabaseFile(database);
+            prepareForLoad(database);
             checkpoint(options);
             const QString connection =
                 QStringLiteral("builder-%1").arg(QUuid::createUuid().toString(QUuid::Id128));
             {
-                const LoadSettings loadSettings(database);
                 QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), connection);
                 try {
                     db.setDatabaseName(database);
@@ -927,7 +923,7 @@ QVector<BuildWarning> BuildCatalog(const CatalogSource& source, const QString& s
                 }
             }
             QSqlDatabase::removeDatabase(connection);
-            restoreForcedWrites(database);
+            finishAfterLoad(database);
             if (options.readOnly) {
                 report(options, QStringLiteral("make the database read-only"));
                 setReadOnly(database, options);
