@@ -873,24 +873,34 @@ CatalogSource ReadCatalogSource(const QString& sourceDir, const BuildProgress& p
     const QString& sf = sizes.name;
     src.sizesFile = sf;
     QSet<int> patternsWithSizes;
+    // A big catalogue repeats a few thousand sizes, widths, indices and markings over millions of rows: each
+    // text is kept once and shared by the rows that hold it.
+    QSet<QString> texts;
+    auto shared = [&texts](const QString& text) {
+        if (text.isEmpty())
+            return text;
+        const auto known = texts.constFind(text);
+        return known != texts.cend() ? *known : *texts.insert(text);
+    };
+    src.sizes.reserve(sizes.lines.size());
     for (const Line& l : sizes.lines) {
         SizeRow r;
         r.id = toInt(sf, l, 0, "size id");
         r.pattern = toInt(sf, l, 1, "pattern id");
-        r.size = textField(sf, l, 2, "size", limit::size);
-        r.sizeOld = textField(sf, l, 3, "old size", limit::size);
-        const QString width = textField(sf, l, 4, "tread width", limit::width);
+        r.size = shared(textField(sf, l, 2, "size", limit::size));
+        r.sizeOld = shared(textField(sf, l, 3, "old size", limit::size));
+        const QString width = shared(textField(sf, l, 4, "tread width", limit::width));
         if (!width.isEmpty() && !isHalfInchWidth(width))
             checkDecimal(sf, l, width, "tread width", 10, 3);
         r.protWidth = nullable(width);
-        const QString disk = l.fields.at(5).trimmed();
+        const QString disk = shared(l.fields.at(5).trimmed());
         if (!disk.isEmpty())
             checkDecimal(sf, l, disk, "rim diameter", 6, 1);
         r.diskSize = nullable(disk);
-        r.liSi = nullable(textField(sf, l, 6, "load/speed index", limit::liSi));
-        r.pr = nullable(textField(sf, l, 7, "ply rating", limit::pr));
-        r.tlTt = nullable(textField(sf, l, 8, "TL/TT", limit::tlTt));
-        r.add = nullable(textField(sf, l, 9, "further marking", limit::add));
+        r.liSi = nullable(shared(textField(sf, l, 6, "load/speed index", limit::liSi)));
+        r.pr = nullable(shared(textField(sf, l, 7, "ply rating", limit::pr)));
+        r.tlTt = nullable(shared(textField(sf, l, 8, "TL/TT", limit::tlTt)));
+        r.add = nullable(shared(textField(sf, l, 9, "further marking", limit::add)));
         r.article = textField(sf, l, 10, "article", limit::article);
         for (const QString& s : l.fields.at(11).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
             bool ok = false;

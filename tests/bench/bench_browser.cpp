@@ -16,16 +16,24 @@
 //   clicking filters and patterns for 10 s: operations a second, p50 and p95; then the server's memory for
 //   100 idle seats, as the program leaves them and with the pattern list's cursor held open as it once was.
 //   The seat user KALVERO_SEAT with KALVERO_SEAT_PASSWORD; the server's pid in KALVERO_SERVER_PID)
+//   bench_browser --build PATTERNS SIZES FOLDER        (builds the made-up catalogue; used by the above)
+//
+// The catalogue opens as the program opens it: its engine prepared before the client library loads (the
+// catalogue is built in a process of its own for that), with the program's connection settings. An error the
+// program would show in a box goes to stderr and ends the benchmark with exit code 1; SIGTERM, SIGINT and
+// SIGHUP end it (and the process it waits for) at once, whatever it is doing.
 #include "CatalogBuilder.h"
 #include "browser/PatternBrowser.h"
 #include "browser/PatternDetails.h"
 #include "browser/PatternQuery.h"
 #include "browser/SizeLists.h"
+#include "common/Errors.h"
 #include "common/uGlobal.h"
 #include "data/CatalogSettings.h"
 #include "data/EmbeddedEngine.h"
 #include "data/uPDB.h"
 #include "platform/RuntimeDir.h"
+#include "platform/TerminationSignals.h"
 #include "shell/StartSequence.h"
 #include "shell/uMain.h"
 #include "widgets/FormStyles.h"
@@ -46,12 +54,69 @@
 #include <QToolButton>
 #include <QTest>
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <thread>
 #include <vector>
 
 namespace {
+
+// Ends the processes this one started (a start measured, a catalogue built, seats), also one that is just
+// being started: the kernel lists them for each thread of this process.
+void EndChildren() {
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile children(tasks.filePath(task + QStringLiteral("/children")));
+        if (!children.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& word : children.readAll().split(' '))
+            if (const qint64 pid = word.trimmed().toLongLong(); pid > 0)
+                ::kill(pid_t(pid), SIGTERM);
+    }
+}
+
+// Ends the benchmark: its children first, then this process without its static destructors (the engine may
+// be in the middle of a statement).
+[[noreturn]] void EndBenchmark(int code) {
+    EndChildren();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(code);
+}
+
+// The termination signals stay held back in every thread (the database client puts handlers of its own in
+// place, and the measurements run without an event loop); one thread takes them and ends the benchmark.
+void EndOnTerminationSignals() {
+    std::thread([] {
+        sigset_t set;
+        sigemptyset(&set);
+        for (int number : {SIGTERM, SIGINT, SIGHUP})
+            sigaddset(&set, number);
+        int number = 0;
+        while (sigwait(&set, &number) != 0) {
+        }
+        std::fprintf(stderr, "bench_browser: SIG%s\n", sigabbrev_np(number));
+        EndBenchmark(128 + number);
+    }).detach();
+}
+
+// What the program would show in an error box ends the benchmark: offscreen nobody could close the box.
+void ErrorsEndTheBenchmark() {
+    TKalveroApplication::SetErrorBoxHook([](const QString& message) {
+        std::fprintf(stderr, "bench_browser: %s\n", qUtf8Printable(message));
+        EndBenchmark(1);
+    });
+}
+
+void StartChild(QProcess& child, const QStringList& arguments) {
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    if (!child.waitForStarted()) {
+        std::fprintf(stderr, "bench_browser: cannot start %s\n", qUtf8Printable(arguments.join(u' ')));
+        EndBenchmark(1);
+    }
+}
 
 double Ms(const QElapsedTimer& t) {
     return t.nsecsElapsed() / 1e6;
@@ -160,7 +225,7 @@ void MeasureStart(const QString& catalog) {
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QElapsedTimer t;
     t.start();
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--startup"), catalog});
+    StartChild(child, {QStringLiteral("--startup"), catalog});
     double shown = -1;
     QByteArray out;
     while (child.state() != QProcess::NotRunning || child.bytesAvailable() > 0) {
@@ -170,6 +235,10 @@ void MeasureStart(const QString& catalog) {
             shown = Ms(t);
     }
     child.waitForFinished();
+    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+        std::fprintf(stderr, "bench_browser: the start failed (exit code %d)\n", child.exitCode());
+        EndBenchmark(1);
+    }
     std::printf("  start to visible window (pause left out):     %8.1f ms\n", shown);
     std::fputs(out.mid(out.indexOf("shown\n") + 6).constData(), stdout);
 }
@@ -432,11 +501,52 @@ int MeasureSeats(const QString& server, const QString& catalog) {
     }
     return 0;
 }
+
+// Builds the made-up catalogue in this process, which then ends: the measuring process loads the client
+// library only once the catalogue's engine is prepared.
+int BuildSynthetic(int argc, char** argv) {
+    TKalveroApplication app(argc, argv);
+    try {
+        BuildCatalog(SyntheticCatalog(atoi(argv[2]), atoi(argv[3])), QString(), QString::fromLocal8Bit(argv[4]),
+                     {true, true});
+    } catch (const BuildError& e) {
+        std::fprintf(stderr, "bench_browser: %s\n", qUtf8Printable(e.message()));
+        return 1;
+    }
+    return 0;
+}
+
+// The catalogue's engine as the program prepares it before its first connection.
+void PrepareEngineAsTheProgram(const QString& catalog) {
+    const CatalogSettings settings = LoadCatalogSettings(catalog);
+    PrepareEmbeddedEngine(PrivateRuntimeSubDir(QStringLiteral("firebird")), settings.database);
+}
+
+int Run(int argc, char** argv);
+
 } // namespace
 
 int main(int argc, char** argv) {
+    TerminationSignals::holdBack();
+    EndOnTerminationSignals();
+    ErrorsEndTheBenchmark();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    try {
+        return Run(argc, argv);
+    } catch (const ECatalogError& e) {
+        std::fprintf(stderr, "bench_browser: %s\n", qUtf8Printable(e.message()));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_browser: %s\n", e.what());
+    }
+    EndBenchmark(1);
+}
+
+namespace {
+
+int Run(int argc, char** argv) {
+    if (argc > 4 && qstrcmp(argv[1], "--build") == 0)
+        return BuildSynthetic(argc, argv);
     if (argc > 2 && qstrcmp(argv[1], "--startup") == 0)
         return Startup(argc, argv, QString::fromLocal8Bit(argv[2]));
     if (argc > 3 && qstrcmp(argv[1], "--seat-worker") == 0) {
@@ -474,11 +584,21 @@ int main(int argc, char** argv) {
         std::printf("building a catalogue of %d patterns and %d sizes in %s ...\n", patterns,
                     patterns * sizes, qPrintable(catalog));
         std::fflush(stdout);
+        QProcess builder;
+        builder.setProcessChannelMode(QProcess::ForwardedChannels);
         const double build = TimeMs([&] {
-            BuildCatalog(SyntheticCatalog(patterns, sizes), QString(), catalog, {true, true});
+            StartChild(builder, {QStringLiteral("--build"), QString::number(patterns), QString::number(sizes),
+                                 catalog});
+            builder.waitForFinished(-1);
         });
+        if (builder.exitStatus() != QProcess::NormalExit || builder.exitCode() != 0) {
+            std::fprintf(stderr, "bench_browser: the catalogue was not built (exit code %d)\n",
+                         builder.exitCode());
+            return 1;
+        }
         std::printf("  built in %.1f s\n", build / 1000);
     }
+    PrepareEngineAsTheProgram(catalog);
     std::printf("== %d patterns, %d sizes\n", patterns, patterns * sizes);
     if (seats)
         return MeasureSeats(server, catalog);
@@ -492,7 +612,17 @@ int main(int argc, char** argv) {
     TPatternBrowser::SetAnimationPauseFunction([](int) {});
     fAbout = new TfAbout;
     fMain = new TfMain;
+    if (fMain->StartRefused())
+        return 1;
     AppStarted = true;
+    {
+        QSqlQuery q(pDB->database());
+        if (q.exec(QStringLiteral("select mon$page_buffers, mon$read_only from mon$database")) && q.next())
+            std::printf("  engine: %s, %d page buffers, %s\n",
+                        qEnvironmentVariableIsEmpty("FIREBIRD") ? "the installed configuration"
+                                                                : "the catalogue's own configuration",
+                        q.value(0).toInt(), q.value(1).toInt() ? "read-only" : "read-write");
+    }
 
     auto choose = [](int row) {
         fMain->Controls().grPict->setCurrentIndex(QModelIndex());
@@ -585,3 +715,5 @@ int main(int argc, char** argv) {
     ReleaseDatabaseModule();
     return 0;
 }
+
+} // namespace
