@@ -576,16 +576,19 @@ void writeEditionFile(const QString& path, const BuildOptions& options) {
         throw BuildError(QStringLiteral("cannot write \"%1\": %2").arg(path, file.errorString()));
 }
 
-// Indices made on empty tables carry no selectivity; without it the optimizer walks whole tables.
-void refreshIndexStatistics(QSqlDatabase& db) {
+// Indices made on empty tables carry no selectivity; without it the optimizer walks whole tables. `table`
+// limits the refresh to one table's indices.
+void refreshIndexStatistics(QSqlDatabase& db, const QString& table = QString()) {
     QStringList names;
     {
         QSqlQuery q(db);
         if (!q.exec(QStringLiteral(
-                "SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0")))
+                "SELECT TRIM(RDB$INDEX_NAME), TRIM(RDB$RELATION_NAME) FROM RDB$INDICES "
+                "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0")))
             throw BuildError(q.lastError().text());
         while (q.next())
-            names << q.value(0).toString();
+            if (table.isEmpty() || q.value(1).toString().compare(table, Qt::CaseInsensitive) == 0)
+                names << q.value(0).toString();
     }
     for (const QString& name : names)
         execText(db, QStringLiteral("SET STATISTICS INDEX \"%1\"").arg(name));
@@ -908,10 +911,13 @@ QVector<BuildWarning> BuildCatalog(const CatalogSource& source, const QString& s
                     report(options, QStringLiteral("indices"));
                     for (const char* ddl : kIndices)
                         execText(db, QString::fromLatin1(ddl));
-                    report(options, QStringLiteral("value lists"));
-                    storeSizeLists(db);
+                    // The value lists' statements join every size: planned with the loaded tables'
+                    // selectivities, then the value lists' own table counted once it holds its rows.
                     report(options, QStringLiteral("index statistics"));
                     refreshIndexStatistics(db);
+                    report(options, QStringLiteral("value lists"));
+                    storeSizeLists(db);
+                    refreshIndexStatistics(db, StoredSizeListsTable());
                     report(options, QStringLiteral("reader role"));
                     GrantReaderRole(db, options.seatUsers);
                     db.close();
