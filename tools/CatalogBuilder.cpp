@@ -144,7 +144,8 @@ isc_db_handle attachDatabase(const QString& path, const QByteArray& extra) {
     isc_db_handle db = 0;
     const QByteArray name = path.toLocal8Bit();
     if (isc_attach_database(status, 0, name.constData(), &db, short(dpb.size()), dpb.constData()))
-        throw BuildError(QStringLiteral("cannot open the database \"%1\": %2").arg(path, IscStatusText(status)));
+        throw BuildError(
+            QStringLiteral("cannot open the database \"%1\": %2").arg(path, IscStatusText(status)));
     return db;
 }
 
@@ -168,8 +169,8 @@ void changeDatabase(const QString& path, const QByteArray& settings) {
 }
 
 // The database as the load wants it: forced writes off (a failed build throws the file away, and the
-// finished one is flushed before it is put in place) and a page cache that holds the load's working set,
-// so each page reaches the disc about once. The engine takes the cache's size from the header when the
+// finished one is flushed before it is put in place) and a page cache that holds the load's working set
+// (a catalogue of 10,000 patterns whole), so a page is written about once instead of at every eviction. The engine takes the cache's size from the header when the
 // first attachment opens the file (a size asked for in an attachment's parameters it ignores).
 void prepareForLoad(const QString& path) {
     changeDatabase(path, writeSettings(false, 16384)); // 128 MB of 8 kB pages
@@ -303,8 +304,7 @@ QByteArray imageFormat(const QString& fileName) {
 
 // The dealer's texts, the source's filter bars and brands, and the pictures they name (checked when the
 // source was read) among the stored pictures.
-void storeProfile(Inserter& q, const CatalogSource& source, const QString& sourceDir,
-                  QSet<QString>& stored) {
+void storeProfile(Inserter& q, const CatalogSource& source, const QString& sourceDir, QSet<QString>& stored) {
     QStringList pictures;
     for (const MakerRow& m : source.makers)
         pictures << m.picture;
@@ -582,9 +582,8 @@ void refreshIndexStatistics(QSqlDatabase& db, const QString& table = QString()) 
     QStringList names;
     {
         QSqlQuery q(db);
-        if (!q.exec(QStringLiteral(
-                "SELECT TRIM(RDB$INDEX_NAME), TRIM(RDB$RELATION_NAME) FROM RDB$INDICES "
-                "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0")))
+        if (!q.exec(QStringLiteral("SELECT TRIM(RDB$INDEX_NAME), TRIM(RDB$RELATION_NAME) FROM RDB$INDICES "
+                                   "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0")))
             throw BuildError(q.lastError().text());
         while (q.next())
             if (table.isEmpty() || q.value(1).toString().compare(table, Qt::CaseInsensitive) == 0)

@@ -97,7 +97,8 @@ void IscInsert::exec(const QString& what) {
         m_nulls[i] = 0;
         switch (var.sqltype & ~1) {
         case SQL_INT64:
-            *reinterpret_cast<qint64*>(var.sqldata) = var.sqlscale < 0 ? scaled(v, var.sqlscale) : v.toLongLong();
+            *reinterpret_cast<qint64*>(var.sqldata) =
+                var.sqlscale < 0 ? scaled(v, var.sqlscale) : v.toLongLong();
             break;
         case SQL_LONG:
             *reinterpret_cast<qint32*>(var.sqldata) =

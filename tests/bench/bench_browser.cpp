@@ -507,8 +507,8 @@ int MeasureSeats(const QString& server, const QString& catalog) {
 int BuildSynthetic(int argc, char** argv) {
     TKalveroApplication app(argc, argv);
     try {
-        BuildCatalog(SyntheticCatalog(atoi(argv[2]), atoi(argv[3])), QString(), QString::fromLocal8Bit(argv[4]),
-                     {true, true});
+        BuildCatalog(SyntheticCatalog(atoi(argv[2]), atoi(argv[3])), QString(),
+                     QString::fromLocal8Bit(argv[4]), {true, true});
     } catch (const BuildError& e) {
         std::fprintf(stderr, "bench_browser: %s\n", qUtf8Printable(e.message()));
         return 1;
