@@ -16,13 +16,11 @@
 //   clicking filters and patterns for 10 s: operations a second, p50 and p95; then the server's memory for
 //   100 idle seats, as the program leaves them and with the pattern list's cursor held open as it once was.
 //   The seat user KALVERO_SEAT with KALVERO_SEAT_PASSWORD; the server's pid in KALVERO_SERVER_PID)
-//   bench_browser --build PATTERNS SIZES FOLDER        (builds the made-up catalogue; used by the above)
 //
 // The catalogue opens as the program opens it: its engine prepared before the client library loads (the
-// catalogue is built in a process of its own for that), with the program's connection settings. An error the
+// builder program beside this one makes the catalogue), with the program's connection settings. An error the
 // program would show in a box goes to stderr and ends the benchmark with exit code 1; SIGTERM, SIGINT and
 // SIGHUP end it (and the process it waits for) at once, whatever it is doing.
-#include "CatalogBuilder.h"
 #include "browser/PatternBrowser.h"
 #include "browser/PatternDetails.h"
 #include "browser/PatternQuery.h"
@@ -59,6 +57,7 @@
 #include <cstdlib>
 #include <functional>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -110,8 +109,8 @@ void ErrorsEndTheBenchmark() {
     });
 }
 
-void StartChild(QProcess& child, const QStringList& arguments) {
-    child.start(QCoreApplication::applicationFilePath(), arguments);
+void StartChild(QProcess& child, const QString& program, const QStringList& arguments) {
+    child.start(program, arguments);
     if (!child.waitForStarted()) {
         std::fprintf(stderr, "bench_browser: cannot start %s\n", qUtf8Printable(arguments.join(u' ')));
         EndBenchmark(1);
@@ -225,7 +224,7 @@ void MeasureStart(const QString& catalog) {
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QElapsedTimer t;
     t.start();
-    StartChild(child, {QStringLiteral("--startup"), catalog});
+    StartChild(child, QCoreApplication::applicationFilePath(), {QStringLiteral("--startup"), catalog});
     double shown = -1;
     QByteArray out;
     while (child.state() != QProcess::NotRunning || child.bytesAvailable() > 0) {
@@ -502,18 +501,21 @@ int MeasureSeats(const QString& server, const QString& catalog) {
     return 0;
 }
 
-// Builds the made-up catalogue in this process, which then ends: the measuring process loads the client
-// library only once the catalogue's engine is prepared.
-int BuildSynthetic(int argc, char** argv) {
-    TKalveroApplication app(argc, argv);
-    try {
-        BuildCatalog(SyntheticCatalog(atoi(argv[2]), atoi(argv[3])), QString(),
-                     QString::fromLocal8Bit(argv[4]), {true, true});
-    } catch (const BuildError& e) {
-        std::fprintf(stderr, "bench_browser: %s\n", qUtf8Printable(e.message()));
-        return 1;
-    }
-    return 0;
+// Builds the made-up catalogue with the builder program beside this one. The builder's code is not linked
+// in: the client library would load with this program, before the catalogue's engine is prepared.
+bool BuildSynthetic(int patterns, int sizes, const QString& catalog) {
+    QStringList arguments{QStringLiteral("--synthetic"), QString::number(patterns),
+                          QStringLiteral("--sizes-per-pattern"), QString::number(sizes),
+                          QStringLiteral("--draw-artwork")};
+    if (::geteuid() == 0) // the builder refuses root unless told; a container runs this as root
+        arguments << QStringLiteral("--allow-root");
+    arguments << QStringLiteral("unused") << catalog;
+    QProcess builder;
+    builder.setProcessChannelMode(QProcess::ForwardedChannels);
+    StartChild(builder, QCoreApplication::applicationDirPath() + QStringLiteral("/KalveroCatalogBuilder"),
+               arguments);
+    builder.waitForFinished(-1);
+    return builder.exitStatus() == QProcess::NormalExit && builder.exitCode() == 0;
 }
 
 // The catalogue's engine as the program prepares it before its first connection.
@@ -545,8 +547,6 @@ int main(int argc, char** argv) {
 namespace {
 
 int Run(int argc, char** argv) {
-    if (argc > 4 && qstrcmp(argv[1], "--build") == 0)
-        return BuildSynthetic(argc, argv);
     if (argc > 2 && qstrcmp(argv[1], "--startup") == 0)
         return Startup(argc, argv, QString::fromLocal8Bit(argv[2]));
     if (argc > 3 && qstrcmp(argv[1], "--seat-worker") == 0) {
@@ -584,16 +584,10 @@ int Run(int argc, char** argv) {
         std::printf("building a catalogue of %d patterns and %d sizes in %s ...\n", patterns,
                     patterns * sizes, qPrintable(catalog));
         std::fflush(stdout);
-        QProcess builder;
-        builder.setProcessChannelMode(QProcess::ForwardedChannels);
-        const double build = TimeMs([&] {
-            StartChild(builder, {QStringLiteral("--build"), QString::number(patterns), QString::number(sizes),
-                                 catalog});
-            builder.waitForFinished(-1);
-        });
-        if (builder.exitStatus() != QProcess::NormalExit || builder.exitCode() != 0) {
-            std::fprintf(stderr, "bench_browser: the catalogue was not built (exit code %d)\n",
-                         builder.exitCode());
+        bool built = false;
+        const double build = TimeMs([&] { built = BuildSynthetic(patterns, sizes, catalog); });
+        if (!built) {
+            std::fprintf(stderr, "bench_browser: the catalogue was not built\n");
             return 1;
         }
         std::printf("  built in %.1f s\n", build / 1000);
