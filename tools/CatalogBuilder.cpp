@@ -1,6 +1,7 @@
 #include "CatalogBuilder.h"
 
 #include "Artwork.h"
+#include "IscInsert.h"
 #include "IscStatus.h"
 #include "SeatUsers.h"
 #include "SourceFiles.h"
@@ -18,6 +19,7 @@
 #include <QProcess>
 #include <QSet>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -93,11 +95,6 @@ const char* const kSchema[] = {
     " nid_partscat INTEGER NOT NULL REFERENCES p_partscat (nid_partscat), PRIMARY KEY (nid_size, "
     "nid_partscat))",
     "CREATE TABLE p_images (cnm_imgfile VARCHAR(255) NOT NULL PRIMARY KEY, image BLOB SUB_TYPE 0)",
-    // The statements select patterns by name, sizes by width and diameter and sections by category.
-    "CREATE INDEX ix_picture_protector ON p_picture (cnm_protector)",
-    "CREATE INDEX ix_size_protwidth ON p_size (nprotwidth)",
-    "CREATE INDEX ix_size_disksize ON p_size (ndisksize)",
-    "CREATE INDEX ix_partscat_category ON p_partscat (nid_category)",
     // The filters' two value lists as their statements give them at build time (read by the catalogue in
     // place of those statements, which walk every size): nlist 1 widths, 2 diameters, npos the row's place.
     "CREATE TABLE k_sizelists (nlist SMALLINT NOT NULL, npos INTEGER NOT NULL, cnm_ProtWidth VARCHAR(20),"
@@ -110,6 +107,15 @@ const char* const kSchema[] = {
     " PRIMARY KEY (nbar, nslot))",
     "CREATE TABLE k_brands (nid_brand INTEGER NOT NULL PRIMARY KEY, cname VARCHAR(60), cnm_imgfile "
     "VARCHAR(255))",
+};
+
+// The statements select patterns by name, sizes by width and diameter and sections by category. Made once
+// the rows are in: sorted in one pass instead of grown row by row in random order.
+const char* const kIndices[] = {
+    "CREATE INDEX ix_picture_protector ON p_picture (cnm_protector)",
+    "CREATE INDEX ix_size_protwidth ON p_size (nprotwidth)",
+    "CREATE INDEX ix_size_disksize ON p_size (ndisksize)",
+    "CREATE INDEX ix_partscat_category ON p_partscat (nid_category)",
 };
 
 void createDatabaseFile(const QString& path) {
@@ -126,6 +132,87 @@ void createDatabaseFile(const QString& path) {
         throw BuildError(
             QStringLiteral("cannot create the database \"%1\": %2").arg(path, IscStatusText(status)));
     isc_detach_database(status, &db);
+}
+
+// Attaches as the owner with the parameters `extra` after the user's.
+isc_db_handle attachDatabase(const QString& path, const QByteArray& extra) {
+    QByteArray dpb;
+    dpb.append(char(isc_dpb_version1));
+    dpb.append(char(isc_dpb_user_name)).append(char(6)).append("SYSDBA");
+    dpb.append(extra);
+    ISC_STATUS_ARRAY status{};
+    isc_db_handle db = 0;
+    const QByteArray name = path.toLocal8Bit();
+    if (isc_attach_database(status, 0, name.constData(), &db, short(dpb.size()), dpb.constData()))
+        throw BuildError(
+            QStringLiteral("cannot open the database \"%1\": %2").arg(path, IscStatusText(status)));
+    return db;
+}
+
+// Forced writes and the page buffers the header gives every attachment, as parameters of an attachment that
+// changes them for good.
+QByteArray writeSettings(bool forcedWrites, quint32 pageBuffers) {
+    QByteArray dpb(1, char(isc_dpb_force_write));
+    dpb.append(char(1)).append(char(forcedWrites ? 1 : 0));
+    dpb.append(char(isc_dpb_set_page_buffers)).append(char(4));
+    for (int shift = 0; shift < 32; shift += 8)
+        dpb.append(char((pageBuffers >> shift) & 0xff));
+    return dpb;
+}
+
+void changeDatabase(const QString& path, const QByteArray& settings) {
+    isc_db_handle db = attachDatabase(path, settings);
+    ISC_STATUS_ARRAY status{};
+    if (isc_detach_database(status, &db))
+        throw BuildError(
+            QStringLiteral("cannot close the database \"%1\": %2").arg(path, IscStatusText(status)));
+}
+
+// The database as the load wants it: forced writes off (a failed build throws the file away, and the
+// finished one is flushed before it is put in place) and a page cache that holds the load's working set
+// (a catalogue of 10,000 patterns whole), so a page is written about once instead of at every eviction. The engine takes the cache's size from the header when the
+// first attachment opens the file (a size asked for in an attachment's parameters it ignores).
+void prepareForLoad(const QString& path) {
+    changeDatabase(path, writeSettings(false, 16384)); // 128 MB of 8 kB pages
+}
+
+// Forced writes on again, as a catalogue that is updated in place (a writable one) needs them, and the
+// header's page buffers back to none, so the program's engine chooses as before.
+void finishAfterLoad(const QString& path) {
+    changeDatabase(path, writeSettings(true, 0));
+}
+
+// The rows of one table after another, each table's INSERT prepared once.
+class Inserter {
+public:
+    Inserter(isc_db_handle* db, isc_tr_handle* tr) : m_db(db), m_tr(tr) {}
+    void prepare(const QString& sql) {
+        m_insert.reset();
+        m_insert = std::make_unique<IscInsert>(m_db, m_tr, sql);
+    }
+    void bindValue(int index, const QVariant& value) { m_insert->bind(index, value); }
+    void exec(const QString& what) { m_insert->exec(what); }
+
+private:
+    isc_db_handle* m_db;
+    isc_tr_handle* m_tr;
+    std::unique_ptr<IscInsert> m_insert;
+};
+
+void prepare(Inserter& q, const QString& sql) {
+    q.prepare(sql);
+}
+
+void exec(Inserter& q, const QString& what) {
+    q.exec(what);
+}
+
+// The handle of the Qt connection's attachment, for the load's own statements in it.
+isc_db_handle nativeHandle(const QSqlDatabase& db) {
+    const QVariant handle = db.driver()->handle();
+    if (handle.metaType() != QMetaType::fromType<isc_db_handle>())
+        throw BuildError(QStringLiteral("the database driver gives no Firebird handle"));
+    return handle.value<isc_db_handle>();
 }
 
 void exec(QSqlQuery& q, const QString& what) {
@@ -217,8 +304,7 @@ QByteArray imageFormat(const QString& fileName) {
 
 // The dealer's texts, the source's filter bars and brands, and the pictures they name (checked when the
 // source was read) among the stored pictures.
-void storeProfile(QSqlQuery& q, const CatalogSource& source, const QString& sourceDir,
-                  QSet<QString>& stored) {
+void storeProfile(Inserter& q, const CatalogSource& source, const QString& sourceDir, QSet<QString>& stored) {
     QStringList pictures;
     for (const MakerRow& m : source.makers)
         pictures << m.picture;
@@ -283,12 +369,28 @@ void storeProfile(QSqlQuery& q, const CatalogSource& source, const QString& sour
     }
 }
 
+void loadRows(isc_db_handle* db, isc_tr_handle* tr, const CatalogSource& source, const QString& sourceDir,
+              const BuildOptions& options, QVector<BuildWarning>& warnings);
+
+// Every row of the source in one transaction.
 void loadData(QSqlDatabase& db, const CatalogSource& source, const QString& sourceDir,
               const BuildOptions& options, QVector<BuildWarning>& warnings) {
+    isc_db_handle handle = nativeHandle(db);
+    isc_tr_handle tr = 0;
+    StartLoadTransaction(&handle, &tr);
+    try {
+        loadRows(&handle, &tr, source, sourceDir, options, warnings);
+        CommitTransaction(&tr);
+    } catch (...) {
+        RollbackTransaction(&tr);
+        throw;
+    }
+}
+
+void loadRows(isc_db_handle* db, isc_tr_handle* tr, const CatalogSource& source, const QString& sourceDir,
+              const BuildOptions& options, QVector<BuildWarning>& warnings) {
     const bool drawArtwork = options.drawArtwork;
-    if (!db.transaction())
-        throw BuildError(db.lastError().text());
-    QSqlQuery q(db);
+    Inserter q(db, tr);
     prepare(q, QStringLiteral("INSERT INTO p_makers (nid_site, cNM_maker_short) VALUES (?, ?)"));
     for (const MakerRow& m : source.makers) {
         q.bindValue(0, m.id);
@@ -324,7 +426,7 @@ void loadData(QSqlDatabase& db, const CatalogSource& source, const QString& sour
         q, QStringLiteral("INSERT INTO p_size (nid_size, nid_picture, cnm_size, cnm_size_old, cNM_ProtWidth,"
                           " nprotwidth, ndisksize, cLI_SI, CPR, CTL_TT, CADD, cnm_art) VALUES (?, ?, ?, ?, ?,"
                           " CAST(? AS NUMERIC(10,3)), CAST(? AS NUMERIC(6,1)), ?, ?, ?, ?, ?)"));
-    QSqlQuery link(db);
+    Inserter link(db, tr);
     prepare(link, QStringLiteral("INSERT INTO p_sizeinparts (nid_size, nid_partscat) VALUES (?, ?)"));
     const QVariant nullText{QMetaType(QMetaType::QString)};
     auto text = [&](const QVariant& v) { return v.isNull() ? nullText : v; };
@@ -421,8 +523,6 @@ void loadData(QSqlDatabase& db, const CatalogSource& source, const QString& sour
     report(options, QStringLiteral("store pictures"), patternCount, patternCount);
     storeProfile(q, source, sourceDir, stored);
     failPoint("pictures", options);
-    if (!db.commit())
-        throw BuildError(db.lastError().text());
 }
 
 // Runs the value lists' own statements on the loaded catalogue and keeps their rows in statement order.
@@ -434,30 +534,35 @@ void storeSizeLists(QSqlDatabase& db) {
     };
     const List lists[] = {{1, WidthListSql(), QStringLiteral("cnm_ProtWidth")},
                           {2, DiameterListSql(), QStringLiteral("ndisksize")}};
-    if (!db.transaction())
-        throw BuildError(db.lastError().text());
-    for (const List& list : lists) {
-        QVariantList values;
-        {
-            QSqlQuery select(db);
-            select.setForwardOnly(true);
-            if (!select.exec(list.sql))
-                throw BuildError(select.lastError().text());
-            while (select.next())
-                values << select.value(0);
+    isc_db_handle handle = nativeHandle(db);
+    isc_tr_handle tr = 0;
+    StartLoadTransaction(&handle, &tr);
+    try {
+        for (const List& list : lists) {
+            QVariantList values;
+            {
+                QSqlQuery select(db);
+                select.setForwardOnly(true);
+                if (!select.exec(list.sql))
+                    throw BuildError(select.lastError().text());
+                while (select.next())
+                    values << select.value(0);
+            }
+            Inserter insert(&handle, &tr);
+            insert.prepare(QStringLiteral("INSERT INTO %1 (nlist, npos, %2) VALUES (?, ?, ?)")
+                               .arg(StoredSizeListsTable(), list.column));
+            for (int i = 0; i < values.size(); ++i) {
+                insert.bindValue(0, list.id);
+                insert.bindValue(1, i + 1);
+                insert.bindValue(2, values[i]);
+                exec(insert, QStringLiteral("value list %1").arg(list.column));
+            }
         }
-        QSqlQuery insert(db);
-        insert.prepare(QStringLiteral("INSERT INTO %1 (nlist, npos, %2) VALUES (?, ?, ?)")
-                           .arg(StoredSizeListsTable(), list.column));
-        for (int i = 0; i < values.size(); ++i) {
-            insert.bindValue(0, list.id);
-            insert.bindValue(1, i + 1);
-            insert.bindValue(2, values[i]);
-            exec(insert, QStringLiteral("value list %1").arg(list.column));
-        }
+        CommitTransaction(&tr);
+    } catch (...) {
+        RollbackTransaction(&tr);
+        throw;
     }
-    if (!db.commit())
-        throw BuildError(db.lastError().text());
 }
 
 void writeEditionFile(const QString& path, const BuildOptions& options) {
@@ -471,16 +576,18 @@ void writeEditionFile(const QString& path, const BuildOptions& options) {
         throw BuildError(QStringLiteral("cannot write \"%1\": %2").arg(path, file.errorString()));
 }
 
-// Indices made on empty tables carry no selectivity; without it the optimizer walks whole tables.
-void refreshIndexStatistics(QSqlDatabase& db) {
+// Indices made on empty tables carry no selectivity; without it the optimizer walks whole tables. `table`
+// limits the refresh to one table's indices.
+void refreshIndexStatistics(QSqlDatabase& db, const QString& table = QString()) {
     QStringList names;
     {
         QSqlQuery q(db);
-        if (!q.exec(QStringLiteral(
-                "SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0")))
+        if (!q.exec(QStringLiteral("SELECT TRIM(RDB$INDEX_NAME), TRIM(RDB$RELATION_NAME) FROM RDB$INDICES "
+                                   "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0")))
             throw BuildError(q.lastError().text());
         while (q.next())
-            names << q.value(0).toString();
+            if (table.isEmpty() || q.value(1).toString().compare(table, Qt::CaseInsensitive) == 0)
+                names << q.value(0).toString();
     }
     for (const QString& name : names)
         execText(db, QStringLiteral("SET STATISTICS INDEX \"%1\"").arg(name));
@@ -786,6 +893,7 @@ QVector<BuildWarning> BuildCatalog(const CatalogSource& source, const QString& s
             const QString database = colon ? elsewhere->filePath(QStringLiteral("KALVERO.FDB")) : placed;
             report(options, QStringLiteral("create the database"));
             createDatabaseFile(database);
+            prepareForLoad(database);
             checkpoint(options);
             const QString connection =
                 QStringLiteral("builder-%1").arg(QUuid::createUuid().toString(QUuid::Id128));
@@ -799,10 +907,16 @@ QVector<BuildWarning> BuildCatalog(const CatalogSource& source, const QString& s
                     for (const char* ddl : kSchema)
                         execText(db, QString::fromLatin1(ddl));
                     loadData(db, source, src, options, warnings);
-                    report(options, QStringLiteral("value lists"));
-                    storeSizeLists(db);
+                    report(options, QStringLiteral("indices"));
+                    for (const char* ddl : kIndices)
+                        execText(db, QString::fromLatin1(ddl));
+                    // The value lists' statements join every size: planned with the loaded tables'
+                    // selectivities, then the value lists' own table counted once it holds its rows.
                     report(options, QStringLiteral("index statistics"));
                     refreshIndexStatistics(db);
+                    report(options, QStringLiteral("value lists"));
+                    storeSizeLists(db);
+                    refreshIndexStatistics(db, StoredSizeListsTable());
                     report(options, QStringLiteral("reader role"));
                     GrantReaderRole(db, options.seatUsers);
                     db.close();
@@ -814,6 +928,7 @@ QVector<BuildWarning> BuildCatalog(const CatalogSource& source, const QString& s
                 }
             }
             QSqlDatabase::removeDatabase(connection);
+            finishAfterLoad(database);
             if (options.readOnly) {
                 report(options, QStringLiteral("make the database read-only"));
                 setReadOnly(database, options);

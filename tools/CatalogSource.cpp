@@ -880,24 +880,34 @@ CatalogSource ReadCatalogSource(const QString& sourceDir, const BuildProgress& p
     const QString& sf = sizes.name;
     src.sizesFile = sf;
     QSet<int> patternsWithSizes;
+    // A big catalogue repeats a few thousand sizes, widths, indices and markings over millions of rows: each
+    // text is kept once and shared by the rows that hold it.
+    QSet<QString> texts;
+    auto shared = [&texts](const QString& text) {
+        if (text.isEmpty())
+            return text;
+        const auto known = texts.constFind(text);
+        return known != texts.cend() ? *known : *texts.insert(text);
+    };
+    src.sizes.reserve(sizes.lines.size());
     for (const Line& l : sizes.lines) {
         SizeRow r;
         r.id = toInt(sf, l, 0, "size id");
         r.pattern = toInt(sf, l, 1, "pattern id");
-        r.size = textField(sf, l, 2, "size", limit::size);
-        r.sizeOld = textField(sf, l, 3, "old size", limit::size);
-        const QString width = textField(sf, l, 4, "tread width", limit::width);
+        r.size = shared(textField(sf, l, 2, "size", limit::size));
+        r.sizeOld = shared(textField(sf, l, 3, "old size", limit::size));
+        const QString width = shared(textField(sf, l, 4, "tread width", limit::width));
         if (!width.isEmpty() && !isHalfInchWidth(width))
             checkDecimal(sf, l, width, "tread width", 10, 3);
         r.protWidth = nullable(width);
-        const QString disk = l.fields.at(5).trimmed();
+        const QString disk = shared(l.fields.at(5).trimmed());
         if (!disk.isEmpty())
             checkDecimal(sf, l, disk, "rim diameter", 6, 1);
         r.diskSize = nullable(disk);
-        r.liSi = nullable(textField(sf, l, 6, "load/speed index", limit::liSi));
-        r.pr = nullable(textField(sf, l, 7, "ply rating", limit::pr));
-        r.tlTt = nullable(textField(sf, l, 8, "TL/TT", limit::tlTt));
-        r.add = nullable(textField(sf, l, 9, "further marking", limit::add));
+        r.liSi = nullable(shared(textField(sf, l, 6, "load/speed index", limit::liSi)));
+        r.pr = nullable(shared(textField(sf, l, 7, "ply rating", limit::pr)));
+        r.tlTt = nullable(shared(textField(sf, l, 8, "TL/TT", limit::tlTt)));
+        r.add = nullable(shared(textField(sf, l, 9, "further marking", limit::add)));
         r.article = textField(sf, l, 10, "article", limit::article);
         for (const QString& s : l.fields.at(11).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
             bool ok = false;
@@ -1080,6 +1090,27 @@ CatalogSource SyntheticCatalog(int patterns, int sizesPerPattern) {
     const double widths[] = {9.5, 11.2, 12.4, 13.6, 14.9, 16.9, 18.4, 20.8, 23.1, 280, 320,
                              340, 380,  405,  420,  480,  520,  540,  600,  650,  710};
     const double disks[] = {15.3, 16, 20, 22.5, 24, 24.5, 25, 26, 28, 30, 34, 38, 42};
+    // Millions of sizes repeat a few hundred texts: each is made once and shared, so the source of a big
+    // catalogue takes the memory of its rows, not of a copy of every text in every row.
+    QVector<QString> widthTexts;
+    for (double w : widths)
+        widthTexts.append(QString::number(w));
+    QVector<QString> diskTexts;
+    for (double d : disks)
+        diskTexts.append(QString::number(d));
+    QVector<QString> sizeTexts;
+    for (int w = 0; w < int(std::size(widths)); ++w)
+        for (int d = 0; d < int(std::size(disks)); ++d)
+            sizeTexts.append(widths[w] >= 100 ? QStringLiteral("%1/70R%2").arg(widthTexts[w], diskTexts[d])
+                                              : QStringLiteral("%1R%2").arg(widthTexts[w], diskTexts[d]));
+    QVector<QVector<int>> sectionLists;
+    for (const SectionRow& s : std::as_const(src.sections))
+        sectionLists.append(QVector<int>{s.id});
+    const QVariant liSi(QStringLiteral("154D"));
+    const QVariant tlTt(QStringLiteral("TL"));
+    src.patterns.reserve(patterns);
+    src.links.reserve(patterns);
+    src.sizes.reserve(qsizetype(patterns) * sizesPerPattern);
     int sizeId = 1;
     for (int p = 1; p <= patterns; ++p) {
         PatternRow r;
@@ -1098,19 +1129,16 @@ CatalogSource SyntheticCatalog(int patterns, int sizesPerPattern) {
             SizeRow z;
             z.id = sizeId++;
             z.pattern = p;
-            const double w = widths[(p + s) % std::size(widths)];
-            const double d = disks[(p * 3 + s) % std::size(disks)];
-            const QString wText = QString::number(w);
-            const QString dText = QString::number(d);
-            z.size = w >= 100 ? QStringLiteral("%1/70R%2").arg(wText, dText)
-                              : QStringLiteral("%1R%2").arg(wText, dText);
+            const int w = (p + s) % int(std::size(widths));
+            const int d = (p * 3 + s) % int(std::size(disks));
+            z.size = sizeTexts[w * int(std::size(disks)) + d];
             z.sizeOld = z.size;
-            z.protWidth = wText;
-            z.diskSize = dText;
-            z.liSi = QStringLiteral("154D");
-            z.tlTt = QStringLiteral("TL");
+            z.protWidth = widthTexts[w];
+            z.diskSize = diskTexts[d];
+            z.liSi = liSi;
+            z.tlTt = tlTt;
             z.article = QStringLiteral("A%1").arg(z.id);
-            z.sections.append(section);
+            z.sections = sectionLists[section - 1];
             src.sizes.append(z);
         }
     }

@@ -16,15 +16,21 @@
 //   clicking filters and patterns for 10 s: operations a second, p50 and p95; then the server's memory for
 //   100 idle seats, as the program leaves them and with the pattern list's cursor held open as it once was.
 //   The seat user KALVERO_SEAT with KALVERO_SEAT_PASSWORD; the server's pid in KALVERO_SERVER_PID)
+//
+// The catalogue opens as the program opens it: its engine prepared before the client library loads (the
+// builder program beside this one makes the catalogue), with the program's connection settings. An error the
+// program would show in a box goes to stderr and ends the benchmark with exit code 1; SIGTERM, SIGINT and
+// SIGHUP end it (and the process it waits for) at once, whatever it is doing.
 #include "../browser/ReferenceStatements.h"
-#include "CatalogBuilder.h"
 #include "browser/PatternBrowser.h"
+#include "common/Errors.h"
 #include "common/uGlobal.h"
 #include "data/CatalogSettings.h"
 #include "data/EmbeddedEngine.h"
 #include "data/uPDB.h"
 #include "order/Basket.h"
 #include "platform/RuntimeDir.h"
+#include "platform/TerminationSignals.h"
 #include "query/PatternQuery.h"
 #include "shell/StartSequence.h"
 #include "shell/uMain.h"
@@ -48,12 +54,70 @@
 #include <QToolButton>
 #include <QTest>
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
+
+// Ends the processes this one started (a start measured, a catalogue built, seats), also one that is just
+// being started: the kernel lists them for each thread of this process.
+void EndChildren() {
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile children(tasks.filePath(task + QStringLiteral("/children")));
+        if (!children.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& word : children.readAll().split(' '))
+            if (const qint64 pid = word.trimmed().toLongLong(); pid > 0)
+                ::kill(pid_t(pid), SIGTERM);
+    }
+}
+
+// Ends the benchmark: its children first, then this process without its static destructors (the engine may
+// be in the middle of a statement).
+[[noreturn]] void EndBenchmark(int code) {
+    EndChildren();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(code);
+}
+
+// The termination signals stay held back in every thread (the database client puts handlers of its own in
+// place, and the measurements run without an event loop); one thread takes them and ends the benchmark.
+void EndOnTerminationSignals() {
+    std::thread([] {
+        sigset_t set;
+        sigemptyset(&set);
+        for (int number : {SIGTERM, SIGINT, SIGHUP})
+            sigaddset(&set, number);
+        int number = 0;
+        while (sigwait(&set, &number) != 0) {
+        }
+        std::fprintf(stderr, "bench_browser: SIG%s\n", sigabbrev_np(number));
+        EndBenchmark(128 + number);
+    }).detach();
+}
+
+// What the program would show in an error box ends the benchmark: offscreen nobody could close the box.
+void ErrorsEndTheBenchmark() {
+    TKalveroApplication::SetErrorBoxHook([](const QString& message) {
+        std::fprintf(stderr, "bench_browser: %s\n", qUtf8Printable(message));
+        EndBenchmark(1);
+    });
+}
+
+void StartChild(QProcess& child, const QString& program, const QStringList& arguments) {
+    child.start(program, arguments);
+    if (!child.waitForStarted()) {
+        std::fprintf(stderr, "bench_browser: cannot start %s\n", qUtf8Printable(arguments.join(u' ')));
+        EndBenchmark(1);
+    }
+}
 
 double Ms(const QElapsedTimer& t) {
     return t.nsecsElapsed() / 1e6;
@@ -163,7 +227,7 @@ void MeasureStart(const QString& catalog) {
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QElapsedTimer t;
     t.start();
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--startup"), catalog});
+    StartChild(child, QCoreApplication::applicationFilePath(), {QStringLiteral("--startup"), catalog});
     double shown = -1;
     QByteArray out;
     while (child.state() != QProcess::NotRunning || child.bytesAvailable() > 0) {
@@ -173,6 +237,10 @@ void MeasureStart(const QString& catalog) {
             shown = Ms(t);
     }
     child.waitForFinished();
+    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+        std::fprintf(stderr, "bench_browser: the start failed (exit code %d)\n", child.exitCode());
+        EndBenchmark(1);
+    }
     std::printf("  start to visible window (pause left out):     %8.1f ms\n", shown);
     std::fputs(out.mid(out.indexOf("shown\n") + 6).constData(), stdout);
 }
@@ -440,11 +508,53 @@ int MeasureSeats(const QString& server, const QString& catalog) {
     }
     return 0;
 }
+
+// Builds the made-up catalogue with the builder program beside this one. The builder's code is not linked
+// in: the client library would load with this program, before the catalogue's engine is prepared.
+bool BuildSynthetic(int patterns, int sizes, const QString& catalog) {
+    QStringList arguments{QStringLiteral("--synthetic"), QString::number(patterns),
+                          QStringLiteral("--sizes-per-pattern"), QString::number(sizes),
+                          QStringLiteral("--draw-artwork")};
+    if (::geteuid() == 0) // the builder refuses root unless told; a container runs this as root
+        arguments << QStringLiteral("--allow-root");
+    arguments << QStringLiteral("unused") << catalog;
+    QProcess builder;
+    builder.setProcessChannelMode(QProcess::ForwardedChannels);
+    StartChild(builder, QCoreApplication::applicationDirPath() + QStringLiteral("/KalveroCatalogBuilder"),
+               arguments);
+    builder.waitForFinished(-1);
+    return builder.exitStatus() == QProcess::NormalExit && builder.exitCode() == 0;
+}
+
+// The catalogue's engine as the program prepares it before its first connection.
+void PrepareEngineAsTheProgram(const QString& catalog) {
+    const CatalogSettings settings = LoadCatalogSettings(catalog);
+    PrepareEmbeddedEngine(PrivateRuntimeSubDir(QStringLiteral("firebird")), settings.database);
+}
+
+int Run(int argc, char** argv);
+
 } // namespace
 
 int main(int argc, char** argv) {
+    TerminationSignals::holdBack();
+    EndOnTerminationSignals();
+    ErrorsEndTheBenchmark();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    try {
+        return Run(argc, argv);
+    } catch (const ECatalogError& e) {
+        std::fprintf(stderr, "bench_browser: %s\n", qUtf8Printable(e.message()));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_browser: %s\n", e.what());
+    }
+    EndBenchmark(1);
+}
+
+namespace {
+
+int Run(int argc, char** argv) {
     if (argc > 2 && qstrcmp(argv[1], "--startup") == 0)
         return Startup(argc, argv, QString::fromLocal8Bit(argv[2]));
     if (argc > 3 && qstrcmp(argv[1], "--seat-worker") == 0) {
@@ -482,11 +592,15 @@ int main(int argc, char** argv) {
         std::printf("building a catalogue of %d patterns and %d sizes in %s ...\n", patterns,
                     patterns * sizes, qPrintable(catalog));
         std::fflush(stdout);
-        const double build = TimeMs([&] {
-            BuildCatalog(SyntheticCatalog(patterns, sizes), QString(), catalog, {true, true});
-        });
+        bool built = false;
+        const double build = TimeMs([&] { built = BuildSynthetic(patterns, sizes, catalog); });
+        if (!built) {
+            std::fprintf(stderr, "bench_browser: the catalogue was not built\n");
+            return 1;
+        }
         std::printf("  built in %.1f s\n", build / 1000);
     }
+    PrepareEngineAsTheProgram(catalog);
     std::printf("== %d patterns, %d sizes\n", patterns, patterns * sizes);
     if (seats)
         return MeasureSeats(server, catalog);
@@ -501,8 +615,18 @@ int main(int argc, char** argv) {
     TBasket basket;
     fAbout = new TfAbout;
     fMain = new TfMain(basket);
+    if (fMain->StartRefused())
+        return 1;
     fMain->SetPeers({fAbout});
     AppStarted = true;
+    {
+        QSqlQuery q(pDB->database());
+        if (q.exec(QStringLiteral("select mon$page_buffers, mon$read_only from mon$database")) && q.next())
+            std::printf("  engine: %s, %d page buffers, %s\n",
+                        qEnvironmentVariableIsEmpty("FIREBIRD") ? "the installed configuration"
+                                                                : "the catalogue's own configuration",
+                        q.value(0).toInt(), q.value(1).toInt() ? "read-only" : "read-write");
+    }
 
     auto choose = [](int row) {
         fMain->Controls().grPict->setCurrentIndex(QModelIndex());
@@ -596,3 +720,5 @@ int main(int argc, char** argv) {
     ReleaseDatabaseModule();
     return 0;
 }
+
+} // namespace

@@ -39,6 +39,26 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(ECatalogError, m_db->OpenQuery(QStringLiteral("delete from p_size")));
     }
 
+    // The build writes without forced writes and makes its indices after the rows: the finished file writes
+    // through again and holds every index the statements use.
+    void databaseWritesThroughWithEveryIndex_data() {
+        QTest::addColumn<QString>("index");
+        QTest::addColumn<QString>("table");
+        QTest::newRow("patterns by name") << "IX_PICTURE_PROTECTOR" << "P_PICTURE";
+        QTest::newRow("sizes by width") << "IX_SIZE_PROTWIDTH" << "P_SIZE";
+        QTest::newRow("sizes by diameter") << "IX_SIZE_DISKSIZE" << "P_SIZE";
+        QTest::newRow("sections by category") << "IX_PARTSCAT_CATEGORY" << "P_PARTSCAT";
+    }
+    void databaseWritesThroughWithEveryIndex() {
+        QFETCH(QString, index);
+        QFETCH(QString, table);
+        QCOMPARE(count(QStringLiteral("select mon$forced_writes from mon$database")), 1);
+        QCOMPARE(count(QStringLiteral("select count(*) from rdb$indices where rdb$index_name = '%1' and "
+                                      "rdb$relation_name = '%2' and coalesce(rdb$index_inactive, 0) = 0")
+                           .arg(index, table)),
+                 1);
+    }
+
     // Columns the statements name without a table must exist in exactly one table of the statement.
     void unqualifiedColumnsAreUnambiguous_data() {
         QTest::addColumn<QString>("column");
