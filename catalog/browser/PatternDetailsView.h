@@ -8,7 +8,7 @@
 
 #include "BrowserView.h"
 #include "common/Errors.h"
-#include "printing/PrintSheets.h"
+#include "sheets/PrintSheets.h"
 
 class TDataSource;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "order/OrderMail.h"
+#include "mail/OrderMail.h"
 
 #include <QPointer>
 #include <QStandardItemModel>

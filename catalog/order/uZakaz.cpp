@@ -4,13 +4,13 @@
 #include "common/Errors.h"
 #include "common/uGlobal.h"
 #include "data/MessagePresenter.h"
+#include "mail/MailHandOver.h"
+#include "mail/OrderMail.h"
 #include "order/Basket.h"
-#include "order/MailHandOver.h"
 #include "order/OrderHost.h"
-#include "order/OrderMail.h"
 #include "order/SafePasteTextEdit.h"
-#include "printing/PrintSheets.h"
 #include "printing/SheetPrinting.h"
+#include "sheets/PrintSheets.h"
 #include "widgets/Captions.h"
 #include "widgets/FormPanels.h"
 #include "widgets/FormStyles.h"
@@ -22,8 +22,8 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QEventLoop>
 #include <QDate>
+#include <QEventLoop>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>

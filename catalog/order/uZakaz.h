@@ -1,6 +1,6 @@
 #pragma once
 
-#include "printing/PrintSheets.h"
+#include "sheets/PrintSheets.h"
 
 #include <QDialog>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PrintSheets.h"
+#include "sheets/PrintSheets.h"
 
 #include <QSet>
 

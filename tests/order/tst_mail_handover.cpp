@@ -1,5 +1,5 @@
-#include "order/MailHandOver.h"
-#include "order/OrderMail.h"
+#include "mail/MailHandOver.h"
+#include "mail/OrderMail.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

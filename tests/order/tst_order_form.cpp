@@ -5,7 +5,7 @@
 #include "WindowTestMain.h"
 
 #include "common/Dealer.h"
-#include "order/OrderMail.h"
+#include "mail/OrderMail.h"
 #include "widgets/GridColumns.h"
 
 #include <QAccessible>

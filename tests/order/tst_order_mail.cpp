@@ -1,4 +1,4 @@
-#include "order/OrderMail.h"
+#include "mail/OrderMail.h"
 
 #include <QtTest>
 

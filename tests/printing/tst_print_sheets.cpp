@@ -5,8 +5,8 @@
 #include "WindowTestMain.h"
 
 #include "common/Dealer.h"
-#include "printing/PrintSheets.h"
 #include "printing/SheetPrinting.h"
+#include "sheets/PrintSheets.h"
 
 #include <QBuffer>
 #include <QCheckBox>
