@@ -188,9 +188,11 @@ void TPatternBrowser::RefreshOnce() {
 
     const bool found = m_patternSource && !m_patternSource->isEmpty();
     f.patternPanel->setVisible(found);
-    // A covered label would still be reported as showing to a screen reader.
-    if (f.emptyNote)
+    if (f.emptyNote) {
+        f.emptyNote->setText(EmptyListNote(m_filter, found ? 0 : DiscontinuedFinds()));
+        // A covered label would still be reported as showing to a screen reader.
         f.emptyNote->setVisible(!found);
+    }
     ShowFoundCount();
     GrowPatternList();
     ShowToggleLabels();
@@ -218,6 +220,18 @@ bool TPatternBrowser::Growing() const {
     return m_growTimer->isActive();
 }
 
+// How many patterns the size search would find with the discontinued ones, where the empty list's note
+// wants to know; 0 otherwise, without asking the database.
+int TPatternBrowser::DiscontinuedFinds() {
+    const int count = m_patternSource && m_patternSource->model() ? m_patternSource->model()->rowCount() : 0;
+    if (!AsksForDiscontinuedFinds(m_filter, count))
+        return 0;
+    PatternFilter withDiscontinued = m_filter;
+    withDiscontinued.includeDiscontinued = true;
+    const std::unique_ptr<TDataSet> rows = pDB->OpenQuery(PatternListSql(withDiscontinued, *m_listForm));
+    return rows ? rows->recordCount() : 0;
+}
+
 // "Найдено рисунков: N" beside the list. The label's new text reaches screen readers as a name change of
 // the label.
 void TPatternBrowser::ShowFoundCount() {
@@ -229,6 +243,14 @@ void TPatternBrowser::ShowFoundCount() {
     m_view.foundCount->setText(FoundPatternsText(count));
     // Qt here has no announcements: the list also carries the count, read out when the list is entered.
     m_view.patternGrid->setAccessibleDescription(FoundPatternsText(count));
+    // Beside the search field too, once a size is searched; the field carries it for screen readers.
+    if (m_view.sizeSearchFound) {
+        const QString text = SizeSearchFoundText(m_filter, count);
+        m_view.sizeSearchFound->setText(text);
+        m_view.sizeSearchFound->setVisible(!text.isEmpty());
+        if (m_view.sizeSearch)
+            m_view.sizeSearch->setAccessibleDescription(text);
+    }
 }
 
 // The list grows from 20 to 390 pixels before it fills its panel again; the panel's caption shows meanwhile.
@@ -400,4 +422,10 @@ void TPatternBrowser::RunSizeSearch() {
 void TPatternBrowser::ShowSizeSearchState(const SizeSearch& search) {
     if (m_view.sizeSearchState)
         m_view.sizeSearchState->setVisible(!search.active() && !search.text.trimmed().isEmpty());
+    // A text that is no size has found nothing: the count of an earlier search goes with it.
+    if (m_view.sizeSearchFound && !search.active()) {
+        m_view.sizeSearchFound->hide();
+        if (m_view.sizeSearch)
+            m_view.sizeSearch->setAccessibleDescription(QString());
+    }
 }

@@ -82,6 +82,7 @@ private:
     void Choose(int row);
     void MakeCurrent(int row);
     void ShowSizeSearchState(const SizeSearch& search);
+    int DiscontinuedFinds();
 
     TPatternListView m_view;
     PatternFilter m_filter;

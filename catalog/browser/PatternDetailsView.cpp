@@ -10,6 +10,7 @@
 #include "printing/SheetSources.h"
 #include "query/PatternQuery.h"
 #include "tyres/PatternDetails.h"
+#include "tyres/ServiceMarks.h"
 #include "tyres/TyreSize.h"
 #include "widgets/FormStyles.h"
 #include "widgets/GridColumns.h"
@@ -44,7 +45,11 @@ void MarkSearchMatch(const QList<QStandardItem*>& items, const QString& searched
         item->setData(QColor(Qt::white), Qt::ForegroundRole);
         item->setData(true, kSearchMatchRole);
         item->setData(note, Qt::AccessibleDescriptionRole);
-        if (!item->text().isEmpty())
+        // A cell that already says more than its text (the decoded parameters) keeps that before the note.
+        const QString spoken = item->data(Qt::AccessibleTextRole).toString();
+        if (!spoken.isEmpty() && !item->isCheckable())
+            item->setData(spoken + QStringLiteral(", ") + note, Qt::AccessibleTextRole);
+        else if (!item->text().isEmpty())
             item->setData(item->text() + QStringLiteral(", ") + note, Qt::AccessibleTextRole);
     }
 }
@@ -52,6 +57,18 @@ void MarkSearchMatch(const QList<QStandardItem*>& items, const QString& searched
 QStandardItem* ReadOnlyItem(const QString& text) {
     auto* item = new QStandardItem(text);
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    return item;
+}
+
+// The parameter cell keeps its text; the load and speed its mark stands for are its tool tip and follow the
+// text for screen readers.
+QStandardItem* ParameterItem(const QString& prop) {
+    QStandardItem* item = ReadOnlyItem(prop.trimmed());
+    const QString note = ParameterNote(prop);
+    if (!note.isEmpty()) {
+        item->setToolTip(note);
+        item->setData(ParameterAccessibleText(prop), Qt::AccessibleTextRole);
+    }
     return item;
 }
 
@@ -206,7 +223,7 @@ void TPatternDetailsView::FillSizeRow(const TDataSource& sizes, int row, const Q
         ReadOnlyItem(width.isNull() ? QString() : width.toString()),
         ReadOnlyItem(field("cnm_size").toString()),
         ReadOnlyItem(field("cnm_size_old").toString()),
-        ReadOnlyItem(prop.trimmed()),
+        ParameterItem(prop),
         tick,
         ReadOnlyItem(sizeId),
         ReadOnlyItem(orderText),

@@ -79,6 +79,21 @@ QString FoundPatternsText(int count) {
     return QStringLiteral("Найдено рисунков: %1").arg(count);
 }
 
+QString SizeSearchFoundText(const PatternFilter& filter, int count) {
+    return filter.search.active() ? FoundPatternsText(count) : QString();
+}
+
+bool AsksForDiscontinuedFinds(const PatternFilter& filter, int count) {
+    return count == 0 && filter.search.active() && !filter.includeDiscontinued;
+}
+
+QString EmptyListNote(const PatternFilter& filter, int discontinuedCount) {
+    if (AsksForDiscontinuedFinds(filter, 0) && discontinuedCount > 0)
+        return QStringLiteral("Этот размер есть только у снятых \nс производства рисунков. Отметьте "
+                              "\n«включая снятые с производства»");
+    return QStringLiteral("Ничего не найдено. \nПопробуйте повторить поиск \nс другими параметрами");
+}
+
 void SetFilterBars(PatternFilter& filter, const std::array<bool, 5>& makerDown,
                    const std::array<bool, 5>& applicationDown, const CatalogProfile& profile) {
     filter.makers.clear();

@@ -60,6 +60,14 @@ struct PatternFilter {
 QString ToggleLabelCaption(bool down);
 // The count shown beside the pattern list and told to screen readers after every refresh.
 QString FoundPatternsText(int count);
+// The same count beside the size search field once a search has run; "" while no size is searched.
+QString SizeSearchFoundText(const PatternFilter& filter, int count);
+// An empty list found by a size search without the discontinued patterns: whether to ask how many
+// discontinued ones the same search finds, for the empty list's note.
+bool AsksForDiscontinuedFinds(const PatternFilter& filter, int count);
+// The note shown in place of an empty list: the usual "Ничего не найдено. ..." or, when the size search
+// found only discontinued patterns (discontinuedCount of them with the box ticked), where to find them.
+QString EmptyListNote(const PatternFilter& filter, int discontinuedCount);
 
 // The makers and categories of the Down buttons of a catalogue's bars, in bar order. An unused slot (its
 // button hidden) counts as up.

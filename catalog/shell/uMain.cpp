@@ -471,6 +471,10 @@ void TfMain::BuildFilterArea(QWidget* parent) {
         MakeBarLabel(m_ui->Panel16, "lblSizeSearchState", QStringLiteral("Это не размер шины"),
                      QRect(899, 124, 127, 22), BannerText);
     m_ui->lblSizeSearchState->hide();
+    // Only one of the two shows: a text is either no size or a size searched for.
+    m_ui->lblSizeSearchFound = MakeBarLabel(m_ui->Panel16, "lblSizeSearchFound", QString(),
+                                            m_ui->lblSizeSearchState->geometry(), Silver);
+    m_ui->lblSizeSearchFound->hide();
     connect(m_ui->edSizeSearch, &QLineEdit::textEdited, this, [this] { m_browser->edSizeSearchChange(); });
     connect(m_ui->edSizeSearch, &QLineEdit::returnPressed, this, [this] { m_browser->RunSizeSearch(); });
 
@@ -722,6 +726,7 @@ TPatternListView TfMain::PatternListView() {
     v.archive = m_ui->cbDismissed;
     v.sizeSearch = m_ui->edSizeSearch;
     v.sizeSearchState = m_ui->lblSizeSearchState;
+    v.sizeSearchFound = m_ui->lblSizeSearchFound;
     v.focusHome = m_ui->pnTop1;
     v.filterArea = m_ui->Panel11;
     v.emptyNote = m_ui->Label1;

@@ -71,6 +71,7 @@ struct TfMainControls {
     QLabel* lblSizeSearch;
     QLineEdit* edSizeSearch;
     QLabel* lblSizeSearchState;
+    QLabel* lblSizeSearchFound; // the count in the state label's place, once a size is searched
     QCheckBox* cbDismissed;
     QLabel* JvPanel1;
     QWidget* sToolBar6;

@@ -53,7 +53,41 @@ bool ReadDesignation(const QString& text, WidthDesignation& out) {
 
 } // namespace
 
+namespace {
+
+// "1220x400-533": overall diameter, section width and rim diameter, all in millimetres, as Russian and
+// Belarusian makers write their wide-profile and arched tyres. The rim is one of the inch rims (508 mm is
+// 20", 533 mm is 21"), taken to the nearest half inch; a rim no inch rim is near is no size.
+TyreSize ParseMillimetreRimSize(const QString& normalized) {
+    static const QRegularExpression re(QStringLiteral("^(?<overall>\\d{3,4})\\s*X\\s*"
+                                                      "(?<width>\\d{3}(?:\\.\\d)?)"
+                                                      "\\s*(?<kind>R|-)\\s*"
+                                                      "(?<rim>\\d{3})"
+                                                      "(?:\\s.*)?$"));
+    TyreSize s;
+    const QRegularExpressionMatch m = re.match(normalized);
+    if (!m.hasMatch())
+        return s;
+    const double rimMm = m.captured(u"rim").toDouble();
+    const double rimInches = std::round(rimMm / 25.4 * 2) / 2;
+    if (std::abs(rimInches * 25.4 - rimMm) > 2)
+        return s;
+    s.width = m.captured(u"width").toDouble();
+    s.unit = WidthUnit::Millimetre;
+    s.overall = m.captured(u"overall").toDouble();
+    s.rim = rimInches;
+    s.rimInMillimetres = true;
+    s.construction = m.captured(u"kind") == QLatin1String("R") ? Construction::Radial : Construction::Bias;
+    s.valid = s.overall > rimMm && Plausible(s);
+    return s.valid ? s : TyreSize{};
+}
+
+} // namespace
+
 TyreSize ParseTyreSize(const QString& text) {
+    const QString normalized = Normalized(text);
+    if (TyreSize metric = ParseMillimetreRimSize(normalized); metric.valid)
+        return metric;
     // [VF|IF] [overall x] width [/aspect] [L] (R | - | B | D | blank) rim [words]
     static const QRegularExpression re(QStringLiteral("^(?:(?:VF|IF)\\s*)?"
                                                       "(?:(?<overall>\\d{1,3}(?:\\.\\d{1,2})?)\\s*X\\s*)?"
@@ -64,7 +98,7 @@ TyreSize ParseTyreSize(const QString& text) {
                                                       "(?<rim>\\d{1,2}(?:\\.\\d)?)"
                                                       "(?:\\s.*)?$"));
     TyreSize s;
-    const QRegularExpressionMatch m = re.match(Normalized(text));
+    const QRegularExpressionMatch m = re.match(normalized);
     if (!m.hasMatch())
         return s;
     s.width = m.captured(u"width").toDouble();

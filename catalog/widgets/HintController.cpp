@@ -45,7 +45,7 @@ QTableView* EnclosingGrid(QWidget* w) {
 
 } // namespace
 
-HintTarget FindHintTarget(QWidget* w) {
+HintTarget FindHintTarget(QWidget* w, const QPoint& globalPos) {
     HintTarget t;
     QWidget* enabled = w ? HintEnabledControl(w) : nullptr;
     if (!enabled)
@@ -69,6 +69,16 @@ HintTarget FindHintTarget(QWidget* w) {
             t.control.name = GridViewName(grid);
             if (t.control.name.isEmpty())
                 t.control.name = grid->viewport()->objectName();
+            // A cell that explains itself (the decoded load and speed of a size) says so instead of the
+            // grid's hint.
+            if (w == grid->viewport()) {
+                const QModelIndex cell = grid->indexAt(w->mapFromGlobal(globalPos));
+                const QString own = cell.isValid() ? cell.data(Qt::ToolTipRole).toString() : QString();
+                if (!own.isEmpty()) {
+                    t.proposedText = own;
+                    return t;
+                }
+            }
         }
     } else {
         t.control.kind = HintControlKind::Other;
@@ -103,7 +113,7 @@ void THintStyleController::ShowHintFor(QWidget* w, const QPoint& globalPos) {
     bool show = false;
     QString text;
     try {
-        const HintTarget target = FindHintTarget(w);
+        const HintTarget target = FindHintTarget(w, globalPos);
         if (target.widget) {
             const HintSources sources = m_sources ? m_sources() : HintSources{};
             // Without a hints file every key reads as missing and every write fails (and is swallowed).

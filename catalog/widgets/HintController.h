@@ -28,8 +28,9 @@ struct HintTarget {
     HintControl control;
     QString proposedText;
 };
-// Null widget when hints are off at w.
-HintTarget FindHintTarget(QWidget* w);
+// Null widget when hints are off at w. Over a grid's cell that carries a tool tip of its own (globalPos is
+// where the mouse is), that text is the proposed one.
+HintTarget FindHintTarget(QWidget* w, const QPoint& globalPos = QPoint(-1, -1));
 
 // What a hint decision needs from the main window at the moment of a hint.
 struct HintSources {

@@ -255,6 +255,49 @@ private slots:
         QCOMPARE(ToggleLabelCaption(true), QStringLiteral("не показывать"));
         QCOMPARE(ToggleLabelCaption(false), QStringLiteral("показать"));
     }
+
+    // Beside the size search field and in place of an empty list, after a refresh.
+    void sizeSearchNotes_data() {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<bool>("includeDiscontinued");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("discontinued"); // what the same search finds with the box ticked
+        QTest::addColumn<QString>("beside");
+        QTest::addColumn<bool>("asks");
+        QTest::addColumn<bool>("hint");
+        QTest::newRow("no search") << "" << false << 0 << 3 << "" << false << false;
+        QTest::newRow("no size") << "16.9R" << false << 0 << 3 << "" << false << false;
+        QTest::newRow("found") << "16.9R28" << false << 4 << 0 << "Найдено рисунков: 4" << false << false;
+        QTest::newRow("mm rim found") << QString::fromUtf8("1200х500-508") << false << 2 << 0
+                                      << "Найдено рисунков: 2" << false << false;
+        QTest::newRow("only discontinued") << "16.9R28" << false << 0 << 3 << "Найдено рисунков: 0" << true
+                                           << true;
+        QTest::newRow("none at all") << "16.9R28" << false << 0 << 0 << "Найдено рисунков: 0" << true << false;
+        QTest::newRow("box ticked, none") << "16.9R28" << true << 0 << 0 << "Найдено рисунков: 0" << false
+                                          << false;
+    }
+    void sizeSearchNotes() {
+        QFETCH(QString, search);
+        QFETCH(bool, includeDiscontinued);
+        QFETCH(int, count);
+        QFETCH(int, discontinued);
+        QFETCH(QString, beside);
+        QFETCH(bool, asks);
+        QFETCH(bool, hint);
+        PatternFilter filter;
+        filter.search = MakeSizeSearch(search);
+        filter.includeDiscontinued = includeDiscontinued;
+        QCOMPARE(SizeSearchFoundText(filter, count), beside);
+        QCOMPARE(AsksForDiscontinuedFinds(filter, count), asks);
+        const QString bare = QStringLiteral("Ничего не найдено. \nПопробуйте повторить поиск \nс другими параметрами");
+        const QString note = EmptyListNote(filter, discontinued);
+        if (hint) {
+            QVERIFY(note.contains(QStringLiteral("«включая снятые с производства»")));
+            QVERIFY(note.startsWith(QStringLiteral("Этот размер есть только у снятых")));
+        } else {
+            QCOMPARE(note, bare);
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestPatternQuery)

@@ -5,6 +5,7 @@
 #include "WindowTestMain.h"
 #include "browser/PatternDetailsView.h"
 #include "widgets/GridColumns.h"
+#include "widgets/HintController.h"
 
 #include <QAccessible>
 #include <QLabel>
@@ -31,6 +32,8 @@ class TestSizeSearch final : public QObject {
 
     QTemporaryDir m_dir;
     QString m_catalog;
+    QTemporaryDir m_metricDir;
+    QString m_metricCatalog; // the same with a size written wholly in millimetres
     int m_refreshes = 0; // whole grow animations of the shown list: one per refresh
 
     static QLineEdit* Field() { return fMain->Controls().edSizeSearch; }
@@ -67,6 +70,12 @@ private slots:
             Rows({"11|11|420/85R28|16.9R28|420|28|||||A11|1", "12|11|420/70R28|420/70R28|420|28|||||A12|1"});
         files[QStringLiteral("links.txt")] += Rows({"11|1|Metric"});
         m_catalog = BuildFixture(m_dir.path(), files, {true, true});
+
+        QVERIFY(m_metricDir.isValid());
+        files[QStringLiteral("patterns.txt")] += Rows({"12|5|Arch||0||"});
+        files[QStringLiteral("sizes.txt")] += Rows({"13|12|1200x500-508|1200x500-508|500|20|156F|18PR|TL||A13|1"});
+        files[QStringLiteral("links.txt")] += Rows({"12|1|Arch"});
+        m_metricCatalog = BuildFixture(m_metricDir.path(), files, {true, true});
     }
 
     void typingNarrowsTheListAndMarksTheSizes() {
@@ -151,6 +160,77 @@ private slots:
         QVERIFY2(w.errors.isEmpty(), qPrintable(w.errors.join('\n')));
     }
 
+    // A size written wholly in millimetres is found; the count shows beside the field and reaches screen
+    // readers through it; the found size's parameters are decoded in its tool tip and spoken text.
+    void millimetreSizeIsFoundCountedAndDecoded() {
+        MainWindowFixture w(m_metricCatalog);
+        fMain->show();
+        QVERIFY(QTest::qWaitForWindowExposed(fMain));
+        const TfMainControls& c = fMain->Controls();
+        QVERIFY(c.lblSizeSearchFound->isHidden()); // nothing searched yet
+
+        Type(QStringLiteral("1200x500-508"));
+        Enter();
+        QCOMPARE(w.ListedPatterns(), QStringList{"Belshina|Arch"});
+        QVERIFY(c.lblSizeSearchState->isHidden());
+        QVERIFY(c.lblSizeSearchFound->isVisible());
+        QCOMPARE(c.lblSizeSearchFound->text(), QStringLiteral("Найдено рисунков: 1"));
+        QCOMPARE(c.edSizeSearch->accessibleDescription(), QStringLiteral("Найдено рисунков: 1"));
+
+        QVERIFY(w.ChoosePattern(QStringLiteral("Arch")));
+        QCOMPARE(ShownSizes(), QStringList{"1200x500-508*"});
+        const QStandardItem* parameters = c.cxGrid1TableView1->item(0, 4);
+        QCOMPARE(parameters->text(), QStringLiteral("156F 18PR TL"));
+        QCOMPARE(parameters->toolTip(), QStringLiteral("156F: 4000 кг, 80 км/ч"));
+        QCOMPARE(parameters->data(Qt::AccessibleTextRole).toString(),
+                 QStringLiteral("156F 18PR TL, 156F: 4000 кг, 80 км/ч, подходит к размеру 1200x500-508"));
+        // The mouse over the cell shows its tool tip as the hint, in place of the grid's own.
+        const auto* shown = qobject_cast<const TShownColumnsModel*>(c.cxGrid1->model());
+        QVERIFY(shown);
+        const QModelIndex cell = c.cxGrid1->model()->index(0, shown->viewColumn(4));
+        QWidget* area = c.cxGrid1->viewport();
+        const HintTarget target = FindHintTarget(area, area->mapToGlobal(c.cxGrid1->visualRect(cell).center()));
+        QVERIFY(target.widget);
+        QCOMPARE(target.proposedText, QStringLiteral("156F: 4000 кг, 80 км/ч"));
+
+        // A text that is no size takes the count away; the note says why.
+        Type(QStringLiteral("16.9R"));
+        Enter();
+        QVERIFY(c.lblSizeSearchFound->isHidden());
+        QVERIFY(c.lblSizeSearchState->isVisible());
+        QVERIFY(c.edSizeSearch->accessibleDescription().isEmpty());
+        QVERIFY2(w.errors.isEmpty(), qPrintable(w.errors.join('\n')));
+    }
+
+    // A size only discontinued patterns have: the empty list points at the box that lists them.
+    void onlyDiscontinuedPointsAtTheBox() {
+        MainWindowFixture w(m_catalog);
+        fMain->show();
+        QVERIFY(QTest::qWaitForWindowExposed(fMain));
+        const TfMainControls& c = fMain->Controls();
+        Type(QStringLiteral("10.0/80-15.3")); // XM108's size, and XM108 is discontinued
+        Enter();
+        QVERIFY(w.ListedPatterns().isEmpty());
+        QVERIFY(!c.Label1->isHidden());
+        QVERIFY(c.Label1->text().contains(QStringLiteral("«включая снятые с производства»")));
+        QVERIFY(!c.Label1->text().startsWith(QStringLiteral("Ничего не найдено.")));
+        QCOMPARE(c.lblSizeSearchFound->text(), QStringLiteral("Найдено рисунков: 0"));
+
+        c.cbDismissed->click();
+        RunRequestedRefresh();
+        QCOMPARE(w.ListedPatterns(), QStringList{"Michelin|*XM108"});
+        QCOMPARE(c.lblSizeSearchFound->text(), QStringLiteral("Найдено рисунков: 1"));
+
+        // No pattern of the size at all: the usual note.
+        c.cbDismissed->click();
+        RunRequestedRefresh();
+        Type(QStringLiteral("7.50-16"));
+        Enter();
+        QVERIFY(w.ListedPatterns().isEmpty());
+        QVERIFY(c.Label1->text().startsWith(QStringLiteral("Ничего не найдено.")));
+        QVERIFY2(w.errors.isEmpty(), qPrintable(w.errors.join('\n')));
+    }
+
     // At the narrowest window the field, its caption and its note lie inside the applications' frame, clear
     // of every other control of the filter bar.
     void fitsTheFilterBarAtMinimumWidth() {
@@ -161,7 +241,7 @@ private slots:
         QTRY_COMPARE(fMain->width(), 1147);
         const TfMainControls& c = fMain->Controls();
         c.lblSizeSearchState->show();
-        const QWidgetList ours{c.lblSizeSearch, c.edSizeSearch, c.lblSizeSearchState};
+        const QWidgetList ours{c.lblSizeSearch, c.edSizeSearch, c.lblSizeSearchState, c.lblSizeSearchFound};
         for (QWidget* mine : ours) {
             QVERIFY(c.Shape3->geometry().contains(mine->geometry()));
             QVERIFY(c.Panel16->rect().contains(mine->geometry()));
