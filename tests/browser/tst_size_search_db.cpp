@@ -40,6 +40,8 @@ private slots:
             "5|5|Old Bias||0||",
             "6|2|Flotation||0||",
             "7|3|Gone|1|0||",
+            "8|5|Arch||0||",
+            "9|3|Dumper||0||",
         });
         // id|pattern|size|old size|tread width|rim|load/speed|ply|TL/TT|marking|article|sections
         files[QStringLiteral("sizes.txt")] = Rows({
@@ -53,9 +55,14 @@ private slots:
             "8|6|31x15.50-15|31x15.50-15|15.50|15|||||A8|1",
             "9|7|16.9R28|16.9R28|16.9|28|||||A9|1",
             "10|2|480/80R38|18.4R38|480|38|||||A10|1",
+            // Wholly in millimetres, and an inch size with its metric equivalent.
+            "11|8|1200x500-508|1200x500-508|500|20|||||A11|1",
+            "12|8|1220x400-533|1220x400-533|400|21|||||A12|1",
+            "13|9|14.00-24|385/95-24|14.00|24|||||A13|1",
+            "14|9|385/95R24|14.00R24|385|24|||||A14|1",
         });
         files[QStringLiteral("links.txt")] =
-            Rows({"1|1|a", "2|1|b", "3|1|c", "4|1|d", "5|1|e", "6|1|f", "7|1|g"});
+            Rows({"1|1|a", "2|1|b", "3|1|c", "4|1|d", "5|1|e", "6|1|f", "7|1|g", "8|1|h", "9|1|i"});
         const QString catalog = BuildFixture(m_dir.path(), files);
         m_db = OpenCatalog(catalog);
     }
@@ -68,7 +75,8 @@ private slots:
         QTest::addColumn<bool>("trelleborgDown");
         QTest::addColumn<bool>("archive");
         QTest::addColumn<QStringList>("found");
-        const QStringList all{"Flotation", "Inch Radial", "Metric 85", "Metric 70", "Old Bias", "Other Rim"};
+        const QStringList all{"Flotation", "Inch Radial", "Dumper",   "Metric 85",
+                              "Metric 70", "Arch",        "Old Bias", "Other Rim"};
         QTest::newRow("metric finds the numeric size") << "420/85R28" << 0 << QString() << true << false
                                                        << QStringList{"Inch Radial", "Metric 85", "Old Bias"};
         QTest::newRow("numeric finds the metric size") << "16.9R28" << 0 << QString() << true << false
@@ -92,6 +100,16 @@ private slots:
         QTest::newRow("no size filters nothing") << "16.9" << 0 << QString() << true << false << all;
         QTest::newRow("nothing of that size")
             << "7.50-16" << 0 << QString() << true << false << QStringList{};
+        // Millimetre rims: the width on the inch rim the millimetres stand for.
+        QTest::newRow("mm rim, Cyrillic х") << QString::fromUtf8("1200х500-508") << 0 << QString() << true << false
+                                            << QStringList{"Arch"};
+        QTest::newRow("mm rim 533") << "1220x400-533" << 0 << QString() << true << false << QStringList{"Arch"};
+        QTest::newRow("mm rim, other overall diameter of the width")
+            << "1100x400-533" << 0 << QString() << true << false << QStringList{"Arch"};
+        QTest::newRow("mm rim, multiplication sign, nothing of that size")
+            << QString::fromUtf8("1300×530-533") << 0 << QString() << true << false << QStringList{};
+        QTest::newRow("mm rim finds the inch equivalent")
+            << "1370x385-610" << 0 << QString() << true << false << QStringList{"Dumper"};
     }
     void findsPatternsInAnyNotation() {
         QFETCH(QString, search);
@@ -123,6 +141,10 @@ private slots:
                                                         << "Inch Radial" << QStringList{"16.9R28"};
         QTest::newRow("480/80R38 finds 18.4R38") << "480/80R38"
                                                  << "Inch Radial" << QStringList{"18.4R38"};
+        QTest::newRow("mm rim finds both notations") << "1370x385-610"
+                                                     << "Dumper" << QStringList{"14.00-24", "385/95R24"};
+        QTest::newRow("mm rim, only the size of its rim") << QString::fromUtf8("1220х400-533")
+                                                          << "Arch" << QStringList{"1220x400-533"};
     }
     void marksTheMatchingSizes() {
         QFETCH(QString, search);
