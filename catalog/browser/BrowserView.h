@@ -31,9 +31,9 @@ struct TPatternListView {
     QCheckBox* archive = nullptr;                     // cbDismissed
     QLineEdit* sizeSearch = nullptr;                  // edSizeSearch
     QLabel* sizeSearchState = nullptr;                // says when the typed text is no size
-    QLabel* sizeSearchFound = nullptr;                // "Найдено рисунков: n" once a size is searched
-    QWidget* focusHome = nullptr;                     // takes the focus after a filter change
-    QWidget* filterArea = nullptr;                    // a focus inside it stays there after a refresh
+    QLabel* sizeSearchFound = nullptr; // "Найдено рисунков: n" once a size is searched
+    QWidget* focusHome = nullptr;      // takes the focus after a filter change
+    QWidget* filterArea = nullptr;     // a focus inside it stays there after a refresh
     QLabel* emptyNote = nullptr;       // "Ничего не найдено", shown while the list is hidden
     QLabel* foundCount = nullptr;      // "Найдено рисунков: n"
     QTableView* patternGrid = nullptr; // grPict

@@ -7,6 +7,7 @@
 namespace {
 
 // Tenths of a kilogram, so the few fractional loads of the low indices stay exact.
+// clang-format off
 constexpr std::array<int, 280> kLoadTenthsKg{
     // 0..19
     450, 462, 475, 487, 500, 515, 530, 545, 560, 580, 600, 615, 630, 650, 670, 690, 710, 730, 750, 775,
@@ -50,6 +51,7 @@ constexpr std::array<int, 280> kLoadTenthsKg{
     800000, 825000, 850000, 875000, 900000, 925000, 950000, 975000, 1000000, 1030000, 1060000, 1090000,
     1120000, 1150000, 1180000, 1215000, 1250000, 1285000, 1320000, 1360000,
 };
+// clang-format on
 
 struct SpeedSymbol {
     const char* symbol;
@@ -57,10 +59,10 @@ struct SpeedSymbol {
 };
 // H stands between U and V, out of alphabetical order.
 constexpr std::array<SpeedSymbol, 29> kSpeedSymbols{{
-    {"A1", 5},   {"A2", 10},  {"A3", 15},  {"A4", 20},  {"A5", 25},  {"A6", 30},  {"A7", 35},  {"A8", 40},
-    {"B", 50},   {"C", 60},   {"D", 65},   {"E", 70},   {"F", 80},   {"G", 90},   {"J", 100},  {"K", 110},
-    {"L", 120},  {"M", 130},  {"N", 140},  {"P", 150},  {"Q", 160},  {"R", 170},  {"S", 180},  {"T", 190},
-    {"U", 200},  {"H", 210},  {"V", 240},  {"W", 270},  {"Y", 300},
+    {"A1", 5},  {"A2", 10}, {"A3", 15}, {"A4", 20}, {"A5", 25}, {"A6", 30}, {"A7", 35}, {"A8", 40},
+    {"B", 50},  {"C", 60},  {"D", 65},  {"E", 70},  {"F", 80},  {"G", 90},  {"J", 100}, {"K", 110},
+    {"L", 120}, {"M", 130}, {"N", 140}, {"P", 150}, {"Q", 160}, {"R", 170}, {"S", 180}, {"T", 190},
+    {"U", 200}, {"H", 210}, {"V", 240}, {"W", 270}, {"Y", 300},
 }};
 
 std::optional<ServicePoint> Point(const QString& index, const QString& symbol) {
@@ -103,7 +105,8 @@ std::optional<int> SpeedSymbolKmh(const QString& symbol) {
 std::optional<ServiceMark> DecodeServiceMark(const QString& word) {
     // A symbol is a letter, or A with one digit; the index before it has one to three digits.
     static const QRegularExpression single(QStringLiteral("^(\\d{1,3})(A\\d|[A-Z])$"));
-    static const QRegularExpression twoSpeeds(QStringLiteral("^(\\d{1,3})(A\\d|[A-Z])/(\\d{1,3})(A\\d|[A-Z])$"));
+    static const QRegularExpression twoSpeeds(
+        QStringLiteral("^(\\d{1,3})(A\\d|[A-Z])/(\\d{1,3})(A\\d|[A-Z])$"));
     static const QRegularExpression singleDual(QStringLiteral("^(\\d{1,3})/(\\d{1,3})(A\\d|[A-Z])$"));
     const QString upper = word.trimmed().toUpper();
     ServiceMark mark;

@@ -11,8 +11,8 @@
 // The load one tyre carries at the index's rating, in kilograms, for indices 0 to 279 (ISO 4000 / ETRTO);
 // nothing outside the table.
 std::optional<double> LoadIndexKg(int index);
-// The speed of a symbol in km/h: A1..A8 (5..40), B, C, D, E, F, G, J, K, L, M, N, P, Q, R, S, T, U, H, V, W, Y;
-// letters in either case. Nothing for any other text (Z has no single speed).
+// The speed of a symbol in km/h: A1..A8 (5..40), B, C, D, E, F, G, J, K, L, M, N, P, Q, R, S, T, U, H, V, W,
+// Y; letters in either case. Nothing for any other text (Z has no single speed).
 std::optional<int> SpeedSymbolKmh(const QString& symbol);
 
 // One load at one speed: "153A8" is 3650 kg at 40 km/h.

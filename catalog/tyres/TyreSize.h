@@ -25,9 +25,10 @@ struct TyreSize {
 // Reads the usual notations: "16.9R28", "16.9-28", "16.9 R 28", "16,9R28", "420/85R28", "420/85 R28 IND",
 // "10.0/80-15.3", "7.50-16", "23.5R25", "31x15.50-15", "28LR26", "30.5L-32", "VF480/80R50". Letters in
 // either case, Cyrillic "Р" and "Х" for R and x, "," as decimal point; words after the rim diameter (load
-// index, "IND", "TL") are left out. Sizes written wholly in millimetres, "1220x400-533" (overall diameter, width,
-// rim; "x", Cyrillic "х" or "×"), are read too, the rim as the inch rim it stands for (533 mm: 21"). "R" is radial, "-", "B" and "D" are bias, a blank alone says nothing. As
-// in the catalogue, a width below 100 is inches, 100 and above millimetres. Anything else is not a size.
+// index, "IND", "TL") are left out. Sizes written wholly in millimetres, "1220x400-533" (overall diameter,
+// width, rim; "x", Cyrillic "х" or "×"), are read too, the rim as the inch rim it stands for (533 mm: 21").
+// "R" is radial, "-", "B" and "D" are bias, a blank alone says nothing. As in the catalogue, a width below
+// 100 is inches, 100 and above millimetres. Anything else is not a size.
 TyreSize ParseTyreSize(const QString& text);
 
 // ---- Equivalent designations of one tread width

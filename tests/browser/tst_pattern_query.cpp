@@ -270,11 +270,12 @@ private slots:
         QTest::newRow("found") << "16.9R28" << false << 4 << 0 << "Найдено рисунков: 4" << false << false;
         QTest::newRow("mm rim found") << QString::fromUtf8("1200х500-508") << false << 2 << 0
                                       << "Найдено рисунков: 2" << false << false;
-        QTest::newRow("only discontinued") << "16.9R28" << false << 0 << 3 << "Найдено рисунков: 0" << true
-                                           << true;
-        QTest::newRow("none at all") << "16.9R28" << false << 0 << 0 << "Найдено рисунков: 0" << true << false;
-        QTest::newRow("box ticked, none") << "16.9R28" << true << 0 << 0 << "Найдено рисунков: 0" << false
-                                          << false;
+        QTest::newRow("only discontinued")
+            << "16.9R28" << false << 0 << 3 << "Найдено рисунков: 0" << true << true;
+        QTest::newRow("none at all") << "16.9R28" << false << 0 << 0 << "Найдено рисунков: 0" << true
+                                     << false;
+        QTest::newRow("box ticked, none")
+            << "16.9R28" << true << 0 << 0 << "Найдено рисунков: 0" << false << false;
     }
     void sizeSearchNotes() {
         QFETCH(QString, search);
@@ -289,7 +290,8 @@ private slots:
         filter.includeDiscontinued = includeDiscontinued;
         QCOMPARE(SizeSearchFoundText(filter, count), beside);
         QCOMPARE(AsksForDiscontinuedFinds(filter, count), asks);
-        const QString bare = QStringLiteral("Ничего не найдено. \nПопробуйте повторить поиск \nс другими параметрами");
+        const QString bare =
+            QStringLiteral("Ничего не найдено. \nПопробуйте повторить поиск \nс другими параметрами");
         const QString note = EmptyListNote(filter, discontinued);
         if (hint) {
             QVERIFY(note.contains(QStringLiteral("«включая снятые с производства»")));

@@ -12,10 +12,10 @@ private slots:
         QTest::addColumn<QString>("symbol");
         QTest::addColumn<int>("kmh");
         const std::pair<const char*, int> table[] = {
-            {"A1", 5},  {"A2", 10}, {"A3", 15},  {"A4", 20},  {"A5", 25},  {"A6", 30},  {"A7", 35},  {"A8", 40},
-            {"B", 50},  {"C", 60},  {"D", 65},   {"E", 70},   {"F", 80},   {"G", 90},   {"J", 100},  {"K", 110},
-            {"L", 120}, {"M", 130}, {"N", 140},  {"P", 150},  {"Q", 160},  {"R", 170},  {"S", 180},  {"T", 190},
-            {"U", 200}, {"H", 210}, {"V", 240},  {"W", 270},  {"Y", 300},
+            {"A1", 5},  {"A2", 10}, {"A3", 15}, {"A4", 20}, {"A5", 25}, {"A6", 30}, {"A7", 35}, {"A8", 40},
+            {"B", 50},  {"C", 60},  {"D", 65},  {"E", 70},  {"F", 80},  {"G", 90},  {"J", 100}, {"K", 110},
+            {"L", 120}, {"M", 130}, {"N", 140}, {"P", 150}, {"Q", 160}, {"R", 170}, {"S", 180}, {"T", 190},
+            {"U", 200}, {"H", 210}, {"V", 240}, {"W", 270}, {"Y", 300},
         };
         for (const auto& [symbol, kmh] : table)
             QTest::newRow(symbol) << QString::fromLatin1(symbol) << kmh;
@@ -37,10 +37,11 @@ private slots:
         QTest::addColumn<double>("kg");
         // Both ends, the fractional loads of the low indices, and the middle where the catalogue's tyres lie.
         const std::pair<int, double> table[] = {
-            {0, 45},      {1, 46.2},    {2, 47.5},    {19, 77.5},   {35, 121},    {61, 257},    {79, 437},
-            {99, 775},    {100, 800},   {114, 1180},  {121, 1450},  {139, 2430},  {143, 2725},  {146, 3000},
-            {149, 3250},  {153, 3650},  {156, 4000},  {165, 5150},  {170, 6000},  {179, 7750},  {195, 12150},
-            {199, 13600}, {200, 14000}, {217, 23000}, {234, 37500}, {250, 60000}, {278, 132000}, {279, 136000},
+            {0, 45},      {1, 46.2},    {2, 47.5},     {19, 77.5},    {35, 121},    {61, 257},
+            {79, 437},    {99, 775},    {100, 800},    {114, 1180},   {121, 1450},  {139, 2430},
+            {143, 2725},  {146, 3000},  {149, 3250},   {153, 3650},   {156, 4000},  {165, 5150},
+            {170, 6000},  {179, 7750},  {195, 12150},  {199, 13600},  {200, 14000}, {217, 23000},
+            {234, 37500}, {250, 60000}, {278, 132000}, {279, 136000},
         };
         for (const auto& [index, kg] : table)
             QTest::newRow(QByteArray::number(index)) << index << kg;
@@ -72,14 +73,16 @@ private slots:
         QTest::newRow("165D") << "165D" << single << QVector<ServicePoint>{{165, 5150, "D", 65}};
         QTest::newRow("159A8") << "159A8" << single << QVector<ServicePoint>{{159, 4375, "A8", 40}};
         QTest::newRow("lower case") << "140d" << single << QVector<ServicePoint>{{140, 2500, "D", 65}};
-        QTest::newRow("two speeds")
-            << "153A8/149B" << twoSpeeds << QVector<ServicePoint>{{153, 3650, "A8", 40}, {149, 3250, "B", 50}};
+        QTest::newRow("two speeds") << "153A8/149B" << twoSpeeds
+                                    << QVector<ServicePoint>{{153, 3650, "A8", 40}, {149, 3250, "B", 50}};
         QTest::newRow("two speeds, A2") << "155A2/148B" << twoSpeeds
                                         << QVector<ServicePoint>{{155, 3875, "A2", 10}, {148, 3150, "B", 50}};
         QTest::newRow("single and dual")
-            << "146/143A8" << singleDual << QVector<ServicePoint>{{146, 3000, "A8", 40}, {143, 2725, "A8", 40}};
+            << "146/143A8" << singleDual
+            << QVector<ServicePoint>{{146, 3000, "A8", 40}, {143, 2725, "A8", 40}};
         QTest::newRow("single and dual, truck")
-            << "156/150L" << singleDual << QVector<ServicePoint>{{156, 4000, "L", 120}, {150, 3350, "L", 120}};
+            << "156/150L" << singleDual
+            << QVector<ServicePoint>{{156, 4000, "L", 120}, {150, 3350, "L", 120}};
     }
     void marks() {
         QFETCH(QString, word);
@@ -94,11 +97,11 @@ private slots:
     }
 
     void malformedMarks() {
-        for (const char* w : {"",        "TL",       "TT",       "16PR",     "165",      "D",        "165Z",
-                              "165X",    "280D",     "1650D",    "165D8",    "165A9",    "165A",     "165DD",
-                              "153A8/",  "/149B",    "153A8/149", "153/149",  "153A8/149Z", "146/143", "146/143Z",
-                              "146/300A8", "153A8-149B", "153A8 /149B", "(153A8)", "R-1W",    "3PMSF",    "M+S",
-                              "165D TL"})
+        for (const char* w : {"",           "TL",      "TT",       "16PR",      "165",        "D",
+                              "165Z",       "165X",    "280D",     "1650D",     "165D8",      "165A9",
+                              "165A",       "165DD",   "153A8/",   "/149B",     "153A8/149",  "153/149",
+                              "153A8/149Z", "146/143", "146/143Z", "146/300A8", "153A8-149B", "153A8 /149B",
+                              "(153A8)",    "R-1W",    "3PMSF",    "M+S",       "165D TL"})
             QVERIFY2(!DecodeServiceMark(QString::fromLatin1(w)), w);
     }
 
@@ -113,7 +116,8 @@ private slots:
             << QString::fromUtf8("153A8/149B: 3650 кг, 40 км/ч; 3250 кг, 50 км/ч");
         QTest::newRow("single and dual")
             << "146/143A8 TT" << QString::fromUtf8("146/143A8: 3000 кг одинарно, 2725 кг сдвоенно, 40 км/ч");
-        QTest::newRow("cyclic") << "142D TL CFO" << QString::fromUtf8("142D: 2650 кг, 65 км/ч; CFO: циклическая работа");
+        QTest::newRow("cyclic") << "142D TL CFO"
+                                << QString::fromUtf8("142D: 2650 кг, 65 км/ч; CFO: циклическая работа");
         QTest::newRow("cyclic, two speeds")
             << "149A8/146B TL CFO"
             << QString::fromUtf8("149A8/146B: 3250 кг, 40 км/ч; 3000 кг, 50 км/ч; CFO: циклическая работа");
@@ -122,7 +126,8 @@ private slots:
         QTest::newRow("TT only") << "TT" << QString();
         QTest::newRow("empty") << "" << QString();
         QTest::newRow("malformed mark is no guess") << "165X TL" << QString();
-        QTest::newRow("blanks as prop leaves them") << "  165D  TL  " << QString::fromUtf8("165D: 5150 кг, 65 км/ч");
+        QTest::newRow("blanks as prop leaves them")
+            << "  165D  TL  " << QString::fromUtf8("165D: 5150 кг, 65 км/ч");
     }
     void parameterNotes() {
         QFETCH(QString, parameters);
@@ -137,8 +142,10 @@ private slots:
     void kilogramsFollowTheLocale() {
         const QLocale russian(QLocale::Russian, QLocale::Russia);
         QCOMPARE(ParameterNote(QStringLiteral("1A1"), russian), QString::fromUtf8("1A1: 46,2 кг, 5 км/ч"));
-        QCOMPARE(ParameterNote(QStringLiteral("195B"), russian), QString::fromUtf8("195B: 12150 кг, 50 км/ч"));
-        QCOMPARE(ParameterNote(QStringLiteral("1A1"), QLocale(QLocale::C)), QString::fromUtf8("1A1: 46.2 кг, 5 км/ч"));
+        QCOMPARE(ParameterNote(QStringLiteral("195B"), russian),
+                 QString::fromUtf8("195B: 12150 кг, 50 км/ч"));
+        QCOMPARE(ParameterNote(QStringLiteral("1A1"), QLocale(QLocale::C)),
+                 QString::fromUtf8("1A1: 46.2 кг, 5 км/ч"));
     }
 };
 

@@ -34,7 +34,7 @@ class TestSizeSearch final : public QObject {
     QString m_catalog;
     QTemporaryDir m_metricDir;
     QString m_metricCatalog; // the same with a size written wholly in millimetres
-    int m_refreshes = 0; // whole grow animations of the shown list: one per refresh
+    int m_refreshes = 0;     // whole grow animations of the shown list: one per refresh
 
     static QLineEdit* Field() { return fMain->Controls().edSizeSearch; }
     static void Type(const QString& text) {
@@ -73,7 +73,8 @@ private slots:
 
         QVERIFY(m_metricDir.isValid());
         files[QStringLiteral("patterns.txt")] += Rows({"12|5|Arch||0||"});
-        files[QStringLiteral("sizes.txt")] += Rows({"13|12|1200x500-508|1200x500-508|500|20|156F|18PR|TL||A13|1"});
+        files[QStringLiteral("sizes.txt")] +=
+            Rows({"13|12|1200x500-508|1200x500-508|500|20|156F|18PR|TL||A13|1"});
         files[QStringLiteral("links.txt")] += Rows({"12|1|Arch"});
         m_metricCatalog = BuildFixture(m_metricDir.path(), files, {true, true});
     }
@@ -189,7 +190,8 @@ private slots:
         QVERIFY(shown);
         const QModelIndex cell = c.cxGrid1->model()->index(0, shown->viewColumn(4));
         QWidget* area = c.cxGrid1->viewport();
-        const HintTarget target = FindHintTarget(area, area->mapToGlobal(c.cxGrid1->visualRect(cell).center()));
+        const HintTarget target =
+            FindHintTarget(area, area->mapToGlobal(c.cxGrid1->visualRect(cell).center()));
         QVERIFY(target.widget);
         QCOMPARE(target.proposedText, QStringLiteral("156F: 4000 кг, 80 км/ч"));
 

@@ -101,9 +101,10 @@ private slots:
         QTest::newRow("nothing of that size")
             << "7.50-16" << 0 << QString() << true << false << QStringList{};
         // Millimetre rims: the width on the inch rim the millimetres stand for.
-        QTest::newRow("mm rim, Cyrillic х") << QString::fromUtf8("1200х500-508") << 0 << QString() << true << false
-                                            << QStringList{"Arch"};
-        QTest::newRow("mm rim 533") << "1220x400-533" << 0 << QString() << true << false << QStringList{"Arch"};
+        QTest::newRow("mm rim, Cyrillic х")
+            << QString::fromUtf8("1200х500-508") << 0 << QString() << true << false << QStringList{"Arch"};
+        QTest::newRow("mm rim 533") << "1220x400-533" << 0 << QString() << true << false
+                                    << QStringList{"Arch"};
         QTest::newRow("mm rim, other overall diameter of the width")
             << "1100x400-533" << 0 << QString() << true << false << QStringList{"Arch"};
         QTest::newRow("mm rim, multiplication sign, nothing of that size")
@@ -143,8 +144,8 @@ private slots:
                                                  << "Inch Radial" << QStringList{"18.4R38"};
         QTest::newRow("mm rim finds both notations") << "1370x385-610"
                                                      << "Dumper" << QStringList{"14.00-24", "385/95R24"};
-        QTest::newRow("mm rim, only the size of its rim") << QString::fromUtf8("1220х400-533")
-                                                          << "Arch" << QStringList{"1220x400-533"};
+        QTest::newRow("mm rim, only the size of its rim")
+            << QString::fromUtf8("1220х400-533") << "Arch" << QStringList{"1220x400-533"};
     }
     void marksTheMatchingSizes() {
         QFETCH(QString, search);

@@ -49,18 +49,18 @@ private slots:
         QTest::newRow("100 and above is millimetres")
             << "100/50-10" << 100.0 << mm << 50.0 << B << 10.0 << 0.0;
         // Wholly in millimetres: overall x width - rim, the rim read as the inch rim it stands for.
-        QTest::newRow("mm rim, Cyrillic х") << QString::fromUtf8("1220х400-533") << 400.0 << mm << 0.0 << B
-                                            << 21.0 << 1220.0;
+        QTest::newRow("mm rim, Cyrillic х")
+            << QString::fromUtf8("1220х400-533") << 400.0 << mm << 0.0 << B << 21.0 << 1220.0;
         QTest::newRow("mm rim, Latin x") << "1100x400-533" << 400.0 << mm << 0.0 << B << 21.0 << 1100.0;
         QTest::newRow("mm rim, multiplication sign")
             << QString::fromUtf8("1300×530-533") << 530.0 << mm << 0.0 << B << 21.0 << 1300.0;
-        QTest::newRow("mm rim 508 is 20 inches") << QString::fromUtf8("1200х500-508") << 500.0 << mm << 0.0 << B
-                                                 << 20.0 << 1200.0;
+        QTest::newRow("mm rim 508 is 20 inches")
+            << QString::fromUtf8("1200х500-508") << 500.0 << mm << 0.0 << B << 20.0 << 1200.0;
         QTest::newRow("mm rim, blanks, upper case, words after")
             << QString::fromUtf8(" 1200 Х 500 - 508 156F ") << 500.0 << mm << 0.0 << B << 20.0 << 1200.0;
         QTest::newRow("mm rim, radial") << "1260x425R533" << 425.0 << mm << 0.0 << R << 21.0 << 1260.0;
-        QTest::newRow("mm rim 572 is 22.5 inches") << "1050x315-572" << 315.0 << mm << 0.0 << B << 22.5
-                                                   << 1050.0;
+        QTest::newRow("mm rim 572 is 22.5 inches")
+            << "1050x315-572" << 315.0 << mm << 0.0 << B << 22.5 << 1050.0;
     }
     void parsesSizes() {
         QFETCH(QString, text);
@@ -84,11 +84,11 @@ private slots:
     void rejectsTextsThatAreNoSize_data() {
         QTest::addColumn<QString>("text");
         for (const char* t :
-             {"",         "   ",        "abc",          "16.9",       "R28",
-              "16.9R",    "420/R28",    "/85R28",       "16.9R28.75", "16.9R285",
-              "0R28",     "16.9R2",     "420/5R28",     "420/85R28x", "16.9RR28",
-              "16..9R28", "12x16.9R28", "R 16.9 28",  "16.9R28; drop table p_size",
-              // Millimetre rims: no inch rim near, overall within the rim, a width not in millimetres, no rim.
+             {"", "   ", "abc", "16.9", "R28", "16.9R", "420/R28", "/85R28", "16.9R28.75", "16.9R285", "0R28",
+              "16.9R2", "420/5R28", "420/85R28x", "16.9RR28", "16..9R28", "12x16.9R28", "R 16.9 28",
+              "16.9R28; drop table p_size",
+              // Millimetre rims: no inch rim near, overall within the rim, a width not in millimetres, no
+              // rim.
               "1200x500-525", "500x400-533", "1200x50-508", "1200x500-5080", "1200x500-", "1200x500 508"})
             QTest::newRow(t) << QString::fromLatin1(t);
     }
@@ -153,11 +153,13 @@ private slots:
         QTest::newRow("7.50-16") << "7.50-16"
                                  << " and p_size.nDiskSize = 16.0 and p_size.nprotwidth in (19.050)";
         QTest::newRow("mm rim: the width on its inch rim")
-            << QString::fromUtf8("1220х400-533") << " and p_size.nDiskSize = 21.0 and p_size.nprotwidth in (400.000)";
+            << QString::fromUtf8("1220х400-533")
+            << " and p_size.nDiskSize = 21.0 and p_size.nprotwidth in (400.000)";
         QTest::newRow("mm rim 508") << QString::fromUtf8("1200х500-508")
                                     << " and p_size.nDiskSize = 20.0 and p_size.nprotwidth in (500.000)";
         QTest::newRow("mm rim finds the table's inch equivalent")
-            << "1370x385-610" << " and p_size.nDiskSize = 24.0 and p_size.nprotwidth in (385.000, 35.560)";
+            << "1370x385-610"
+            << " and p_size.nDiskSize = 24.0 and p_size.nprotwidth in (385.000, 35.560)";
     }
     void searchClauses() {
         QFETCH(QString, text);
@@ -192,8 +194,8 @@ private slots:
             << "1260x425-533" << QVariant(425.0) << QVariant(21.0) << "425/85R21" << true;
         QTest::newRow("mm rim, inch equivalent")
             << "1370x385-610" << QVariant(35.56) << QVariant(24.0) << "14.00-24" << true;
-        QTest::newRow("mm rim, other rim") << "1220x400-533" << QVariant(400.0) << QVariant(20.0)
-                                           << "1220x400-508" << false;
+        QTest::newRow("mm rim, other rim")
+            << "1220x400-533" << QVariant(400.0) << QVariant(20.0) << "1220x400-508" << false;
     }
     void matchesStoredRows() {
         QFETCH(QString, text);
