@@ -52,14 +52,16 @@ private slots:
         QCOMPARE(LoadIndexKg(index), std::optional<double>(kg));
     }
 
-    // The table is a geometric series: eighty indices on, the load is ten times as much (the low indices
-    // are rounded to whole kilograms, so the rule is checked from 80 on), and it always rises.
+    // The table is a geometric series: eighty indices on, the load is ten times as much, exactly from index
+    // 100 on and within the rounding to whole kilograms below it; and it always rises.
     void loadTableIsConsistent() {
         QVERIFY(!LoadIndexKg(-1));
         QVERIFY(!LoadIndexKg(280));
         for (int i = 1; i < 280; ++i)
             QVERIFY2(*LoadIndexKg(i) > *LoadIndexKg(i - 1), qPrintable(QString::number(i)));
-        for (int i = 80; i < 200; ++i)
+        for (int i = 0; i < 100; ++i)
+            QVERIFY2(qAbs(*LoadIndexKg(i + 80) - *LoadIndexKg(i) * 10) <= 5, qPrintable(QString::number(i)));
+        for (int i = 100; i < 200; ++i)
             QCOMPARE(*LoadIndexKg(i + 80), *LoadIndexKg(i) * 10);
     }
 
