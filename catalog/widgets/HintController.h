@@ -3,6 +3,7 @@
 #include "widgets/HintDecision.h"
 
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 #include <QString>
 #include <functional>
