@@ -8,6 +8,7 @@
 #include "widgets/HintController.h"
 
 #include <QAccessible>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStandardItemModel>
