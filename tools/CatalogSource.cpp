@@ -63,6 +63,14 @@ QList<QByteArray> splitLines(const QByteArray& data) {
     return lines;
 }
 
+BuildError controlCharacterError(const QString& name, int number, int column, QChar c) {
+    return BuildError(name, number,
+                      QStringLiteral("column %1 holds the control character U+%2; texts may not hold control "
+                                     "characters")
+                          .arg(column)
+                          .arg(int(c.unicode()), 4, 16, QLatin1Char('0')));
+}
+
 // Control characters other than tab have no place in a catalogue text (a NUL would cut a maker's folder
 // name short); the message names the column and the character.
 void checkControlCharacters(const QString& name, int number, const QString& text) {
@@ -73,11 +81,7 @@ void checkControlCharacters(const QString& name, int number, const QString& text
             continue;
         }
         if (c.unicode() < 0x20 || c.unicode() == 0x7f)
-            throw BuildError(name, number,
-                             QStringLiteral("column %1 holds the control character U+%2; texts may not "
-                                            "hold control characters")
-                                 .arg(column)
-                                 .arg(int(c.unicode()), 4, 16, QLatin1Char('0')));
+            throw controlCharacterError(name, number, column, c);
     }
 }
 
@@ -85,11 +89,7 @@ void checkControlCharacters(const QString& name, int number, const QString& text
 void checkFieldControlCharacters(const QString& name, int number, int column, const QString& field) {
     for (const QChar c : field)
         if (c.unicode() < 0x20 || c.unicode() == 0x7f)
-            throw BuildError(name, number,
-                             QStringLiteral("column %1 holds the control character U+%2; texts may not "
-                                            "hold control characters")
-                                 .arg(column)
-                                 .arg(int(c.unicode()), 4, 16, QLatin1Char('0')));
+            throw controlCharacterError(name, number, column, c);
 }
 
 // The first line of data that is not UTF-8, 0 when all of it is.
@@ -112,8 +112,9 @@ QString sourceLine(const QString& name, int number, const QByteArray& bytes) {
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     const QString text = utf8.decode(bytes);
     if (utf8.hasError())
-        throw BuildError(name, number,
-                         QStringLiteral("the file is not UTF-8 text (saved as Windows-1251?); save it as UTF-8"));
+        throw BuildError(
+            name, number,
+            QStringLiteral("the file is not UTF-8 text (saved as Windows-1251?); save it as UTF-8"));
     checkControlCharacters(name, number, text);
     return text;
 }
@@ -136,7 +137,8 @@ QVector<Line> readRecords(const QString& dir, const QString& name, int minFields
                                  .arg(QDir::toNativeSeparators(dir), name));
         return lines;
     }
-    const QByteArray data = withoutBom(SourceFiles::ReadRegularFile(path, name, SourceFiles::kTableLimit).bytes);
+    const QByteArray data =
+        withoutBom(SourceFiles::ReadRegularFile(path, name, SourceFiles::kTableLimit).bytes);
     int number = 0;
     for (const QByteArray& bytes : splitLines(data)) {
         ++number;
