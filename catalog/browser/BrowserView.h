@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TechnicalDataView.h"
 #include "query/PatternQuery.h"
 
 #include <QString>
@@ -11,6 +12,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QSpinBox;
 class QStandardItemModel;
 class QTableView;
 class QToolButton;
@@ -36,6 +38,9 @@ struct TPatternListView {
     QWidget* filterArea = nullptr;     // a focus inside it stays there after a refresh
     QLabel* emptyNote = nullptr;       // "Ничего не найдено", shown while the list is hidden
     QLabel* foundCount = nullptr;      // "Найдено рисунков: n"
+    QWidget* loadFilter = nullptr;     // pnlLoadFilter: shown for catalogues with load rows
+    QSpinBox* minLoad = nullptr;       // edMinLoad: "нагрузка не менее … кг"; 0 asks no load
+    QSpinBox* loadSpeed = nullptr;     // edLoadSpeed: "при … км/ч"
     QTableView* patternGrid = nullptr; // grPict
     TFieldColumnsModel* patternColumns = nullptr; // grPictDBTableView1
     QWidget* patternPanel = nullptr;              // the list's panel, whose layout the list grows in
@@ -66,4 +71,5 @@ struct TPatternDetailsControls {
     const TBasket* basket = nullptr;              // grZakazView: a shown size is ticked when it is there
     std::function<const TDataSource*()> patternSource;
     std::function<const PatternFilter&()> filter;
+    TTechnicalDataControls technical; // pnlTechData
 };

@@ -20,6 +20,8 @@
 #include <QLineEdit>
 #include <QScopedValueRollback>
 #include <QTableView>
+#include <QSignalBlocker>
+#include <QSpinBox>
 #include <QTimer>
 #include <QToolButton>
 #include <exception>
@@ -55,6 +57,11 @@ PatternFilter ReadFilterState(const TPatternListView& f) {
     filter.includeDiscontinued = f.archive->isChecked();
     if (f.sizeSearch)
         filter.search = MakeSizeSearch(f.sizeSearch->text());
+    // A hidden load filter (a catalogue without load rows) asks nothing, whatever it last held.
+    if (f.loadFilter && !f.loadFilter->isHidden() && f.minLoad && f.loadSpeed) {
+        filter.minLoadKg = f.minLoad->value();
+        filter.loadSpeedKmh = f.loadSpeed->value();
+    }
     return filter;
 }
 
@@ -123,6 +130,51 @@ bool TPatternBrowser::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QObject::eventFilter(watched, event);
+}
+
+int TPatternBrowser::RowOfPattern(int makerId, const QString& protector) const {
+    if (!m_patternSource || !m_patternSource->hasDataSet())
+        return -1;
+    const TFetchedRowsModel* rows = m_patternSource->model();
+    for (int row = 0; row < rows->rowCount(); ++row)
+        if (m_patternSource->fieldByName(row, QStringLiteral("nID_maker")).toInt() == makerId &&
+            m_patternSource->fieldByName(row, QStringLiteral("cnm_protector")).toString() == protector)
+            return row;
+    return -1;
+}
+
+bool TPatternBrowser::ShowPattern(int makerId, const QString& protector, bool discontinued) {
+    int row = RowOfPattern(makerId, protector);
+    if (row < 0) {
+        // The pattern is outside what the bar lets through: the bar is opened wide (every shown button Down,
+        // both lists on "Все", no size search and no load) rather than leave the customer at a dead end.
+        const QSignalBlocker widths(m_view.widths);
+        const QSignalBlocker diameters(m_view.diameters);
+        for (QToolButton* button : m_view.makerButtons)
+            if (!button->isHidden())
+                button->setChecked(true);
+        for (QToolButton* button : m_view.applicationButtons)
+            if (!button->isHidden())
+                button->setChecked(true);
+        m_view.widths->setCurrentIndex(0);
+        m_view.diameters->setCurrentIndex(0);
+        if (m_view.sizeSearch)
+            m_view.sizeSearch->clear();
+        if (m_view.minLoad)
+            m_view.minLoad->setValue(0);
+        if (discontinued) {
+            const QSignalBlocker archive(m_view.archive);
+            m_view.archive->setChecked(true);
+        }
+        ShowToggleLabels();
+        RefreshPatternList();
+        row = RowOfPattern(makerId, protector);
+        if (row < 0)
+            return false;
+    }
+    m_view.patternGrid->setCurrentIndex(m_view.patternGrid->model()->index(row, 2));
+    Choose(row);
+    return true;
 }
 
 TPatternBrowser::~TPatternBrowser() {

@@ -45,6 +45,10 @@ public:
     QTimer* SizeSearchTimer() const { return m_sizeSearchTimer; }
     static constexpr int kSizeSearchPauseMs = 600;
 
+    // Shows a pattern's details (a replacement's row asks for it): its row in the list, after opening the
+    // bar wide when the filters hide it. False when the catalogue does not list it at all.
+    bool ShowPattern(int makerId, const QString& protector, bool discontinued);
+
     // The pattern list's data source of the last refresh (null before the first one).
     TDataSource* PatternSource() const { return m_patternSource.get(); }
     // The filter of the last refresh, which the shown pattern's sizes follow; tests may set it.
@@ -83,6 +87,7 @@ private:
     void MakeCurrent(int row);
     void ShowSizeSearchState(const SizeSearch& search);
     int DiscontinuedFinds();
+    int RowOfPattern(int makerId, const QString& protector) const;
 
     TPatternListView m_view;
     PatternFilter m_filter;

@@ -1,6 +1,7 @@
 #include "PatternDetailsView.h"
 
 #include "PatternBrowser.h"
+#include "TechnicalDataView.h"
 #include "common/Dealer.h"
 #include "common/Errors.h"
 #include "common/uGlobal.h"
@@ -77,6 +78,8 @@ QStandardItem* ParameterItem(const QString& prop) {
 TPatternDetailsView::TPatternDetailsView(TPatternDetailsControls controls)
     : QObject(controls.window), m_view(std::move(controls)),
       m_random(quint32(QDateTime::currentMSecsSinceEpoch())) {
+    if (m_view.technical.panel)
+        m_technical = new TTechnicalDataView(m_view.technical, this);
     if (auto* delegate = qobject_cast<TGridStyleDelegate*>(m_view.descriptionsGrid->itemDelegate()))
         delegate->SetCellHeightHook([this](const QModelIndex& index, int height) {
             cxGridTableView1GetCellHeight(index.column(), index.data().toString(), height);
@@ -120,6 +123,7 @@ void TPatternDetailsView::LoadPatternDetails() {
     }
     // The columns shown may have changed with the pattern.
     ShowHeaderCaptionsWhole(f.sizesGrid);
+    ShowTechnicalDataOfRow(0);
 
     // A heading wider than its strip ends in "…" rather than losing both ends; the full one stays readable
     // to screen readers.
@@ -186,6 +190,13 @@ PatternSheet TPatternDetailsView::PatternSheetNow() const {
                 {f.descriptions->index(r, 0).data(Qt::DecorationRole).value<QPixmap>().toImage(),
                  f.descriptions->index(r, 1).data().toString()});
     sheet.sizes = ShownTable(*f.sizesGrid, *f.sizes, {SizesColumn::Tick});
+    if (m_technical && m_technical->Presence().any()) {
+        QVector<SizeTechnicalData> sizes;
+        for (int row = 0; row < f.sizes->rowCount(); ++row)
+            sizes.append({f.sizes->item(row, SizesColumn::Designation)->text(),
+                          ReadTechnicalData(*pDB, SizeIdOfRow(row))});
+        sheet.technical = TechnicalSheetTable(sizes);
+    }
     sheet.footer = CatalogSheetFooter();
     return sheet;
 }
@@ -233,6 +244,68 @@ void TPatternDetailsView::FillSizeRow(const TDataSource& sizes, int row, const Q
     if (SizeMatchesSearch(search, field("nprotwidth"), field("ndisksize"), field("cnm_size").toString()))
         MarkSearchMatch(items, search.text.simplified());
     f.sizes->appendRow(items);
+    if (IsCompared(sizeId.toInt()))
+        ShowComparedMark(f.sizes->rowCount() - 1);
+}
+
+void TPatternDetailsView::SetFocusedSizeRow(int row) {
+    m_focusedSizeRow = row;
+    ShowTechnicalDataOfRow(row);
+}
+
+int TPatternDetailsView::SizeIdOfRow(int row) const {
+    if (row < 0 || row >= m_view.sizes->rowCount())
+        return 0;
+    return m_view.sizes->item(row, SizesColumn::SizeId)->text().toInt();
+}
+
+void TPatternDetailsView::ShowTechnicalDataOfRow(int row) {
+    if (!m_technical)
+        return;
+    const int sizeId = SizeIdOfRow(row);
+    if (sizeId == m_technical->ShownSizeId() && sizeId != 0)
+        return;
+    m_technical->ShowSize(sizeId, sizeId ? m_view.sizes->item(row, SizesColumn::Designation)->text() : QString(),
+                          sizeId ? m_view.sizes->item(row, SizesColumn::Parameters)->text() : QString());
+}
+
+void TPatternDetailsView::ToggleCompared(int row) {
+    const int sizeId = SizeIdOfRow(row);
+    if (sizeId == 0)
+        return;
+    if (m_compared.contains(sizeId)) {
+        m_compared.removeAll(sizeId);
+    } else {
+        if (m_compared.size() >= kMostCompared)
+            throw ECatalogError(QStringLiteral("Сравнить можно не больше трёх размеров. Снимите отметку "
+                                               "«Сравнить» с одного из отмеченных."));
+        m_compared << sizeId;
+    }
+    ShowComparedMark(row);
+    emit ComparedChanged();
+}
+
+void TPatternDetailsView::ClearCompared() {
+    m_compared.clear();
+    for (int row = 0; row < m_view.sizes->rowCount(); ++row)
+        ShowComparedMark(row);
+    emit ComparedChanged();
+}
+
+// The size's cells (current and old designation, whichever shows) in italics while it is marked.
+void TPatternDetailsView::ShowComparedMark(int row) {
+    const bool compared = IsCompared(SizeIdOfRow(row));
+    for (int column : {SizesColumn::Designation, SizesColumn::Size}) {
+        QStandardItem* size = m_view.sizes->item(row, column);
+        QFont font = size->data(Qt::FontRole).value<QFont>();
+        font.setItalic(compared);
+        const bool styled = compared || size->data(kSearchMatchRole).toBool();
+        size->setData(styled ? QVariant(font) : QVariant(), Qt::FontRole);
+        size->setToolTip(compared ? QStringLiteral("Отмечен для сравнения") : QString());
+        if (!size->data(kSearchMatchRole).toBool())
+            size->setData(compared ? QVariant(QStringLiteral("отмечен для сравнения")) : QVariant(),
+                          Qt::AccessibleDescriptionRole);
+    }
 }
 
 void TPatternDetailsView::ShowPatternPicture(const QString& patternKey, int makerId) {

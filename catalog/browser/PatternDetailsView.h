@@ -11,6 +11,7 @@
 #include "sheets/PrintSheets.h"
 
 class TDataSource;
+class TTechnicalDataView;
 
 // Sizes rows the size search found carry this role (true) besides their bold type and highlight.
 inline constexpr int kSearchMatchRole = Qt::UserRole + 40;
@@ -42,12 +43,30 @@ public:
     // Measured height of a description cell (column 1 holds the text).
     void cxGridTableView1GetCellHeight(int column, const QString& text, int height);
 
+signals:
+    // The sizes marked for comparison changed.
+    void ComparedChanged();
+
+public:
+
     // The sizes result of the last load, kept until the next load replaces it.
     TDataSource* SizesSource() const { return m_sizesSource.get(); }
     const QPixmap& SidePicture() const { return m_sidePicture; }
     // The sizes table's focused row: the row the tick column and the hints work on.
     int FocusedSizeRow() const { return m_focusedSizeRow; }
-    void SetFocusedSizeRow(int row) { m_focusedSizeRow = row; }
+    // Focusing a row also shows its technical data.
+    void SetFocusedSizeRow(int row);
+    // The size id of a row of the sizes table; 0 for no such row.
+    int SizeIdOfRow(int row) const;
+    TTechnicalDataView* Technical() const { return m_technical; }
+
+    // Sizes marked "Сравнить", in the order marked; they stay marked across patterns until unmarked.
+    static constexpr int kMostCompared = 3;
+    const QVector<int>& ComparedSizes() const { return m_compared; }
+    bool IsCompared(int sizeId) const { return m_compared.contains(sizeId); }
+    // Marks or unmarks a row's size; a fourth is refused with ECatalogError (the user's words).
+    void ToggleCompared(int row);
+    void ClearCompared();
     // The height and text of the last description cell taller than its grid (0: none); tests may set them.
     int DescrOverflowHeight() const { return m_descrOverflowHeight; }
     const QString& DescrOverflowText() const { return m_descrOverflowText; }
@@ -62,8 +81,12 @@ private:
     void ReportFileProblems();
     void FillSizeRow(const TDataSource& sizes, int row, const QString& maker, const QString& protector,
                      bool discontinued);
+    void ShowComparedMark(int row);
+    void ShowTechnicalDataOfRow(int row);
 
     TPatternDetailsControls m_view;
+    TTechnicalDataView* m_technical = nullptr;
+    QVector<int> m_compared;
     int m_focusedSizeRow = 0;
     int m_descrOverflowHeight = 0;
     QString m_descrOverflowText;

@@ -15,6 +15,32 @@ bool IsServerDatabaseName(const QString& database) {
     return ParseDatabaseName(database).kind == DatabaseAddress::Kind::Server;
 }
 
+namespace {
+
+void ReadReplacementTolerances(const IniFile& ini, const QString& native, CatalogSettings& s) {
+    const QString section = QStringLiteral("replacement");
+    const QStringList known{QStringLiteral("diameter"), QStringLiteral("width")};
+    for (const QString& key : ini.Keys(section))
+        if (!known.contains(key, Qt::CaseInsensitive))
+            throw ECatalogError(QStringLiteral("%1: unknown key \"%2\" in [%3]; the keys are %4")
+                                    .arg(native, key, section, known.join(QStringLiteral(", "))));
+    const QString missing = QStringLiteral("\x01");
+    for (auto [key, value] : {std::pair{QStringLiteral("diameter"), &s.replacementDiameterPercent},
+                              std::pair{QStringLiteral("width"), &s.replacementWidthPercent}}) {
+        const QString text = ini.ReadString(section, key, missing);
+        if (text == missing)
+            continue;
+        bool ok = false;
+        const double percent = QString(text).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+        if (!ok || percent < 0 || percent > 20)
+            throw ECatalogError(QStringLiteral("%1: в [%2] %3=%4: нужно число процентов от 0 до 20")
+                                    .arg(native, section, key, text));
+        *value = percent;
+    }
+}
+
+} // namespace
+
 CatalogSettings LoadCatalogSettings(const QString& programDir) {
     CatalogSettings s;
     s.database = programDir + QStringLiteral("KALVERO.FDB");
@@ -70,6 +96,7 @@ CatalogSettings LoadCatalogSettings(const QString& programDir) {
                                     .arg(native, section, timeout));
         s.timeoutSeconds = seconds;
     }
+    ReadReplacementTolerances(ini, native, s);
     return s;
 }
 

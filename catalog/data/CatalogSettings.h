@@ -20,6 +20,10 @@ struct CatalogSettings {
     QString role;            // the server's role to read with (the builder's reader role)
     int timeoutSeconds = 15; // how long a server may keep silent before the user is asked
     bool embedded = true;    // false once the database names a server
+    // [replacement] diameter, width: how far (per cent either way) a replacement's overall diameter and
+    // section width may lie from the size it replaces.
+    double replacementDiameterPercent = 1.5;
+    double replacementWidthPercent = 5.0;
     QString file;            // the settings file read, empty without one
 };
 
@@ -27,7 +31,8 @@ inline constexpr char kSettingsFileName[] = "KalveroCatalog.ini";
 
 // Reads the settings beside the program. Throws ECatalogError naming the file (and the key) when the file
 // cannot be read or holds an unknown key, an empty database name or one that ParseDatabaseName refuses, a
-// timeout that is no number of seconds from 1 to 600, or names a server without user or password.
+// timeout that is no number of seconds from 1 to 600, a tolerance that is no per cent from 0 to 20, or names a
+// server without user or password.
 CatalogSettings LoadCatalogSettings(const QString& programDir);
 
 // Whether a database name reaches a Firebird server (ParseDatabaseName in DatabaseAddress.h has the forms).

@@ -51,8 +51,8 @@ QString ReferenceListSql(const PatternFilter& filter) {
            QStringLiteral("    and p_pictinparts.nid_partscat= p_partscat.nid_partscat ") +
            QStringLiteral("    and p_size.nid_picture = p_picture.nid_picture ") + kFour +
            MakerFilterSql(filter) + kFour + CategoryFilterSql(filter) + kFour + WidthFilterSql(filter) +
-           kFour + DiameterFilterSql(filter) + SizeSearchSql(filter) + kFour + ArchiveFilterSql(filter) +
-           GroupAndOrder();
+           kFour + DiameterFilterSql(filter) + SizeSearchSql(filter) + LoadFilterSql(filter, true) + kFour +
+           ArchiveFilterSql(filter) + GroupAndOrder();
 }
 
 } // namespace
@@ -149,6 +149,21 @@ QString ArchiveFilterSql(const PatternFilter& filter) {
     return filter.includeDiscontinued ? QString() : QStringLiteral("    and p_picture.narchive is null ");
 }
 
+QString LoadFilterSql(const PatternFilter& filter, bool sizesJoined) {
+    if (!filter.AsksLoad())
+        return QString();
+    const QString load = QStringLiteral(" and k_techload.nload >= %1 and k_techload.nspeed >= %2)")
+                             .arg(filter.minLoadKg)
+                             .arg(filter.loadSpeedKmh);
+    if (sizesJoined)
+        return QStringLiteral("    and exists (select 1 from k_techload where k_techload.nid_size = "
+                              "p_size.nid_size") +
+               load;
+    return QStringLiteral("    and exists (select 1 from p_size l_size, k_techload where l_size.nid_picture = "
+                          "p_picture.nid_picture and k_techload.nid_size = l_size.nid_size") +
+           load;
+}
+
 PatternListForm ChoosePatternListForm(const QStringList& makerShortTables, const QStringList& brandTables) {
     const auto in = [](const QStringList& holders, std::initializer_list<const char*> tables) {
         if (holders.size() != 1)
@@ -177,9 +192,11 @@ QString PatternListSql(const PatternFilter& filter, PatternListForm form) {
     const bool sizesJoined = form == PatternListForm::SizesJoined || ChoosesSizes(filter);
     const QString sizes =
         sizesJoined ? QStringLiteral("    and p_size.nid_picture = p_picture.nid_picture ") + kFour +
-                          WidthFilterSql(filter) + kFour + DiameterFilterSql(filter) + SizeSearchSql(filter)
+                          WidthFilterSql(filter) + kFour + DiameterFilterSql(filter) + SizeSearchSql(filter) +
+                          LoadFilterSql(filter, true)
                     : QStringLiteral("    and exists (select 1 from p_size     where p_size.nid_picture = "
-                                     "p_picture.nid_picture) ");
+                                     "p_picture.nid_picture) ") +
+                          LoadFilterSql(filter, false);
     return SelectList() + (sizesJoined ? QStringLiteral(", p_size") : QString()) +
            QStringLiteral("    where p_makers.nid_site = p_picture.nid_maker ") +
            QStringLiteral("    and p_makers.nid_site = p_site.nid_site ") + kFour + MakerFilterSql(filter) +

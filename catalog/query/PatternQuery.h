@@ -54,6 +54,11 @@ struct PatternFilter {
     bool includeDiscontinued = false;
     // The size search field; a text that is no size searches nothing.
     SizeSearch search;
+    // "нагрузка не менее … кг при … км/ч" on a catalogue with load rows: a pattern is listed when one of
+    // its sizes carries minLoadKg at loadSpeedKmh or faster. 0 asks no load.
+    int minLoadKg = 0;
+    int loadSpeedKmh = 0;
+    bool AsksLoad() const { return minLoadKg > 0; }
 };
 
 // Caption of a filter button's show/hide label: "не показывать" while Down, "показать" while up.
@@ -94,6 +99,10 @@ QString WidthFilterSql(const PatternFilter& filter);
 QString DiameterFilterSql(const PatternFilter& filter);
 // Empty when discontinued patterns are included, else "    and p_picture.narchive is null ".
 QString ArchiveFilterSql(const PatternFilter& filter);
+// " and exists (...k_techload...)" when the filter asks a load: some load row of a size of the pattern (with
+// `sizesJoined`, of the joined p_size row itself, so width, diameter, search and load hold for one size)
+// has at least the load at the speed or faster. Empty otherwise.
+QString LoadFilterSql(const PatternFilter& filter, bool sizesJoined);
 
 // How the program asks for the pattern list. The statement names cNM_maker_short and nid_brand without a
 // table, and a catalogue may keep them in any one of the six tables it joins; the faster forms fit only some

@@ -15,6 +15,56 @@ SheetFooter CatalogSheetFooter() {
             MainCaption()};
 }
 
+SheetTable TechnicalSheetTable(const QVector<SizeTechnicalData>& sizes, const QLocale& locale) {
+    SheetTable table;
+    const auto known = [](const SizeTechnicalData& s) { return !s.data.IsEmpty(); };
+    if (std::none_of(sizes.begin(), sizes.end(), known))
+        return table;
+    table.header = {QStringLiteral("Типоразмер"),    QStringLiteral("Диаметр, мм"),
+                    QStringLiteral("Ширина, мм"),    QStringLiteral("Ст. радиус, мм"),
+                    QStringLiteral("Окр. качения, мм"), QStringLiteral("Диски"),
+                    QStringLiteral("Скорость"),      QStringLiteral("Нагрузка, кг, при давлении, бар")};
+    table.tickColumn = QVector<bool>(table.header.size(), false);
+    const auto number = [](const std::optional<int>& v) { return v ? QString::number(*v) : QString(); };
+    for (const SizeTechnicalData& size : sizes) {
+        if (!known(size))
+            continue;
+        const TechnicalData& d = size.data;
+        const QStringList first{size.size,
+                                number(d.overallDiameter),
+                                number(d.sectionWidth),
+                                number(d.staticLoadedRadius),
+                                number(d.rollingCircumference),
+                                d.rims,
+                                QString(),
+                                QString()};
+        const LoadGrid grid = MakeLoadGrid(d.loads);
+        if (grid.IsEmpty())
+            table.rows << first;
+        for (int i = 0; i < grid.lines.size(); ++i) {
+            const LoadGrid::Line& line = grid.lines[i];
+            QStringList row = i == 0 ? first : QStringList(table.header.size(), QString());
+            QStringList loads;
+            for (int c = 0; c < line.loads.size(); ++c)
+                if (line.loads[c])
+                    loads << QStringLiteral("%1: %2").arg(PressureText(grid.pressures[c], locale)).arg(*line.loads[c]);
+            row[6] = LoadLineCaption(line);
+            row[7] = loads.join(QStringLiteral("  "));
+            table.rows << row;
+        }
+    }
+    return table;
+}
+
+SheetTable ComparisonSheetTable(const QStringList& sizeHeadings, const QVector<ComparisonRow>& rows) {
+    SheetTable table;
+    table.header = QStringList{QString()} + sizeHeadings;
+    table.tickColumn = QVector<bool>(table.header.size(), false);
+    for (const ComparisonRow& row : rows)
+        table.rows << (QStringList{(row.differs ? QStringLiteral("≠ ") : QString()) + row.caption} + row.values);
+    return table;
+}
+
 QString OrderDateLine(const QDate& date) {
     return QStringLiteral("Дата: ") + date.toString(QStringLiteral("dd.MM.yyyy"));
 }
@@ -258,14 +308,18 @@ void PaintTableRow(SheetPainter& s, const SheetTable& table, const TableLayout& 
     s.Rule(QPointF(0, y + h), QPointF(s.Width(), y + h));
 }
 
-// The table from y on, over as many pages as its fit asks, each page with its caption row and footer.
-void PaintTable(SheetPainter& s, const SheetTable& table, const TableLayout& t, double y,
-                const SheetFooter& footer) {
+// The table from y on, over as many pages as its fit asks, each page with its caption row and footer; the
+// footers count totalPages (0: the table's own pages), and the last page's footer is left to a table that
+// follows when footerAtEnd is false. Returns where the table ends on its last page.
+double PaintTable(SheetPainter& s, const SheetTable& table, const TableLayout& t, double y,
+                  const SheetFooter& footer, int totalPages = 0, bool footerAtEnd = true) {
     const int pages = int(t.fit.rowsPerPage.size());
+    if (totalPages == 0)
+        totalPages = pages;
     int row = 0;
     for (int page = 0; page < pages; ++page) {
         if (page > 0) {
-            PaintFooter(s, footer, pages);
+            PaintFooter(s, footer, totalPages);
             s.NewPage();
             y = 0;
         }
@@ -281,7 +335,45 @@ void PaintTable(SheetPainter& s, const SheetTable& table, const TableLayout& t, 
         }
         s.Frame(QRectF(0, top, s.Width(), y - top));
     }
-    PaintFooter(s, footer, pages);
+    if (footerAtEnd)
+        PaintFooter(s, footer, totalPages);
+    return y;
+}
+
+// Where a table laid out from y ends on its last page, without painting it.
+double TableEnd(const TableLayout& t, double y) {
+    const int pages = int(t.fit.rowsPerPage.size());
+    return (pages == 1 ? y : 0) + (t.fit.rowsPerPage.constLast() + 1) * t.fit.rowHeight;
+}
+
+// The sizes table, then under its heading the technical data table, fitted into the room the sizes leave
+// and going on over further pages; every footer counts the pages of both.
+void PaintSizesAndTechnical(SheetPainter& s, const PatternSheet& sheet, double y) {
+    const double footer = FooterHeight(s);
+    const TableLayout sizes = LayOutTable(s, sheet.sizes, s.Height() - footer - y);
+    if (sheet.technical.header.isEmpty()) {
+        PaintTable(s, sheet.sizes, sizes, y, sheet.footer);
+        return;
+    }
+    const QFont headingFont = s.Font(11, true);
+    const QString heading = QStringLiteral("Технические данные");
+    const double headingHeight = s.LineHeight(headingFont) + 4;
+    const int sizePages = int(sizes.fit.rowsPerPage.size());
+    double top = TableEnd(sizes, y) + 12;
+    TableLayout technical = LayOutTable(s, sheet.technical, s.Height() - footer - top - headingHeight);
+    // Not even the caption row fits under the sizes: the heading and the table begin on a new page.
+    const bool ownPage = technical.fit.rowsPerPage.constFirst() == 0;
+    if (ownPage)
+        technical = LayOutTable(s, sheet.technical, s.Height() - footer - headingHeight);
+    const int total = sizePages + int(technical.fit.rowsPerPage.size()) - (ownPage ? 0 : 1);
+    PaintTable(s, sheet.sizes, sizes, y, sheet.footer, total, false);
+    if (ownPage) {
+        PaintFooter(s, sheet.footer, total);
+        s.NewPage();
+        top = 0;
+    }
+    s.Line(QRectF(0, top, s.Width(), headingHeight), Qt::AlignLeft | Qt::AlignTop, heading, headingFont);
+    PaintTable(s, sheet.technical, technical, top + headingHeight, sheet.footer, total, true);
 }
 
 } // namespace
@@ -348,9 +440,7 @@ int PaintPatternSheet(QPagedPaintDevice& device, const PatternSheet& sheet) {
     }
     y = std::max(y + picture.height(), dy) + 12;
 
-    // The sizes.
-    const TableLayout table = LayOutTable(s, sheet.sizes, s.Height() - footer - y);
-    PaintTable(s, sheet.sizes, table, y, sheet.footer);
+    PaintSizesAndTechnical(s, sheet, y);
     const int pages = s.Page();
     s.End();
     return pages;

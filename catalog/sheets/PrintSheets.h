@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include "tyres/TechnicalData.h"
+
 class QPagedPaintDevice;
 
 // ---- What goes on a sheet
@@ -39,6 +41,8 @@ struct PatternSheet {
     QString discontinuedNote;
     QVector<SheetDescription> descriptions;
     SheetTable sizes;
+    // The technical data of the pattern's sizes (TechnicalSheetTable); no columns in catalogues without it.
+    SheetTable technical;
     SheetFooter footer;
 };
 
@@ -55,6 +59,18 @@ struct OrderSheet {
 SheetFooter CatalogSheetFooter();
 // "Дата: 13.12.2026"
 QString OrderDateLine(const QDate& date);
+
+// The technical data of sizes as one table: the dimensions and rims on a size's first line, then a line per
+// speed (and mark) with its loads by pressure ("1,2: 2760  1,6: 3250"). Sizes without data are left out; no
+// columns at all when none has data.
+struct SizeTechnicalData {
+    QString size;
+    TechnicalData data;
+};
+SheetTable TechnicalSheetTable(const QVector<SizeTechnicalData>& sizes, const QLocale& locale = QLocale());
+// The compare window's rows as a table: a caption column, then one column per size (headed by maker,
+// pattern and size); a row whose values differ has its caption marked with "≠ ".
+SheetTable ComparisonSheetTable(const QStringList& sizeHeadings, const QVector<ComparisonRow>& rows);
 
 // ---- Fitting a table to the page
 // ---------------------------------------------------------------------------

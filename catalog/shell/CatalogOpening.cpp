@@ -48,6 +48,7 @@ void TCatalogOpening::Run() {
         m_refused = true;
         throw;
     }
+    m_tolerances = {settings.replacementDiameterPercent, settings.replacementWidthPercent};
     // A newer verified edition in the user's own folder stands in for the catalogue beside the program.
     ChooseEditionToOpen(settings);
     PointDatabaseModuleAt(settings);

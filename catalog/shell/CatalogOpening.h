@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tyres/TechnicalData.h"
+
 #include <functional>
 
 struct CatalogSettings;
@@ -20,10 +22,13 @@ public:
     void Run();
     // The program cannot go on: the settings could not be read or the catalogue's server stayed away.
     bool Refused() const { return m_refused; }
+    // The replacement finder's tolerances as the settings give them.
+    const ReplacementTolerances& Tolerances() const { return m_tolerances; }
 
 private:
     void OpenEdition(CatalogSettings& settings);
 
     std::function<void(bool)> m_showOpened;
     bool m_refused = false;
+    ReplacementTolerances m_tolerances;
 };

@@ -4,6 +4,7 @@
 #include "MediaCheck.h"
 #include "browser/PatternBrowser.h"
 #include "browser/PatternDetailsView.h"
+#include "browser/TechnicalDataView.h"
 #include "common/Brands.h"
 #include "common/Dealer.h"
 #include "common/Errors.h"
@@ -25,6 +26,8 @@
 #include "widgets/GridColumns.h"
 #include "widgets/HintController.h"
 #include "widgets/KalveroApplication.h"
+#include "windows/CompareWindow.h"
+#include "windows/ReplacementFinder.h"
 #include "windows/uAbout.h"
 #include "windows/uShadow.h"
 
@@ -40,10 +43,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QToolButton>
@@ -205,6 +210,7 @@ TfMain::TfMain(TBasket& basket, QWidget* parent)
     connect(volumes, &VolumeMonitor::volumeRemoved, this, [this] { MediaPresent = false; });
     m_browser = new TPatternBrowser(PatternListView());
     m_details = new TPatternDetailsView(PatternDetailsControls());
+    connect(m_details, &TPatternDetailsView::ComparedChanged, this, [this] { ShowComparedCount(); });
     m_profileView = std::make_unique<TCatalogProfileView>(CatalogProfileControls());
     SetUpKeyboard();
     TKalveroApplication::RunHandler([this] { FormCreate(); });
@@ -216,7 +222,8 @@ void TfMain::SetUpKeyboard() {
         m_ui->pnTop1,       m_ui->ToolButton10, m_ui->ToolButton12, m_ui->ToolButton13,  m_ui->ToolButton14,
         m_ui->ToolButton15, m_ui->cbDismissed,  m_ui->ToolButton16, m_ui->ToolButton17,  m_ui->ToolButton18,
         m_ui->ToolButton19, m_ui->ToolButton20, m_ui->edSizeSearch, m_ui->sComboBox2,    m_ui->sComboBox1,
-        m_ui->grPict,       m_ui->cxGrid1,      m_ui->cxGrid2,      m_ui->btnPrintSheet, m_ui->ToolButton21};
+        m_ui->grPict,       m_ui->edMinLoad,    m_ui->edLoadSpeed,  m_ui->cxGrid1,       m_ui->btnFindReplacement,
+        m_ui->btnCompare,   m_ui->grTechLoads,  m_ui->cxGrid2,      m_ui->btnPrintSheet, m_ui->ToolButton21};
     for (int i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
     auto* find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
@@ -522,6 +529,8 @@ void TfMain::BuildPatternList(QWidget* parent) {
     m_ui->lblFoundCount->setFont(DesignFont(QStringLiteral("MS Sans Serif"), 11));
     SetTextColor(m_ui->lblFoundCount, Silver);
     stack->addWidget(m_ui->lblFoundCount, 1, 0);
+    BuildLoadFilter(m_ui->Panel9);
+    stack->addWidget(m_ui->pnlLoadFilter, 2, 0);
     QHBoxLayout* inside = HBox(m_ui->Panel2);
     m_ui->Panel18 = MakePanel(m_ui->Panel2, "Panel18", Background);
     m_ui->Panel18->setFixedWidth(9);
@@ -648,6 +657,10 @@ void TfMain::BuildDetailArea(QWidget* parent) {
                     m_details->SetFocusedSizeRow(current.row());
             });
     m_ui->cxGrid1->installEventFilter(this); // the keyboard's way to the ticks
+    m_ui->cxGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_ui->cxGrid1, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
+        TKalveroApplication::RunHandler([this, position] { cxGrid1ContextMenu(position); });
+    });
     // Only the customer's toggles of a tick reach the basket, not ticks that the program sets.
     connect(InstallTickDelegate(m_ui->cxGrid1), &TTickColumnDelegate::Toggled, this,
             [this](const QModelIndex& tick) {
@@ -709,9 +722,120 @@ void TfMain::BuildDetailArea(QWidget* parent) {
     descriptions->setContentsMargins(10, 10, 10, 0);
     descriptions->addWidget(m_ui->cxGrid2);
     detail->addWidget(m_ui->Panel20);
+    BuildTechnicalPanel(m_ui->Panel19);
+    detail->addWidget(m_ui->pnlTechData);
     detail->addLayout(descriptions, 1);
     // Nothing is shown in the detail area before the first pattern is loaded.
     m_ui->Panel19->hide();
+}
+
+void TfMain::BuildTechnicalPanel(QWidget* parent) {
+    m_ui->pnlTechData = MakePanel(parent, "pnlTechData", Background);
+    m_ui->pnlTechData->setFixedHeight(150);
+    m_ui->pnlTechData->setAccessibleName(QStringLiteral("Технические данные"));
+    QVBoxLayout* panel = VBox(m_ui->pnlTechData);
+    panel->setContentsMargins(10, 6, 10, 0);
+    panel->setSpacing(4);
+
+    auto* heading = new QHBoxLayout;
+    m_ui->lblTechDataCaption = new QLabel(QStringLiteral("Технические данные"), m_ui->pnlTechData);
+    m_ui->lblTechDataCaption->setObjectName(QStringLiteral("lblTechDataCaption"));
+    m_ui->lblTechDataCaption->setFont(DesignFont(QStringLiteral("MS Sans Serif"), 11, true));
+    SetTextColor(m_ui->lblTechDataCaption, Qt::white);
+    m_ui->btnFindReplacement = new QPushButton(QStringLiteral("Подобрать замену"), m_ui->pnlTechData);
+    m_ui->btnFindReplacement->setObjectName(QStringLiteral("btnFindReplacement"));
+    m_ui->btnFindReplacement->setAccessibleName(QStringLiteral("Подобрать замену выбранному размеру"));
+    m_ui->btnCompare = new QPushButton(QStringLiteral("Сравнить"), m_ui->pnlTechData);
+    m_ui->btnCompare->setObjectName(QStringLiteral("btnCompare"));
+    m_ui->btnCompare->setEnabled(false);
+    for (QPushButton* button : {m_ui->btnFindReplacement, m_ui->btnCompare}) {
+        button->setFont(DesignFont(QStringLiteral("MS Sans Serif"), 11));
+        button->setFixedHeight(20);
+        button->setPalette(QApplication::palette(button));
+    }
+    connect(m_ui->btnFindReplacement, &QPushButton::clicked, this,
+            [this] { TKalveroApplication::RunHandler([this] { btnFindReplacementClick(); }); });
+    connect(m_ui->btnCompare, &QPushButton::clicked, this,
+            [this] { TKalveroApplication::RunHandler([this] { btnCompareClick(); }); });
+    heading->addWidget(m_ui->lblTechDataCaption, 1);
+    heading->addWidget(m_ui->btnFindReplacement);
+    heading->addWidget(m_ui->btnCompare);
+    panel->addLayout(heading);
+
+    auto* body = new QHBoxLayout;
+    body->setSpacing(10);
+    m_ui->lblTechFacts = new QLabel(m_ui->pnlTechData);
+    m_ui->lblTechFacts->setObjectName(QStringLiteral("lblTechFacts"));
+    m_ui->lblTechFacts->setFixedWidth(300);
+    m_ui->lblTechFacts->setWordWrap(true);
+    m_ui->lblTechFacts->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_ui->lblTechFacts->setTextFormat(Qt::PlainText);
+    m_ui->lblTechFacts->setFont(DesignFont(QStringLiteral("MS Sans Serif"), 11));
+    SetTextColor(m_ui->lblTechFacts, Silver);
+    m_ui->grTechLoads = new QTableView(m_ui->pnlTechData);
+    SetupGrid(m_ui->grTechLoads, "grTechLoads", QStringLiteral("grTechLoadsView"),
+              QStringLiteral("Нагрузка, кг, по давлению и скорости"));
+    m_ui->grTechLoads->horizontalHeader()->setSectionsClickable(false);
+    m_ui->grTechLoads->verticalHeader()->show();
+    m_ui->grTechLoadsView = new QStandardItemModel(m_ui->grTechLoads);
+    m_ui->grTechLoadsView->setObjectName(QStringLiteral("grTechLoadsView"));
+    m_ui->grTechLoads->setModel(m_ui->grTechLoadsView);
+    m_ui->lblTechNoLoads =
+        new QLabel(QStringLiteral("Таблицы нагрузок для этого размера нет"), m_ui->pnlTechData);
+    m_ui->lblTechNoLoads->setObjectName(QStringLiteral("lblTechNoLoads"));
+    m_ui->lblTechNoLoads->setAlignment(Qt::AlignCenter);
+    SetTextColor(m_ui->lblTechNoLoads, Silver);
+    m_ui->lblTechNoLoads->hide();
+    body->addWidget(m_ui->lblTechFacts);
+    body->addWidget(m_ui->grTechLoads, 1);
+    body->addWidget(m_ui->lblTechNoLoads, 1);
+    panel->addLayout(body, 1);
+}
+
+void TfMain::BuildLoadFilter(QWidget* parent) {
+    m_ui->pnlLoadFilter = MakePanel(parent, "pnlLoadFilter", Background);
+    m_ui->pnlLoadFilter->setAccessibleName(QStringLiteral("Нагрузка"));
+    auto* grid = new QGridLayout(m_ui->pnlLoadFilter);
+    grid->setContentsMargins(9, 2, 4, 4);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(2);
+    const auto label = [this](const QString& text) {
+        auto* l = new QLabel(text, m_ui->pnlLoadFilter);
+        l->setFont(DesignFont(QStringLiteral("MS Sans Serif"), 11));
+        SetTextColor(l, Silver);
+        return l;
+    };
+    m_ui->edMinLoad = new QSpinBox(m_ui->pnlLoadFilter);
+    m_ui->edMinLoad->setObjectName(QStringLiteral("edMinLoad"));
+    m_ui->edMinLoad->setRange(0, 150000);
+    m_ui->edMinLoad->setSingleStep(100);
+    m_ui->edMinLoad->setSpecialValueText(QStringLiteral("любая"));
+    m_ui->edMinLoad->setAccessibleName(QStringLiteral("Нагрузка не менее, кг"));
+    m_ui->edLoadSpeed = new QSpinBox(m_ui->pnlLoadFilter);
+    m_ui->edLoadSpeed->setObjectName(QStringLiteral("edLoadSpeed"));
+    m_ui->edLoadSpeed->setRange(0, 200);
+    m_ui->edLoadSpeed->setSingleStep(5);
+    m_ui->edLoadSpeed->setValue(30);
+    m_ui->edLoadSpeed->setAccessibleName(QStringLiteral("При скорости, км/ч"));
+    for (QSpinBox* box : {m_ui->edMinLoad, m_ui->edLoadSpeed}) {
+        // The list follows a finished value (Enter, leaving the field, the arrows), not every keystroke.
+        box->setKeyboardTracking(false);
+        box->setFont(DesignFont(QStringLiteral("MS Sans Serif"), 11));
+        box->setPalette(QApplication::palette(box));
+        connect(box, &QSpinBox::valueChanged, this, [this] { m_browser->RequestRefresh(); });
+    }
+    QLabel* load = label(QStringLiteral("Нагрузка не менее"));
+    load->setBuddy(m_ui->edMinLoad);
+    QLabel* speed = label(QStringLiteral("при скорости"));
+    speed->setBuddy(m_ui->edLoadSpeed);
+    grid->addWidget(load, 0, 0);
+    grid->addWidget(m_ui->edMinLoad, 0, 1);
+    grid->addWidget(label(QStringLiteral("кг")), 0, 2);
+    grid->addWidget(speed, 1, 0);
+    grid->addWidget(m_ui->edLoadSpeed, 1, 1);
+    grid->addWidget(label(QStringLiteral("км/ч")), 1, 2);
+    grid->setColumnStretch(3, 1);
+    m_ui->pnlLoadFilter->hide();
 }
 
 TPatternListView TfMain::PatternListView() {
@@ -731,6 +855,9 @@ TPatternListView TfMain::PatternListView() {
     v.filterArea = m_ui->Panel11;
     v.emptyNote = m_ui->Label1;
     v.foundCount = m_ui->lblFoundCount;
+    v.loadFilter = m_ui->pnlLoadFilter;
+    v.minLoad = m_ui->edMinLoad;
+    v.loadSpeed = m_ui->edLoadSpeed;
     v.patternGrid = m_ui->grPict;
     v.patternColumns = m_ui->grPictDBTableView1;
     v.patternPanel = m_ui->Panel2;
@@ -758,6 +885,8 @@ TPatternDetailsControls TfMain::PatternDetailsControls() {
     v.descriptionsGrid = m_ui->cxGrid2;
     v.descriptions = m_ui->cxGridTableView1;
     v.sizesArea = m_ui->Panel19;
+    v.technical = {m_ui->pnlTechData, m_ui->lblTechDataCaption, m_ui->lblTechFacts,
+                   m_ui->grTechLoads, m_ui->grTechLoadsView,  m_ui->lblTechNoLoads};
     v.sidePicture = m_ui->Image2;
     v.sidePanel = m_ui->Panel8;
     v.basket = &m_basket;
@@ -818,6 +947,7 @@ void TfMain::FormCreate() {
         m_startRefused = opening.Refused();
         throw;
     }
+    m_tolerances = opening.Tolerances();
     SwitchOnGridHints();
     OpenHintsIni();
     setWindowTitle(WideRoundTrip(MainCaption()));
@@ -828,6 +958,9 @@ void TfMain::FormCreate() {
 void TfMain::ShowOpenedEdition(bool profileChanged) {
     if (profileChanged)
         m_profileView->Apply(CurrentCatalogProfile());
+    const TechnicalDataPresence technical = ReadTechnicalDataPresence(*pDB);
+    m_details->Technical()->SetPresence(technical);
+    m_ui->pnlLoadFilter->setVisible(technical.loads);
     m_browser->RefreshPatternList();
     const QString edition = EditionCaption(CurrentEdition().Opened());
     m_ui->lblEdition->setText(edition);
@@ -1003,6 +1136,83 @@ void TfMain::resizeEvent(QResizeEvent* event) {
 void TfMain::closeEvent(QCloseEvent* event) {
     TKalveroApplication::RunHandler([this] { FormClose(); });
     QWidget::closeEvent(event);
+}
+
+void TfMain::cxGrid1ContextMenu(const QPoint& position) {
+    // From the keyboard (menu key, Shift+F10) the menu is the focused row's, wherever the view puts it.
+    const bool fromKeyboard = QGuiApplication::mouseButtons() == Qt::NoButton;
+    const QModelIndex index = fromKeyboard ? m_ui->cxGrid1->currentIndex() : m_ui->cxGrid1->indexAt(position);
+    const int row = index.isValid() ? index.row() : m_details->FocusedSizeRow();
+    const int sizeId = m_details->SizeIdOfRow(row);
+    if (sizeId == 0)
+        return;
+    m_details->SetFocusedSizeRow(row);
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("mnuSizes"));
+    QAction* compare = menu.addAction(QStringLiteral("Сравнить"));
+    compare->setObjectName(QStringLiteral("actCompare"));
+    compare->setCheckable(true);
+    compare->setChecked(m_details->IsCompared(sizeId));
+    QAction* show = menu.addAction(QStringLiteral("Показать сравнение (%1)").arg(m_details->ComparedSizes().size()));
+    show->setObjectName(QStringLiteral("actShowComparison"));
+    show->setEnabled(m_details->ComparedSizes().size() >= 2);
+    QAction* replace = menu.addAction(QStringLiteral("Подобрать замену"));
+    replace->setObjectName(QStringLiteral("actFindReplacement"));
+    replace->setEnabled(m_details->Technical()->Presence().dimensions);
+    const QPoint global = m_ui->cxGrid1->viewport()->mapToGlobal(
+        fromKeyboard || !index.isValid() ? m_ui->cxGrid1->visualRect(m_ui->cxGrid1->currentIndex()).center()
+                                         : position);
+    QAction* chosen = menu.exec(global);
+    if (chosen == compare)
+        m_details->ToggleCompared(row);
+    else if (chosen == show)
+        btnCompareClick();
+    else if (chosen == replace)
+        btnFindReplacementClick();
+}
+
+void TfMain::ShowComparedCount() {
+    const int count = int(m_details->ComparedSizes().size());
+    m_ui->btnCompare->setText(count ? QStringLiteral("Сравнить (%1)").arg(count) : QStringLiteral("Сравнить"));
+    m_ui->btnCompare->setEnabled(count >= 2);
+    m_ui->btnCompare->setAccessibleName(
+        QStringLiteral("Сравнить отмеченные размеры, отмечено: %1").arg(count));
+}
+
+void TfMain::btnCompareClick() {
+    if (m_details->ComparedSizes().size() < 2)
+        throw ECatalogError(QStringLiteral("Отметьте «Сравнить» в меню таблицы размеров (правая кнопка мыши "
+                                           "или клавиша меню) у двух или трёх размеров."));
+    if (!m_compare) {
+        m_compare = new TfCompare(this);
+        m_compare->setAttribute(Qt::WA_DeleteOnClose, false);
+        connect(m_compare, &TfCompare::ClearRequested, m_details, &TPatternDetailsView::ClearCompared);
+    }
+    m_compare->ShowSizes(ReadComparedSizes(*pDB, m_details->ComparedSizes()));
+    m_compare->show();
+    m_compare->raise();
+    m_compare->activateWindow();
+}
+
+void TfMain::btnFindReplacementClick() {
+    if (!m_replacements) {
+        m_replacements = new TfReplacements(m_tolerances, this);
+        connect(m_replacements, &TfReplacements::PatternChosen, this,
+                [this](int makerId, const QString& protector, bool discontinued) {
+                    TKalveroApplication::RunHandler([&] {
+                        if (!m_browser->ShowPattern(makerId, protector, discontinued))
+                            throw ECatalogError(QStringLiteral("Рисунок %1 в списке не найден.").arg(protector));
+                        activateWindow();
+                    });
+                });
+    }
+    const int row = m_details->FocusedSizeRow();
+    const int sizeId = m_details->SizeIdOfRow(row);
+    if (sizeId != 0)
+        m_replacements->FindForSize(sizeId, m_ui->cxGrid1TableView1->item(row, SizesColumn::Designation)->text());
+    m_replacements->show();
+    m_replacements->raise();
+    m_replacements->activateWindow();
 }
 
 bool TfMain::eventFilter(QObject* watched, QEvent* event) {

@@ -21,6 +21,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSpinBox;
 class QStandardItem;
 class QStandardItemModel;
 class QTableView;
@@ -30,6 +31,8 @@ class TGridColumn;
 class TBasket;
 class TDataSource;
 class TfAbout;
+class TfCompare;
+class TfReplacements;
 class TfShadow;
 class TfZakaz;
 class TPatternBrowser;
@@ -86,6 +89,9 @@ struct TfMainControls {
     QWidget* Panel18;
     QLabel* Label1;
     QLabel* lblFoundCount; // "Найдено рисунков: n" under the list
+    QWidget* pnlLoadFilter; // "нагрузка не менее … кг при … км/ч", for catalogues with load rows
+    QSpinBox* edMinLoad;
+    QSpinBox* edLoadSpeed;
     QWidget* Panel5;
     // Detail area: Panel10, or the about panel in its place, inside DetailHost.
     QWidget* DetailHost;
@@ -106,6 +112,15 @@ struct TfMainControls {
     QLabel* Panel28;
     QPushButton* btnPrintSheet; // prints the pattern's sheet or saves it as PDF
     QTableView* cxGrid2;
+    // "Технические данные" of the focused size, for catalogues that carry them.
+    QWidget* pnlTechData;
+    QLabel* lblTechDataCaption;
+    QLabel* lblTechFacts;
+    QLabel* lblTechNoLoads;
+    QTableView* grTechLoads;
+    QStandardItemModel* grTechLoadsView;
+    QPushButton* btnFindReplacement;
+    QPushButton* btnCompare;
     QStandardItemModel* cxGridTableView1;
     TGridColumn *cxGridTableView1Column1, *cxGridTableView1Column2;
     QWidget* Panel26;
@@ -157,6 +172,14 @@ public:
     void cxGrid2Resize();
     // "Печать" of the detail area: the shown pattern's sheet to a printer or a PDF file.
     void btnPrintSheetClick();
+    // The sizes table's context menu: "Сравнить" marks the row's size, "Показать сравнение" opens the compare
+    // window, "Подобрать замену" the replacement finder for the row's size.
+    void cxGrid1ContextMenu(const QPoint& position);
+    void btnFindReplacementClick();
+    void btnCompareClick();
+    // The compare window and the replacement finder, once opened (null before).
+    TfCompare* CompareWindow() const { return m_compare; }
+    TfReplacements* ReplacementFinder() const { return m_replacements; }
 
     // The detail area: the about panel in Panel10's place ("about shown"), or Panel10 back ("details shown").
     void PutAboutPanelInPlace();
@@ -211,6 +234,9 @@ private:
     void BuildFilterArea(QWidget* parent);
     void BuildPatternList(QWidget* parent);
     void BuildDetailArea(QWidget* parent);
+    void BuildTechnicalPanel(QWidget* parent);
+    void BuildLoadFilter(QWidget* parent);
+    void ShowComparedCount();
     void SetUpKeyboard();
     void SizesGridKey(QEvent* event);
     QToolButton* FilterButton(QWidget* bar, const char* name, const QString& caption, int tag, int imageIndex,
@@ -230,6 +256,9 @@ private:
     TPatternBrowser* m_browser = nullptr;
     bool m_startRefused = false;
     TPatternDetailsView* m_details = nullptr;
+    TfCompare* m_compare = nullptr; // children of the window, made on first use
+    TfReplacements* m_replacements = nullptr;
+    ReplacementTolerances m_tolerances;
     bool m_shownOnce = false;
     QVector<QLabel*> m_brandLogos;
 };

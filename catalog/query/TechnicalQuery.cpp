@@ -1,0 +1,207 @@
+#include "TechnicalQuery.h"
+
+#include "data/DataSet.h"
+#include "data/uPDB.h"
+#include "tyres/TyreSize.h"
+
+#include <cmath>
+
+namespace {
+
+std::optional<int> OptionalInt(const QVariant& value) {
+    return value.isNull() ? std::nullopt : std::optional<int>(value.toInt());
+}
+
+QString IdList(const QVector<int>& ids) {
+    QStringList list{QStringLiteral("0")}; // valid however few ids; no size has the id 0
+    for (int id : ids)
+        list << QString::number(id);
+    return list.join(QLatin1Char(','));
+}
+
+// The rim diameter as the statements compare ndisksize: its one stored decimal.
+QString RimSql(double rimInches) {
+    return QString::number(std::round(rimInches * 10) / 10, 'f', 1);
+}
+
+bool TableHasRows(TpDB& db, const QStringList& tables, const QString& table) {
+    if (!tables.contains(table, Qt::CaseInsensitive))
+        return false;
+    // The lowest key comes from the primary key's index: no walk over the table.
+    auto ds = db.OpenQuery(QStringLiteral("select min(nid_size) as nid_size from ") + table);
+    return ds && !ds->eof() && !ds->fieldByName(QStringLiteral("nid_size")).isNull();
+}
+
+} // namespace
+
+QString TechnicalSizeTable() {
+    return QStringLiteral("k_techsize");
+}
+
+QString TechnicalLoadTable() {
+    return QStringLiteral("k_techload");
+}
+
+TechnicalDataPresence ReadTechnicalDataPresence(TpDB& db) {
+    const QStringList tables = db.Tables();
+    return {TableHasRows(db, tables, TechnicalSizeTable()), TableHasRows(db, tables, TechnicalLoadTable())};
+}
+
+QString TechnicalDataSql(int sizeId) {
+    return QStringLiteral("select t.ndiameter, t.nsection, t.nslr, t.nrolling, t.crims, l.nspeed, l.npressure, "
+                          "l.nload, l.cmark from p_size s left join k_techsize t on t.nid_size = s.nid_size "
+                          "left join k_techload l on l.nid_size = s.nid_size where s.nid_size = %1 "
+                          "order by l.npos")
+        .arg(sizeId);
+}
+
+namespace {
+
+void ReadDimensions(const TDataSet& ds, TechnicalData& data) {
+    data.overallDiameter = OptionalInt(ds.fieldByName(QStringLiteral("ndiameter")));
+    data.sectionWidth = OptionalInt(ds.fieldByName(QStringLiteral("nsection")));
+    data.staticLoadedRadius = OptionalInt(ds.fieldByName(QStringLiteral("nslr")));
+    data.rollingCircumference = OptionalInt(ds.fieldByName(QStringLiteral("nrolling")));
+    data.rims = ds.fieldByName(QStringLiteral("crims")).toString();
+}
+
+void ReadLoadRow(const TDataSet& ds, TechnicalData& data) {
+    const QVariant load = ds.fieldByName(QStringLiteral("nload"));
+    if (load.isNull())
+        return;
+    data.loads.append({ds.fieldByName(QStringLiteral("nspeed")).toInt(),
+                       ds.fieldByName(QStringLiteral("npressure")).toDouble(), load.toInt(),
+                       ds.fieldByName(QStringLiteral("cmark")).toString()});
+}
+
+} // namespace
+
+TechnicalData ReadTechnicalData(TpDB& db, int sizeId) {
+    TechnicalData data;
+    auto ds = db.OpenQuery(TechnicalDataSql(sizeId));
+    if (!ds)
+        return data;
+    for (ds->first(); !ds->eof(); ds->next()) {
+        if (data.loads.isEmpty())
+            ReadDimensions(*ds, data);
+        ReadLoadRow(*ds, data);
+    }
+    return data;
+}
+
+QString ComparedSizesSql(const QVector<int>& sizeIds) {
+    return QStringLiteral("select s.nid_size, m.cNM_maker_short, p.cnm_protector, s.cnm_size, "
+                          "coalesce(s.cLI_SI,'')||' '||coalesce(s.CPR,'')||' '||coalesce(s.CTL_TT,'')||' '||"
+                          "coalesce(s.CADD,'') as prop, s.ndisksize from p_size s join p_picture p on "
+                          "p.nid_picture = s.nid_picture join p_makers m on m.nid_site = p.nid_maker "
+                          "where s.nid_size in (%1)")
+        .arg(IdList(sizeIds));
+}
+
+QVector<ComparedSize> ReadComparedSizes(TpDB& db, const QVector<int>& sizeIds) {
+    QVector<ComparedSize> found;
+    auto ds = db.OpenQuery(ComparedSizesSql(sizeIds));
+    for (; ds && !ds->eof(); ds->next()) {
+        ComparedSize size;
+        size.sizeId = ds->fieldByName(QStringLiteral("nid_size")).toInt();
+        size.maker = ds->fieldByName(QStringLiteral("cNM_maker_short")).toString();
+        size.pattern = ds->fieldByName(QStringLiteral("cnm_protector")).toString();
+        size.size = ds->fieldByName(QStringLiteral("cnm_size")).toString();
+        size.parameters = ds->fieldByName(QStringLiteral("prop")).toString().simplified();
+        size.rimInches = ds->fieldByName(QStringLiteral("ndisksize")).toDouble();
+        found << size;
+    }
+    QVector<ComparedSize> ordered;
+    for (int id : sizeIds)
+        for (ComparedSize& size : found)
+            if (size.sizeId == id) {
+                size.data = ReadTechnicalData(db, id);
+                ordered << size;
+            }
+    return ordered;
+}
+
+QString ReplacementSizesSql(const ReplacementQuestion& q) {
+    const MillimetreRange diameter = ToleranceRange(q.overallDiameter, q.tolerances.diameterPercent);
+    const MillimetreRange width = ToleranceRange(q.sectionWidth, q.tolerances.widthPercent);
+    return QStringLiteral("select s.nid_size, p.nid_maker, m.cNM_maker_short, p.cnm_protector, p.narchive, "
+                          "s.cnm_size, coalesce(s.cLI_SI,'')||' '||coalesce(s.CPR,'')||' '||"
+                          "coalesce(s.CTL_TT,'')||' '||coalesce(s.CADD,'') as prop, t.ndiameter, t.nsection "
+                          "from k_techsize t join p_size s on s.nid_size = t.nid_size join p_picture p on "
+                          "p.nid_picture = s.nid_picture join p_makers m on m.nid_site = p.nid_maker "
+                          "where t.ndiameter between %1 and %2 and t.nsection between %3 and %4 "
+                          "and s.ndisksize = %5 and s.nid_size <> %6 "
+                          "order by abs(t.ndiameter - %7), m.cNM_maker_short, p.cnm_protector, s.cnm_size, "
+                          "s.nid_size")
+        .arg(diameter.low)
+        .arg(diameter.high)
+        .arg(width.low)
+        .arg(width.high)
+        .arg(RimSql(q.rimInches))
+        .arg(q.excludeSizeId)
+        .arg(q.overallDiameter);
+}
+
+QVector<ReplacementRow> ReadReplacements(TpDB& db, const ReplacementQuestion& question) {
+    QVector<ReplacementRow> rows;
+    auto ds = db.OpenQuery(ReplacementSizesSql(question));
+    for (; ds && !ds->eof(); ds->next())
+        rows.append({ds->fieldByName(QStringLiteral("nid_size")).toInt(),
+                     ds->fieldByName(QStringLiteral("nid_maker")).toInt(),
+                     ds->fieldByName(QStringLiteral("cNM_maker_short")).toString(),
+                     ds->fieldByName(QStringLiteral("cnm_protector")).toString(),
+                     !ds->fieldByName(QStringLiteral("narchive")).isNull(),
+                     ds->fieldByName(QStringLiteral("cnm_size")).toString(),
+                     ds->fieldByName(QStringLiteral("prop")).toString().simplified(),
+                     ds->fieldByName(QStringLiteral("ndiameter")).toInt(),
+                     ds->fieldByName(QStringLiteral("nsection")).toInt()});
+    return rows;
+}
+
+namespace {
+
+std::optional<ReplacementQuestion> QuestionFromRow(const TDataSet& ds, const ReplacementTolerances& tolerances) {
+    const QVariant diameter = ds.fieldByName(QStringLiteral("ndiameter"));
+    const QVariant width = ds.fieldByName(QStringLiteral("nsection"));
+    const QVariant rim = ds.fieldByName(QStringLiteral("ndisksize"));
+    if (diameter.isNull() || width.isNull() || rim.isNull())
+        return std::nullopt;
+    ReplacementQuestion q;
+    q.rimInches = rim.toDouble();
+    q.overallDiameter = diameter.toInt();
+    q.sectionWidth = width.toInt();
+    q.excludeSizeId = ds.fieldByName(QStringLiteral("nid_size")).toInt();
+    q.tolerances = tolerances;
+    return q;
+}
+
+} // namespace
+
+std::optional<ReplacementQuestion> QuestionForSize(TpDB& db, int sizeId, const ReplacementTolerances& tolerances) {
+    auto ds = db.OpenQuery(QStringLiteral("select s.nid_size, s.ndisksize, t.ndiameter, t.nsection from p_size s "
+                                          "join k_techsize t on t.nid_size = s.nid_size where s.nid_size = %1")
+                               .arg(sizeId));
+    if (!ds || ds->eof())
+        return std::nullopt;
+    return QuestionFromRow(*ds, tolerances);
+}
+
+std::optional<ReplacementQuestion> QuestionForTypedSize(TpDB& db, const QString& text,
+                                                        const ReplacementTolerances& tolerances) {
+    const SizeSearch search = MakeSizeSearch(text);
+    if (!search.active())
+        return std::nullopt;
+    // The size as written comes first: its own width before the equivalents'.
+    const QString written = TreadWidthSqlNumber(search.candidates.front().widthHundredths);
+    auto ds = db.OpenQuery(QStringLiteral("select s.nid_size, s.ndisksize, t.ndiameter, t.nsection from p_size s "
+                                          "join k_techsize t on t.nid_size = s.nid_size where t.ndiameter is not "
+                                          "null and t.nsection is not null ") +
+                           SizeSearchClause(search).replace(QLatin1String("p_size."), QLatin1String("s.")) +
+                           QStringLiteral(" order by iif(s.nprotwidth = %1, 0, 1), s.nid_size").arg(written));
+    if (!ds || ds->eof())
+        return std::nullopt;
+    std::optional<ReplacementQuestion> q = QuestionFromRow(*ds, tolerances);
+    if (q)
+        q->excludeSizeId = 0; // a typed size is no row of the catalogue: every match is offered
+    return q;
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "PatternQuery.h"
+#include "tyres/TechnicalData.h"
+
+#include <QString>
+#include <QVector>
+
+class TpDB;
+
+// ---- Statements on a catalogue's technical data (k_techsize: a size's dimensions and approved rims;
+// k_techload: its load/inflation rows). Catalogues made without the data have the tables empty, or older
+// ones none at all: HasTechnicalData tells.
+
+QString TechnicalSizeTable();  // "k_techsize"
+QString TechnicalLoadTable();  // "k_techload"
+
+// Whether the catalogue holds technical data of any size, and load rows of any size.
+struct TechnicalDataPresence {
+    bool dimensions = false;
+    bool loads = false;
+    bool any() const { return dimensions || loads; }
+};
+TechnicalDataPresence ReadTechnicalDataPresence(TpDB& db);
+
+// One statement for a size's data: the dimensions repeated on each load row, in the catalogue's order; one
+// row of NULL loads when the size has none, no row when the size is unknown.
+QString TechnicalDataSql(int sizeId);
+// The result of TechnicalDataSql.
+TechnicalData ReadTechnicalData(TpDB& db, int sizeId);
+
+// The sizes of several sizes for the compare window: maker, pattern, size, parameter text and rim.
+QString ComparedSizesSql(const QVector<int>& sizeIds);
+// The compared sizes with their technical data, in the order asked for; unknown ids are left out.
+QVector<ComparedSize> ReadComparedSizes(TpDB& db, const QVector<int>& sizeIds);
+
+// ---- The replacement finder
+
+// What a replacement is looked for from: the rim diameter as stored and the size's own dimensions.
+struct ReplacementQuestion {
+    double rimInches = 0;
+    int overallDiameter = 0;
+    int sectionWidth = 0;
+    int excludeSizeId = 0; // the size itself
+    ReplacementTolerances tolerances;
+};
+// Sizes of every maker on the same rim whose overall diameter and section width lie within the tolerances,
+// nearest overall diameter first, then maker, pattern, size. Discontinued patterns included (marked by
+// narchive).
+QString ReplacementSizesSql(const ReplacementQuestion& question);
+
+struct ReplacementRow {
+    int sizeId = 0;
+    int makerId = 0;
+    QString maker;
+    QString pattern; // p_picture.cnm_protector
+    bool discontinued = false;
+    QString size;
+    QString parameters;
+    int overallDiameter = 0;
+    int sectionWidth = 0;
+};
+QVector<ReplacementRow> ReadReplacements(TpDB& db, const ReplacementQuestion& question);
+
+// A question from a size of the catalogue: its rim and dimensions as stored; nothing when it has no
+// overall diameter or section width.
+std::optional<ReplacementQuestion> QuestionForSize(TpDB& db, int sizeId, const ReplacementTolerances& tolerances);
+// A question from a typed size: the first catalogue size of the same designation (the size search's rule)
+// that has dimensions; nothing when the text is no size or no such size has them.
+std::optional<ReplacementQuestion> QuestionForTypedSize(TpDB& db, const QString& text,
+                                                        const ReplacementTolerances& tolerances);
