@@ -13,6 +13,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QImage>
 #include <QLockFile>
 #include <QMap>
@@ -107,6 +108,13 @@ const char* const kSchema[] = {
     " PRIMARY KEY (nbar, nslot))",
     "CREATE TABLE k_brands (nid_brand INTEGER NOT NULL PRIMARY KEY, cname VARCHAR(60), cnm_imgfile "
     "VARCHAR(255))",
+    // Technical data of the sizes (techdata.txt, loads.txt): made even when the source has none, so the
+    // program tells "no data" by zero rows and "an older catalogue" by the missing table.
+    "CREATE TABLE k_techsize (nid_size INTEGER NOT NULL PRIMARY KEY REFERENCES p_size (nid_size),"
+    " ndiameter INTEGER, nsection INTEGER, nslr INTEGER, nrolling INTEGER, crims VARCHAR(200))",
+    "CREATE TABLE k_techload (nid_size INTEGER NOT NULL REFERENCES p_size (nid_size), npos INTEGER NOT NULL,"
+    " nspeed SMALLINT NOT NULL, npressure NUMERIC(5,2) NOT NULL, nload INTEGER NOT NULL, cmark VARCHAR(20),"
+    " PRIMARY KEY (nid_size, npos))",
 };
 
 // The statements select patterns by name, sizes by width and diameter and sections by category. Made once
@@ -116,6 +124,8 @@ const char* const kIndices[] = {
     "CREATE INDEX ix_size_protwidth ON p_size (nprotwidth)",
     "CREATE INDEX ix_size_disksize ON p_size (ndisksize)",
     "CREATE INDEX ix_partscat_category ON p_partscat (nid_category)",
+    "CREATE INDEX ix_techload_load ON k_techload (nload)",
+    "CREATE INDEX ix_techsize_diameter ON k_techsize (ndiameter)",
 };
 
 void createDatabaseFile(const QString& path) {
@@ -372,6 +382,53 @@ void storeProfile(Inserter& q, const CatalogSource& source, const QString& sourc
 void loadRows(isc_db_handle* db, isc_tr_handle* tr, const CatalogSource& source, const QString& sourceDir,
               const BuildOptions& options, QVector<BuildWarning>& warnings);
 
+// "1.60" for 160: the exact text the NUMERIC(5,2) column takes through its CAST.
+QString hundredthsText(int hundredths) {
+    return QStringLiteral("%1.%2").arg(hundredths / 100).arg(hundredths % 100, 2, 10, QLatin1Char('0'));
+}
+
+void loadTechnicalData(Inserter& q, const CatalogSource& source, const BuildOptions& options) {
+    const QVariant nullInt{QMetaType(QMetaType::Int)};
+    const QVariant nullText{QMetaType(QMetaType::QString)};
+    auto number = [&](const std::optional<int>& v) { return v ? QVariant(*v) : nullInt; };
+    prepare(q, QStringLiteral("INSERT INTO k_techsize (nid_size, ndiameter, nsection, nslr, nrolling, crims)"
+                              " VALUES (?, ?, ?, ?, ?, ?)"));
+    const qint64 sizeCount = source.techSizes.size();
+    qint64 sizesDone = 0;
+    for (const TechSizeRow& t : source.techSizes) {
+        if (sizesDone++ % 1000 == 0)
+            report(options, QStringLiteral("load technical data"), sizesDone - 1, sizeCount);
+        q.bindValue(0, t.size);
+        q.bindValue(1, number(t.diameter));
+        q.bindValue(2, number(t.section));
+        q.bindValue(3, number(t.slr));
+        q.bindValue(4, number(t.rolling));
+        q.bindValue(5, t.rims.isEmpty() ? nullText : QVariant(t.rims));
+        exec(q, QStringLiteral("technical data of size %1").arg(t.size));
+    }
+    if (sizeCount > 0)
+        report(options, QStringLiteral("load technical data"), sizeCount, sizeCount);
+    prepare(q, QStringLiteral("INSERT INTO k_techload (nid_size, npos, nspeed, npressure, nload, cmark)"
+                              " VALUES (?, ?, ?, CAST(? AS NUMERIC(5,2)), ?, ?)"));
+    QHash<int, int> placed; // size -> its rows so far
+    const qint64 loadCount = source.techLoads.size();
+    qint64 loadsDone = 0;
+    for (const TechLoadRow& l : source.techLoads) {
+        if (loadsDone++ % 1000 == 0)
+            report(options, QStringLiteral("load load ratings"), loadsDone - 1, loadCount);
+        const int position = ++placed[l.size];
+        q.bindValue(0, l.size);
+        q.bindValue(1, position);
+        q.bindValue(2, l.speed);
+        q.bindValue(3, hundredthsText(l.pressureHundredths));
+        q.bindValue(4, l.load);
+        q.bindValue(5, l.mark.isEmpty() ? nullText : QVariant(l.mark));
+        exec(q, QStringLiteral("load %1 of size %2").arg(position).arg(l.size));
+    }
+    if (loadCount > 0)
+        report(options, QStringLiteral("load load ratings"), loadCount, loadCount);
+}
+
 // Every row of the source in one transaction.
 void loadData(QSqlDatabase& db, const CatalogSource& source, const QString& sourceDir,
               const BuildOptions& options, QVector<BuildWarning>& warnings) {
@@ -465,6 +522,7 @@ void loadRows(isc_db_handle* db, isc_tr_handle* tr, const CatalogSource& source,
         exec(q, QStringLiteral("pattern %1 in section %2").arg(l.pattern).arg(l.section));
     }
     report(options, QStringLiteral("load links"), source.links.size(), source.links.size());
+    loadTechnicalData(q, source, options);
     failPoint("database", options);
     prepare(q, QStringLiteral("INSERT INTO p_images (cnm_imgfile, image) VALUES (?, ?)"));
     QSet<QString> stored;

@@ -36,7 +36,7 @@ struct Line {
 namespace limit {
 constexpr int makerName = 60, patternName = 100, pictureName = 255, description = 4000, size = 100,
               width = 20, liSi = 40, pr = 40, tlTt = 10, add = 80, article = 40, caption = 30, brandName = 60,
-              dealerText = 255, instruction = 1000;
+              dealerText = 255, instruction = 1000, rims = 200, loadMark = 20;
 }
 
 bool fitsWindows1251(const QString& text) {
@@ -388,6 +388,153 @@ QString listOfIds(const QList<int>& ids) {
     for (int id : ids)
         texts << QString::number(id);
     return texts.join(QStringLiteral(", "));
+}
+
+// A whole number of millimetres in a plausible range for its column, or nothing when the field is empty.
+std::optional<int> millimetres(const QString& name, const Line& line, int index, const char* what,
+                               int minimum, int maximum) {
+    const QString text = line.fields.at(index).trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const int v = isWholeNumber(text) ? text.toInt(&ok) : 0;
+    if (!ok)
+        throw BuildError(name, line.number,
+                         QStringLiteral("%1 (column %2) is not a whole number of millimetres: \"%3\"")
+                             .arg(QLatin1String(what))
+                             .arg(index + 1)
+                             .arg(text));
+    if (v < minimum || v > maximum)
+        throw BuildError(name, line.number,
+                         QStringLiteral("%1 (column %2) must be %3 to %4 mm, found %5")
+                             .arg(QLatin1String(what))
+                             .arg(index + 1)
+                             .arg(minimum)
+                             .arg(maximum)
+                             .arg(v));
+    return v;
+}
+
+// A whole number in a range (speed, load), the unit named in the message.
+int wholeInRange(const QString& name, const Line& line, int index, const char* what, int minimum, int maximum,
+                 const char* unit) {
+    const QString text = line.fields.at(index).trimmed();
+    bool ok = false;
+    const int v = isWholeNumber(text) ? text.toInt(&ok) : 0;
+    if (!ok)
+        throw BuildError(name, line.number,
+                         QStringLiteral("%1 (column %2) is not a whole number: \"%3\"")
+                             .arg(QLatin1String(what))
+                             .arg(index + 1)
+                             .arg(text));
+    if (v < minimum || v > maximum)
+        throw BuildError(name, line.number,
+                         QStringLiteral("%1 (column %2) must be %3 to %4 %5, found %6")
+                             .arg(QLatin1String(what))
+                             .arg(index + 1)
+                             .arg(minimum)
+                             .arg(maximum)
+                             .arg(QLatin1String(unit))
+                             .arg(v));
+    return v;
+}
+
+// The size a technical row belongs to: a size id of sizes.txt.
+int techSizeId(const QString& name, const Line& line, const QSet<int>& sizeIds) {
+    const int id = toInt(name, line, 0, "size id");
+    if (!sizeIds.contains(id))
+        throw BuildError(name, line.number, QStringLiteral("unknown size id %1").arg(id));
+    return id;
+}
+
+QVector<TechSizeRow> readTechSizes(const Table& table, const QSet<int>& sizeIds) {
+    const QString& tf = table.name;
+    QVector<TechSizeRow> rows;
+    QHash<int, int> sizeLine;
+    for (const Line& l : table.lines) {
+        TechSizeRow r;
+        r.sourceLine = l.number;
+        r.size = techSizeId(tf, l, sizeIds);
+        if (sizeLine.contains(r.size))
+            throw BuildError(
+                tf, l.number,
+                QStringLiteral("size %1 is given already (line %2)").arg(r.size).arg(sizeLine.value(r.size)));
+        sizeLine.insert(r.size, l.number);
+        // Bounds wide enough for a garden tractor's tyre and a mining giant's, narrow enough to catch inches
+        // or centimetres written where millimetres belong.
+        r.diameter = millimetres(tf, l, 1, "overall diameter", 200, 5000);
+        r.section = millimetres(tf, l, 2, "section width", 50, 2000);
+        r.slr = millimetres(tf, l, 3, "static loaded radius", 80, 2500);
+        r.rolling = millimetres(tf, l, 4, "rolling circumference", 600, 16000);
+        r.rims = textField(tf, l, 5, "approved rims", limit::rims);
+        if (r.diameter && r.slr && 2 * *r.slr >= *r.diameter)
+            throw BuildError(tf, l.number,
+                             QStringLiteral("static loaded radius %1 mm is not below half the overall "
+                                            "diameter %2 mm: a loaded tyre is flattened")
+                                 .arg(*r.slr)
+                                 .arg(*r.diameter));
+        if (r.diameter && r.rolling && *r.rolling > M_PI * *r.diameter)
+            throw BuildError(tf, l.number,
+                             QStringLiteral("rolling circumference %1 mm is more than π × the overall "
+                                            "diameter %2 mm (%3 mm)")
+                                 .arg(*r.rolling)
+                                 .arg(*r.diameter)
+                                 .arg(qRound(M_PI * *r.diameter)));
+        rows.append(r);
+    }
+    return rows;
+}
+
+// An inflation pressure in bar: a decimal with "." and at most two decimals, as hundredths.
+int pressureHundredths(const QString& name, const Line& line, int index) {
+    static const QRegularExpression re(QStringLiteral("^([0-9]{1,4})(?:\\.([0-9]{1,2}))?$"));
+    const QString text = line.fields.at(index).trimmed();
+    const QRegularExpressionMatch m = re.match(text);
+    if (!m.hasMatch())
+        throw BuildError(name, line.number,
+                         QStringLiteral("inflation pressure (column %1) is not a number of bar with \".\" as "
+                                        "point and at most 2 decimals: \"%2\"")
+                             .arg(index + 1)
+                             .arg(text));
+    const int hundredths =
+        m.captured(1).toInt() * 100 + m.captured(2).leftJustified(2, QLatin1Char('0')).toInt();
+    if (hundredths < 20 || hundredths > 1200)
+        throw BuildError(name, line.number,
+                         QStringLiteral("inflation pressure (column %1) must be 0.2 to 12.0 bar, found %2")
+                             .arg(index + 1)
+                             .arg(text));
+    return hundredths;
+}
+
+QVector<TechLoadRow> readTechLoads(const Table& table, const QSet<int>& sizeIds) {
+    const QString& lf = table.name;
+    QVector<TechLoadRow> rows;
+    QHash<QString, int> keyLine; // "size/speed/pressure/mark", marks compared without case
+    for (const Line& l : table.lines) {
+        TechLoadRow r;
+        r.sourceLine = l.number;
+        r.size = techSizeId(lf, l, sizeIds);
+        r.speed = wholeInRange(lf, l, 1, "speed", 1, 200, "km/h");
+        r.pressureHundredths = pressureHundredths(lf, l, 2);
+        r.load = wholeInRange(lf, l, 3, "load", 10, 150000, "kg");
+        r.mark = textField(lf, l, 4, "mark", limit::loadMark);
+        const QString key = QStringLiteral("%1/%2/%3/%4")
+                                .arg(r.size)
+                                .arg(r.speed)
+                                .arg(r.pressureHundredths)
+                                .arg(r.mark.toCaseFolded());
+        if (keyLine.contains(key))
+            throw BuildError(lf, l.number,
+                             QStringLiteral("size %1 has a load at %2 km/h and %3 bar%4 already (line %5)")
+                                 .arg(r.size)
+                                 .arg(r.speed)
+                                 .arg(l.fields.at(2).trimmed(),
+                                      r.mark.isEmpty() ? QString() : QStringLiteral(" marked %1").arg(r.mark))
+                                 .arg(keyLine.value(key)));
+        keyLine.insert(key, l.number);
+        rows.append(r);
+    }
+    return rows;
 }
 
 } // namespace
@@ -974,6 +1121,13 @@ CatalogSource ReadCatalogSource(const QString& sourceDir, const BuildProgress& p
             patternsWithDescriptions.insert(r.pattern);
         src.links.append(r);
     }
+    // The technical data: optional, and about sizes only.
+    const Table techSizes = read("techdata", 2, 6);
+    src.techSizesFile = techSizes.name;
+    src.techSizes = readTechSizes(techSizes, sizeIds);
+    const Table techLoads = read("loads", 4, 5);
+    src.techLoadsFile = techLoads.name;
+    src.techLoads = readTechLoads(techLoads, sizeIds);
     for (const PatternRow& p : src.patterns) {
         if (!patternsWithSizes.contains(p.id))
             warn(QStringLiteral("pattern without sizes"), pf, patternLine.value(p.id),

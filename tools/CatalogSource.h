@@ -26,6 +26,9 @@
 //   sizes.txt         id, pattern id, size, old size, tread width text, rim diameter, load/speed index, ply
 //                     rating, TL/TT, further marking, article, section ids (comma separated)
 //   links.txt         pattern id, section id, description
+//   techdata.txt      size id, overall diameter, section width, static loaded radius, rolling
+//                     circumference (whole mm, each may be empty), approved rims                  (optional)
+//   loads.txt         size id, speed km/h, inflation pressure bar, load kg, mark                  (optional)
 //   dealer.ini        the dealer's texts ([dealer] and [start]; see ReadDealerIni)                (optional)
 //   hints.ini         hint texts, UTF-8; the catalogue gets them in Windows-1251                  (optional)
 //
@@ -90,6 +93,28 @@ struct LinkRow {
     QVariant description; // text or null
 };
 
+// The technical data of one size (techdata.txt): millimetres, each unknown when empty.
+struct TechSizeRow {
+    int size = 0;
+    std::optional<int> diameter; // overall diameter
+    std::optional<int> section;  // section width
+    std::optional<int> slr;      // static loaded radius
+    std::optional<int> rolling;  // rolling circumference
+    QString rims;                // approved rims as written ("W15L, DW15L"); may be empty
+    int sourceLine = 0;
+    bool operator==(const TechSizeRow&) const = default;
+};
+// One load of a size (loads.txt): the load at a speed and an inflation pressure.
+struct TechLoadRow {
+    int size = 0;
+    int speed = 0;              // km/h
+    int pressureHundredths = 0; // bar × 100: exact, as the NUMERIC(5,2) column holds it
+    int load = 0;               // kg
+    QString mark;               // "CFO", "IF", "dual", ...; may be empty
+    int sourceLine = 0;
+    bool operator==(const TechLoadRow&) const = default;
+};
+
 // A problem that does not stop the build (a picture named but missing, a duplicate link, ...); `kind` groups
 // them in the summary, `message` names the file and line where there is one.
 struct BuildWarning {
@@ -109,6 +134,8 @@ struct CatalogSource {
     QMap<QString, QString> dealer;               // by key (DealerKeys()); empty: the built-in dealer
     QMap<QString, int> dealerLines;              // the line of dealer.ini each key stands on
     std::optional<SourceFiles::FileBytes> hints; // hints.ini as the catalogue gets it (Windows-1251)
+    QVector<TechSizeRow> techSizes;              // at most one a size
+    QVector<TechLoadRow> techLoads;              // in the order of the file
     // The file each table was read from ("patterns.txt" or "patterns.csv"), for messages.
     QString makersFile = QStringLiteral("makers.txt");
     QString sectionsFile = QStringLiteral("sections.txt");
@@ -116,6 +143,8 @@ struct CatalogSource {
     QString sizesFile = QStringLiteral("sizes.txt");
     QString linksFile = QStringLiteral("links.txt");
     QString applicationsFile = QStringLiteral("applications.txt");
+    QString techSizesFile = QStringLiteral("techdata.txt");
+    QString techLoadsFile = QStringLiteral("loads.txt");
 
     // True when makers.txt gives any maker a slot: the filter bar's makers are then the source's.
     bool DeclaresMakerSlots() const;
