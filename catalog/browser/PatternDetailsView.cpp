@@ -195,7 +195,8 @@ PatternSheet TPatternDetailsView::PatternSheetNow() const {
         for (int row = 0; row < f.sizes->rowCount(); ++row)
             sizes.append({f.sizes->item(row, SizesColumn::Designation)->text(),
                           ReadTechnicalData(*pDB, SizeIdOfRow(row))});
-        sheet.technical = TechnicalSheetTable(sizes);
+        sheet.dimensions = DimensionsSheetTable(sizes);
+        sheet.loads = LoadsSheetTable(sizes);
     }
     sheet.footer = CatalogSheetFooter();
     return sheet;

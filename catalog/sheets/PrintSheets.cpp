@@ -15,41 +15,53 @@ SheetFooter CatalogSheetFooter() {
             MainCaption()};
 }
 
-SheetTable TechnicalSheetTable(const QVector<SizeTechnicalData>& sizes, const QLocale& locale) {
+SheetTable DimensionsSheetTable(const QVector<SizeTechnicalData>& sizes) {
     SheetTable table;
-    const auto known = [](const SizeTechnicalData& s) { return !s.data.IsEmpty(); };
-    if (std::none_of(sizes.begin(), sizes.end(), known))
-        return table;
-    table.header = {QStringLiteral("Типоразмер"),    QStringLiteral("Диаметр, мм"),
-                    QStringLiteral("Ширина, мм"),    QStringLiteral("Ст. радиус, мм"),
-                    QStringLiteral("Окр. качения, мм"), QStringLiteral("Диски"),
-                    QStringLiteral("Скорость"),      QStringLiteral("Нагрузка, кг, при давлении, бар")};
-    table.tickColumn = QVector<bool>(table.header.size(), false);
     const auto number = [](const std::optional<int>& v) { return v ? QString::number(*v) : QString(); };
     for (const SizeTechnicalData& size : sizes) {
-        if (!known(size))
-            continue;
         const TechnicalData& d = size.data;
-        const QStringList first{size.size,
-                                number(d.overallDiameter),
-                                number(d.sectionWidth),
-                                number(d.staticLoadedRadius),
-                                number(d.rollingCircumference),
-                                d.rims,
-                                QString(),
-                                QString()};
-        const LoadGrid grid = MakeLoadGrid(d.loads);
-        if (grid.IsEmpty())
-            table.rows << first;
+        if (!d.overallDiameter && !d.sectionWidth && !d.staticLoadedRadius && !d.rollingCircumference &&
+            d.rims.isEmpty())
+            continue;
+        table.rows << QStringList{size.size,
+                                  number(d.overallDiameter),
+                                  number(d.sectionWidth),
+                                  number(d.staticLoadedRadius),
+                                  number(d.rollingCircumference),
+                                  d.rims};
+    }
+    if (table.rows.isEmpty())
+        return table;
+    // Short captions: a row of numbers needs no wide column.
+    table.header = {QStringLiteral("Типоразмер"),       QStringLiteral("Диаметр, мм"),
+                    QStringLiteral("Ширина, мм"),       QStringLiteral("Стат. радиус, мм"),
+                    QStringLiteral("Окр. качения, мм"), QStringLiteral("Диски")};
+    table.tickColumn = QVector<bool>(table.header.size(), false);
+    return table;
+}
+
+SheetTable LoadsSheetTable(const QVector<SizeTechnicalData>& sizes, const QLocale& locale) {
+    SheetTable table;
+    QVector<LoadRow> all;
+    for (const SizeTechnicalData& size : sizes)
+        all += size.data.loads;
+    // The columns: every pressure of any size, as one grid would have them.
+    const QVector<double> pressures = MakeLoadGrid(all).pressures;
+    if (pressures.isEmpty())
+        return table;
+    table.header = {QStringLiteral("Типоразмер"), QStringLiteral("Скорость")};
+    for (double bar : pressures)
+        table.header << PressureText(bar, locale) + QStringLiteral(" бар");
+    table.tickColumn = QVector<bool>(table.header.size(), false);
+    for (const SizeTechnicalData& size : sizes) {
+        const LoadGrid grid = MakeLoadGrid(size.data.loads);
         for (int i = 0; i < grid.lines.size(); ++i) {
             const LoadGrid::Line& line = grid.lines[i];
-            QStringList row = i == 0 ? first : QStringList(table.header.size(), QString());
-            QStringList loads;
-            for (int c = 0; c < line.loads.size(); ++c)
-                if (line.loads[c])
-                    loads << QStringLiteral("%1: %2").arg(PressureText(grid.pressures[c], locale)).arg(*line.loads[c]);
-            row[6] = LoadLineCaption(line);
-            row[7] = loads.join(QStringLiteral("  "));
+            QStringList row{i == 0 ? size.size : QString(), LoadLineCaption(line)};
+            for (double bar : pressures) {
+                const int column = int(grid.pressures.indexOf(bar));
+                row << (column >= 0 && line.loads[column] ? QString::number(*line.loads[column]) : QString());
+            }
             table.rows << row;
         }
     }
@@ -346,34 +358,52 @@ double TableEnd(const TableLayout& t, double y) {
     return (pages == 1 ? y : 0) + (t.fit.rowsPerPage.constLast() + 1) * t.fit.rowHeight;
 }
 
-// The sizes table, then under its heading the technical data table, fitted into the room the sizes leave
-// and going on over further pages; every footer counts the pages of both.
-void PaintSizesAndTechnical(SheetPainter& s, const PatternSheet& sheet, double y) {
-    const double footer = FooterHeight(s);
-    const TableLayout sizes = LayOutTable(s, sheet.sizes, s.Height() - footer - y);
-    if (sheet.technical.header.isEmpty()) {
-        PaintTable(s, sheet.sizes, sizes, y, sheet.footer);
-        return;
-    }
+// A table printed after another, under its heading.
+struct FollowingTable {
+    QString heading;
+    const SheetTable* table = nullptr;
+};
+
+// The first table from y, then each following table with rows under its heading in the room the previous
+// one leaves, or from a new page when not even its caption row fits; every footer counts the pages of all.
+void PaintTables(SheetPainter& s, const SheetTable& first, double y, const QVector<FollowingTable>& following,
+                 const SheetFooter& footer) {
+    struct Placed {
+        FollowingTable table;
+        TableLayout layout;
+        double top = 0;
+        bool newPage = false;
+    };
+    const double room = s.Height() - FooterHeight(s);
     const QFont headingFont = s.Font(11, true);
-    const QString heading = QStringLiteral("Технические данные");
     const double headingHeight = s.LineHeight(headingFont) + 4;
-    const int sizePages = int(sizes.fit.rowsPerPage.size());
-    double top = TableEnd(sizes, y) + 12;
-    TableLayout technical = LayOutTable(s, sheet.technical, s.Height() - footer - top - headingHeight);
-    // Not even the caption row fits under the sizes: the heading and the table begin on a new page.
-    const bool ownPage = technical.fit.rowsPerPage.constFirst() == 0;
-    if (ownPage)
-        technical = LayOutTable(s, sheet.technical, s.Height() - footer - headingHeight);
-    const int total = sizePages + int(technical.fit.rowsPerPage.size()) - (ownPage ? 0 : 1);
-    PaintTable(s, sheet.sizes, sizes, y, sheet.footer, total, false);
-    if (ownPage) {
-        PaintFooter(s, sheet.footer, total);
-        s.NewPage();
-        top = 0;
+    const TableLayout firstLayout = LayOutTable(s, first, room - y);
+    int pages = int(firstLayout.fit.rowsPerPage.size());
+    double end = TableEnd(firstLayout, y);
+    QVector<Placed> placed;
+    for (const FollowingTable& t : following) {
+        if (t.table->header.isEmpty())
+            continue;
+        Placed p{t, LayOutTable(s, *t.table, room - end - 12 - headingHeight), end + 12, false};
+        if (p.layout.fit.rowsPerPage.constFirst() == 0) {
+            p = {t, LayOutTable(s, *t.table, room - headingHeight), 0, true};
+            ++pages;
+        }
+        pages += int(p.layout.fit.rowsPerPage.size()) - 1;
+        end = TableEnd(p.layout, p.top + headingHeight);
+        placed << p;
     }
-    s.Line(QRectF(0, top, s.Width(), headingHeight), Qt::AlignLeft | Qt::AlignTop, heading, headingFont);
-    PaintTable(s, sheet.technical, technical, top + headingHeight, sheet.footer, total, true);
+    PaintTable(s, first, firstLayout, y, footer, pages, placed.isEmpty());
+    for (int i = 0; i < placed.size(); ++i) {
+        const Placed& p = placed[i];
+        if (p.newPage) {
+            PaintFooter(s, footer, pages);
+            s.NewPage();
+        }
+        s.Line(QRectF(0, p.top, s.Width(), headingHeight), Qt::AlignLeft | Qt::AlignTop, p.table.heading,
+               headingFont);
+        PaintTable(s, *p.table.table, p.layout, p.top + headingHeight, footer, pages, i == placed.size() - 1);
+    }
 }
 
 } // namespace
@@ -440,7 +470,10 @@ int PaintPatternSheet(QPagedPaintDevice& device, const PatternSheet& sheet) {
     }
     y = std::max(y + picture.height(), dy) + 12;
 
-    PaintSizesAndTechnical(s, sheet, y);
+    PaintTables(s, sheet.sizes, y,
+                {{QStringLiteral("Технические данные"), &sheet.dimensions},
+                 {QStringLiteral("Нагрузка на шину, кг, по давлению и скорости"), &sheet.loads}},
+                sheet.footer);
     const int pages = s.Page();
     s.End();
     return pages;

@@ -41,8 +41,10 @@ struct PatternSheet {
     QString discontinuedNote;
     QVector<SheetDescription> descriptions;
     SheetTable sizes;
-    // The technical data of the pattern's sizes (TechnicalSheetTable); no columns in catalogues without it.
-    SheetTable technical;
+    // The technical data of the pattern's sizes (DimensionsSheetTable, LoadsSheetTable), each under its
+    // heading after the sizes; no columns in catalogues without the data.
+    SheetTable dimensions;
+    SheetTable loads;
     SheetFooter footer;
 };
 
@@ -60,14 +62,16 @@ SheetFooter CatalogSheetFooter();
 // "Дата: 13.12.2026"
 QString OrderDateLine(const QDate& date);
 
-// The technical data of sizes as one table: the dimensions and rims on a size's first line, then a line per
-// speed (and mark) with its loads by pressure ("1,2: 2760  1,6: 3250"). Sizes without data are left out; no
-// columns at all when none has data.
+// The technical data of a pattern's sizes as the sheet prints them: a table of dimensions and rims (a row per
+// size that has any), and a load table as data books print it (a row per size and speed, a column per
+// pressure any of the sizes has, loads in kg). Sizes without the data are left out; a table without rows has
+// no columns either.
 struct SizeTechnicalData {
     QString size;
     TechnicalData data;
 };
-SheetTable TechnicalSheetTable(const QVector<SizeTechnicalData>& sizes, const QLocale& locale = QLocale());
+SheetTable DimensionsSheetTable(const QVector<SizeTechnicalData>& sizes);
+SheetTable LoadsSheetTable(const QVector<SizeTechnicalData>& sizes, const QLocale& locale = QLocale());
 // The compare window's rows as a table: a caption column, then one column per size (headed by maker,
 // pattern and size); a row whose values differ has its caption marked with "≠ ".
 SheetTable ComparisonSheetTable(const QStringList& sizeHeadings, const QVector<ComparisonRow>& rows);

@@ -1229,6 +1229,14 @@ bool TfMain::eventFilter(QObject* watched, QEvent* event) {
         m_browser->Image4Click();
         return true;
     }
+    if (watched == m_ui->cxGrid1 && event->type() == QEvent::KeyPress) {
+        // Shift+F10 opens the sizes menu as the menu key does.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier) {
+            TKalveroApplication::RunHandler([this] { cxGrid1ContextMenu(QPoint()); });
+            return true;
+        }
+    }
     if (watched == m_ui->cxGrid1)
         SizesGridKey(event);
     if (watched == m_ui->Panel8 && event->type() == QEvent::Resize)

@@ -42,7 +42,9 @@ LoadGrid MakeLoadGrid(const QVector<LoadRow>& rows) {
 QString PressureText(double bar, const QLocale& locale) {
     QLocale plain = locale;
     plain.setNumberOptions(QLocale::OmitGroupSeparator);
-    return plain.toString(bar, 'f', QLocale::FloatingPointShortest);
+    // As data books print it: one decimal at least ("1,0"), two where the value has them ("0,85").
+    const int hundredths = int(std::lround(bar * 100));
+    return plain.toString(hundredths / 100.0, 'f', hundredths % 10 == 0 ? 1 : 2);
 }
 
 QString LoadLineCaption(const LoadGrid::Line& line) {

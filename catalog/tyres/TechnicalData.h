@@ -48,7 +48,7 @@ struct LoadGrid {
 };
 LoadGrid MakeLoadGrid(const QVector<LoadRow>& rows);
 
-// "1,6" (bar), with the locale's decimal separator and without trailing zeros.
+// "1,6", "1,0", "0,85" (bar), with the locale's decimal separator.
 QString PressureText(double bar, const QLocale& locale = QLocale());
 // A line's heading: "40 км/ч", "10 км/ч CFO".
 QString LoadLineCaption(const LoadGrid::Line& line);

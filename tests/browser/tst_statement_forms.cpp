@@ -7,6 +7,7 @@
 #include "data/uPDB.h"
 #include "query/CatalogLayout.h"
 #include "query/PatternQuery.h"
+#include "query/TechnicalQuery.h"
 #include "tyres/PatternDetails.h"
 #include "tyres/SizeLists.h"
 
@@ -344,6 +345,7 @@ private slots:
 
         auto db = TestSupport::OpenCatalog(dir + QLatin1Char('/'));
         QCOMPARE(ReadPatternListForm(*db), form);
+        QVERIFY(!ReadTechnicalDataPresence(*db).any()); // no technical data tables at all
         const QStringList widths = WidthListEntries(*db, kComma);
         const QStringList diameters = DiameterListEntries(*db, kComma);
         QVERIFY(widths.size() > 5 && diameters.size() > 5);

@@ -51,7 +51,7 @@ private slots:
 
     void pressureTextFollowsLocale() {
         QCOMPARE(PressureText(1.6, kRussian), QStringLiteral("1,6"));
-        QCOMPARE(PressureText(2.0, kRussian), QStringLiteral("2"));
+        QCOMPARE(PressureText(2.0, kRussian), QStringLiteral("2,0"));
         QCOMPARE(PressureText(0.85, QLocale::c()), QStringLiteral("0.85"));
     }
 
@@ -112,20 +112,24 @@ private slots:
         QCOMPARE(ToleranceRange(mm, percent), (MillimetreRange{low, high}));
     }
 
-    // One table for the sheet: dimensions on a size's first line, a line per speed, sizes without data left
-    // out; no columns at all when no size has data.
-    void technicalSheetTable() {
-        const SheetTable table = TechnicalSheetTable(
-            {{"460/85R38", Data(1750, 466, {{40, 1.2, 2760, {}}, {40, 1.6, 3250, {}}, {10, 1.6, 4870, "CFO"}})},
-             {"16.9-38", TechnicalData{}},
-             {"520/70R38", Data(1740, std::nullopt)}},
-            kRussian);
-        QCOMPARE(table.header.size(), 8);
-        QCOMPARE(table.rows.size(), 3);
-        QCOMPARE(table.rows[0], (QStringList{"460/85R38", "1750", "466", "", "", "", "40 км/ч", "1,2: 2760  1,6: 3250"}));
-        QCOMPARE(table.rows[1], (QStringList{"", "", "", "", "", "", "10 км/ч CFO", "1,6: 4870"}));
-        QCOMPARE(table.rows[2], (QStringList{"520/70R38", "1740", "", "", "", "", "", ""}));
-        QVERIFY(TechnicalSheetTable({{"16.9-38", TechnicalData{}}}).header.isEmpty());
+    // The sheet's tables: dimensions of the sizes that have any; loads a row per size and speed under the
+    // pressures of all sizes; sizes without data left out, no columns at all without rows.
+    void sheetTables() {
+        const QVector<SizeTechnicalData> sizes{
+            {"460/85R38", Data(1750, 466, {{40, 1.2, 2760, {}}, {40, 1.6, 3250, {}}, {10, 1.6, 4870, "CFO"}})},
+            {"16.9-38", TechnicalData{}},
+            {"520/70R38", Data(1740, std::nullopt, {{40, 1.0, 2900, {}}})}};
+        const SheetTable dimensions = DimensionsSheetTable(sizes);
+        QCOMPARE(dimensions.header.size(), 6);
+        QCOMPARE(dimensions.rows, (QVector<QStringList>{{"460/85R38", "1750", "466", "", "", ""},
+                                                        {"520/70R38", "1740", "", "", "", ""}}));
+        const SheetTable loads = LoadsSheetTable(sizes, kRussian);
+        QCOMPARE(loads.header, (QStringList{"Типоразмер", "Скорость", "1,0 бар", "1,2 бар", "1,6 бар"}));
+        QCOMPARE(loads.rows, (QVector<QStringList>{{"460/85R38", "40 км/ч", "", "2760", "3250"},
+                                                   {"", "10 км/ч CFO", "", "", "4870"},
+                                                   {"520/70R38", "40 км/ч", "2900", "", ""}}));
+        QVERIFY(DimensionsSheetTable({{"16.9-38", TechnicalData{}}}).header.isEmpty());
+        QVERIFY(LoadsSheetTable({{"16.9-38", TechnicalData{}}}).header.isEmpty());
     }
 
     void comparisonSheetTableMarksDifferingRows() {

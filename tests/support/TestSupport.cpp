@@ -92,6 +92,37 @@ QMap<QString, QByteArray> SmallCatalogSource() {
     return f;
 }
 
+QMap<QString, QByteArray> TechnicalCatalogSource() {
+    QMap<QString, QByteArray> files = SmallCatalogSource();
+    files[QStringLiteral("sizes.txt")] += Rows({
+        "11|2|600/65R28|600/65-28|600|28|||||B11|1", // Optitrac DT812: 1560 x 610, in tolerance
+        "12|4|620/60R28|620/60-28|620|28|||||B12|2", // Nokian's TRI 2: 1572 x 625, in tolerance
+        "13|3|600/65R28|600/65-28|600|28|||||B13|1", // XM108, discontinued: 1545 x 598, nearest
+        "14|5|650/65R28|650/65-28|650|28|||||B14|4", // Бел-89: 1590 x 650, both out
+        "15|8|580/70R28|580/70-28|580|28|||||B15|1", // Michelin Twin: 1555 x 560, width out
+        "16|9|600/65R30|600/65-30|600|30|||||B16|1", // Nokian Twin: 1552 x 600, other rim
+    });
+    files[QStringLiteral("techdata.txt")] = Rows({
+        "1|1550|600|710|4700|DW20A",
+        "2|1530|430|||",
+        "11|1560|610|||",
+        "12|1572|625|||",
+        "13|1545|598|||",
+        "14|1590|650|||",
+        "15|1555|560|||",
+        "16|1552|600|||",
+    });
+    files[QStringLiteral("loads.txt")] = Rows({
+        "1|40|1.6|3750|",
+        "1|40|1.0|3000|",
+        "1|10|1.6|5600|CFO",
+        "11|40|1.6|3900|",
+        "12|50|1.6|4200|",
+        "5|80|8.5|4000|",
+    });
+    return files;
+}
+
 std::unique_ptr<TpDB> OpenCatalog(const QString& catalog) {
     auto db = std::make_unique<TpDB>();
     db->Engine = QStringLiteral("firebird");

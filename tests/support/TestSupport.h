@@ -33,6 +33,9 @@ std::unique_ptr<TpDB> OpenCatalog(const QString& catalog);
 
 // A small catalogue of every kind of row, shared by tests that need ordinary content.
 QMap<QString, QByteArray> SmallCatalogSource();
+// The small catalogue with technical data: sizes around 600/65R28 (size 1: 1550 x 600 mm, three load rows) on
+// the same and other rims, a few of them within the replacement finder's tolerances.
+QMap<QString, QByteArray> TechnicalCatalogSource();
 
 // Lines joined by "\n" with tabs written as "|": keeps fixtures readable in test code.
 QByteArray Rows(std::initializer_list<const char*> lines);
