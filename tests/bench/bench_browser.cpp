@@ -32,6 +32,7 @@
 #include "platform/RuntimeDir.h"
 #include "platform/TerminationSignals.h"
 #include "query/PatternQuery.h"
+#include "query/TechnicalQuery.h"
 #include "shell/StartSequence.h"
 #include "shell/uMain.h"
 #include "tyres/PatternDetails.h"
@@ -48,6 +49,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
+#include <QSpinBox>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTableView>
@@ -292,6 +294,32 @@ ProgramSteps MeasureProgram(const QString& programDir, int runs) {
 
 // The same catalogue through the embedded engine and through a server: a second program folder holds
 // everything but the database and a KalveroCatalog.ini that names the server.
+// The replacement finder and the load filter, on the technical data the builder generated for every size.
+void MeasureTechnicalData(int runs) {
+    if (!ReadTechnicalDataPresence(*pDB).loads) {
+        std::printf("  (no technical data in this catalogue: finder and load filter not measured)\n");
+        return;
+    }
+    int next = 0;
+    const double finder = MedianMs(runs, [&] {
+        // A different size each time, spread over the catalogue.
+        const int sizeId = 1 + (next++ * 7919) % 1000;
+        if (const std::optional<ReplacementQuestion> q = QuestionForSize(*pDB, sizeId, ReplacementTolerances{}))
+            ReadReplacements(*pDB, *q);
+    });
+    std::printf("  %-38s %9s    %12.2f ms\n", "replacement finder (one size)", "", finder);
+    PatternFilter filter;
+    filter.minLoadKg = 4000;
+    filter.loadSpeedKmh = 40;
+    const double bare = MedianMs(runs, [&] { RunBare(PatternListSql(filter, PatternListForm::Exists)); });
+    const TfMainControls& ui = fMain->Controls();
+    ui.edLoadSpeed->setValue(40);
+    ui.edMinLoad->setValue(4000);
+    const double program = MedianMs(runs, [] { fMain->Browser()->RefreshPatternList(); });
+    std::printf("  %-38s %9s    %12.2f ms %14.2f ms\n", "load filter (4000 kg at 40 km/h)", "", bare, program);
+    ui.edMinLoad->setValue(0);
+}
+
 int CompareServer(const QString& server, const QString& catalog, int runs) {
     const QString seat = QDir::cleanPath(catalog) + QStringLiteral("-seat/");
     QDir(seat).removeRecursively();
@@ -714,6 +742,7 @@ int Run(int argc, char** argv) {
         const double program = MedianMs(runs, [&] { choose(1 + next++ % 5); });
         row("detail load (sizes, pictures, texts)", reference, form, program);
     }
+    MeasureTechnicalData(runs);
 
     delete fMain;
     delete fAbout;
