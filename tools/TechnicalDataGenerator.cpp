@@ -88,8 +88,9 @@ std::optional<TechSizeRow> dimensionsOf(const SizeRow& row, const TyreSize& size
 }
 
 // The pressure in hundredths of a bar at which the mark's load applies, by kind of tyre: road tyres (rated
-// 100 km/h and faster) as a truck's, bias tyres from their ply rating (about 0.2 bar a ply), agricultural
-// radials at 1.6 bar, IF and VF ones carrying the same load at 20 % and 40 % less.
+// 100 km/h and faster) as a truck's, bias tyres from their ply rating (about 0.2 bar a ply), earthmover
+// radials (TRA codes E-, G-, L-) at 5 bar, agricultural radials at 1.6 bar, IF and VF ones carrying the same
+// load at 20 % and 40 % less.
 int referencePressure(const SizeRow& row, const TyreSize& size, const ServiceMark& mark) {
     const ServicePoint& first = mark.points.constFirst();
     if (first.speedKmh >= 100)
@@ -99,6 +100,10 @@ int referencePressure(const SizeRow& row, const TyreSize& size, const ServiceMar
         return std::clamp(ply * 20, 100, 600);
     if (size.construction == Construction::Bias)
         return 200;
+    for (const QString& word : markingWords(row))
+        if (word.startsWith(QLatin1String("E-")) || word.startsWith(QLatin1String("G-")) ||
+            word.startsWith(QLatin1String("L-")))
+            return 500;
     if (hasMarking(row, QStringLiteral("VF")))
         return 100;
     if (hasMarking(row, QStringLiteral("IF")))
