@@ -1,6 +1,7 @@
 #include "CatalogSource.h"
 
 #include "SourceFiles.h"
+#include "TechnicalDataGenerator.h"
 #include "common/Brands.h"
 #include "common/uGlobal.h"
 #include "query/PatternQuery.h"
@@ -1264,9 +1265,20 @@ CatalogSource SyntheticCatalog(int patterns, int sizesPerPattern) {
         sectionLists.append(QVector<int>{s.id});
     const QVariant liSi(QStringLiteral("154D"));
     const QVariant tlTt(QStringLiteral("TL"));
+    // Technical data as the generator makes it for each size text, worked out once per text.
+    QVector<GeneratedTechnicalData> techOfText;
+    techOfText.reserve(sizeTexts.size());
+    for (const QString& text : std::as_const(sizeTexts)) {
+        SizeRow model;
+        model.size = text;
+        model.liSi = liSi;
+        model.tlTt = tlTt;
+        techOfText.append(GenerateTechnicalData(model));
+    }
     src.patterns.reserve(patterns);
     src.links.reserve(patterns);
     src.sizes.reserve(qsizetype(patterns) * sizesPerPattern);
+    src.techSizes.reserve(qsizetype(patterns) * sizesPerPattern);
     int sizeId = 1;
     for (int p = 1; p <= patterns; ++p) {
         PatternRow r;
@@ -1296,6 +1308,15 @@ CatalogSource SyntheticCatalog(int patterns, int sizesPerPattern) {
             z.article = QStringLiteral("A%1").arg(z.id);
             z.sections = sectionLists[section - 1];
             src.sizes.append(z);
+            const GeneratedTechnicalData& tech = techOfText[w * int(std::size(disks)) + d];
+            if (tech.dimensions) {
+                src.techSizes.append(*tech.dimensions);
+                src.techSizes.last().size = z.id;
+            }
+            for (TechLoadRow load : tech.loads) {
+                load.size = z.id;
+                src.techLoads.append(load);
+            }
         }
     }
     return src;

@@ -223,7 +223,7 @@ void CheckCatalogListsPatterns(const CatalogSource& source);
 QString PictureNameProblem(const QString& name);
 
 // A large made-up catalogue for benchmarks: the demo's makers and sections, `patterns` patterns,
-// `sizesPerPattern` sizes each.
+// `sizesPerPattern` sizes each, with the technical data GenerateTechnicalData makes for every size.
 CatalogSource SyntheticCatalog(int patterns, int sizesPerPattern);
 
 // nprotwidth from a tread width text as the builder binds it: the number of TreadWidthHundredths, the rule

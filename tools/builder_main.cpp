@@ -2,6 +2,7 @@
 #include "PublishEdition.h"
 #include "SeatUsers.h"
 #include "StarterSource.h"
+#include "TechnicalDataGenerator.h"
 #include "data/EmbeddedEngine.h"
 #include "platform/RuntimeDir.h"
 #include "platform/TerminationSignals.h"
@@ -129,6 +130,9 @@ int main(int argc, char** argv) {
         "  sizes.txt         id, pattern id, size, old size, tread width, rim diameter, load/speed index,\n"
         "                    ply rating, TL/TT, marking, article, section ids\n"
         "  links.txt         pattern id, section id, description\n"
+        "  techdata.txt      size id, overall diameter, section width, static loaded radius, rolling\n"
+        "                    circumference (whole mm), approved rims (optional)\n"
+        "  loads.txt         size id, speed km/h, inflation pressure bar, load kg, mark (optional)\n"
         "  hints.ini         hint texts (UTF-8; the catalogue gets them in Windows-1251)\n"
         "  images/           pictures the tables name (patterns, buttons, logos)\n"
         "  picture/          placeholders no_pic_*.jpg and one folder of side pictures per maker\n"
@@ -183,9 +187,17 @@ int main(int argc, char** argv) {
     QCommandLineOption seatPasswordFile(QStringLiteral("seat-password-file"),
                                         QStringLiteral("file whose first line is the seat user's password"),
                                         QStringLiteral("FILE"));
-    parser.addOptions(
-        {draw, synthetic, sizes, writable, strict, progress, starter, csvEncoding, allowRoot, seatUser,
-         addSeatUser, seatPasswordFile});
+    QCommandLineOption writeTechnical(
+        QStringLiteral("write-technical-data"),
+        QStringLiteral("instead of building: write techdata.txt and loads.txt into the source folder DIR, "
+                       "generated from each size's designation and load index (not a maker's figures), and "
+                       "stop"),
+        QStringLiteral("DIR"));
+    QCommandLineOption replaceTechnical(
+        QStringLiteral("replace"),
+        QStringLiteral("with --write-technical-data: write the files anew where they are already"));
+    parser.addOptions({draw, synthetic, sizes, writable, strict, progress, starter, csvEncoding, allowRoot,
+                       seatUser, addSeatUser, seatPasswordFile, writeTechnical, replaceTechnical});
     EditionCommand edition;
     edition.AddOptions(parser);
     parser.process(app);
@@ -204,6 +216,19 @@ int main(int argc, char** argv) {
             std::printf("starter source written to %s\nbuild it with: KalveroCatalogBuilder %s OUT\n",
                         qUtf8Printable(QDir::toNativeSeparators(dir)),
                         qUtf8Printable(QDir::toNativeSeparators(dir)));
+            return 0;
+        } catch (const BuildError& e) {
+            std::fprintf(stderr, "KalveroCatalogBuilder: %s\n", qUtf8Printable(e.message()));
+            return 1;
+        }
+    }
+    if (parser.isSet(writeTechnical)) {
+        try {
+            const QString dir = QDir::cleanPath(QFileInfo(parser.value(writeTechnical)).absoluteFilePath());
+            const WrittenTechnicalData written =
+                WriteGeneratedTechnicalData(dir, parser.isSet(replaceTechnical));
+            std::printf("techdata.txt (%d sizes) and loads.txt (%d loads) written to %s\n", written.sizes,
+                        written.loads, qUtf8Printable(QDir::toNativeSeparators(dir)));
             return 0;
         } catch (const BuildError& e) {
             std::fprintf(stderr, "KalveroCatalogBuilder: %s\n", qUtf8Printable(e.message()));

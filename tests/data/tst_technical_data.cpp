@@ -123,6 +123,18 @@ private slots:
         QCOMPARE(tables, otherTables(*with));
     }
 
+    // The demo's generated files build: every row of them is in its catalogue.
+    void demoCatalogueHoldsItsTechnicalData() {
+        QTemporaryDir dir;
+        const QString demo = QStringLiteral(KALVERO_SOURCE_DIR "/demo");
+        const CatalogSource source = ReadCatalogSource(demo);
+        QVERIFY(!source.techSizes.isEmpty() && !source.techLoads.isEmpty());
+        BuildCatalog(source, demo, dir.path());
+        const auto db = OpenCatalog(dir.path() + QLatin1Char('/'));
+        QCOMPARE(db->QueryInt(QStringLiteral("select count(*) from k_techsize")), source.techSizes.size());
+        QCOMPARE(db->QueryInt(QStringLiteral("select count(*) from k_techload")), source.techLoads.size());
+    }
+
     // Spreadsheets save the same tables as CSV, with a heading row and quoted cells.
     void csvFilesBuildTheSameRows() {
         QTemporaryDir dir;

@@ -209,6 +209,7 @@ private slots:
         auto sizes = seat->OpenDataSource(QStringLiteral("select * from p_size order by nid_size"));
         QVERIFY(sizes && !sizes->isEmpty());
         QVERIFY(seat->QueryInt(QStringLiteral("select count(*) from k_sizelists")) > 0);
+        QVERIFY(seat->QueryInt(QStringLiteral("select count(*) from k_techload")) > 0);
 
         // The same user without the role reads nothing: the rights are the role's alone.
         auto bare = std::make_unique<TpDB>();

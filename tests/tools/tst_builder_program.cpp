@@ -1043,9 +1043,40 @@ private slots:
         const Run r = runBuilder({QStringLiteral("--help")});
         QCOMPARE(r.exitCode, 0);
         for (const char* item : {"dealer.ini", "makers.txt", "applications.txt", "brands.txt", "sections.txt",
-                                 "patterns.txt", "sizes.txt", "links.txt", "hints.ini", "images/", "picture/",
-                                 "buttons/", ".csv", "--new", "--csv-encoding", "docs/dealer-guide.md"})
+                                 "patterns.txt", "sizes.txt", "links.txt", "techdata.txt", "loads.txt",
+                                 "hints.ini", "images/", "picture/", "buttons/", ".csv", "--new",
+                                 "--csv-encoding", "--write-technical-data", "docs/dealer-guide.md"})
             QVERIFY2(r.out.contains(QLatin1String(item)), item);
+    }
+
+    // --write-technical-data fills a source folder with generated techdata.txt and loads.txt that then
+    // build; files that are there stay unless --replace is given.
+    void writesTechnicalDataIntoTheSource() {
+        QTemporaryDir dir;
+        const QString source = dir.filePath(QStringLiteral("src"));
+        WriteFiles(source, goodSource());
+        Run r = runBuilder({QStringLiteral("--write-technical-data"), source});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QVERIFY2(r.out.startsWith(QStringLiteral("techdata.txt (10 sizes) and loads.txt (")),
+                 qPrintable(r.out));
+        const QByteArray loads = ReadBytes(QDir(source).filePath(QStringLiteral("loads.txt")));
+        QVERIFY(loads.contains("not a maker's figures"));
+
+        WriteBytes(QDir(source).filePath(QStringLiteral("loads.txt")), "# the dealer's own\n");
+        r = runBuilder({QStringLiteral("--write-technical-data"), source});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("holds techdata.txt already: give --replace")),
+                 qPrintable(r.err));
+        QCOMPARE(ReadBytes(QDir(source).filePath(QStringLiteral("loads.txt"))),
+                 QByteArray("# the dealer's own\n"));
+        r = runBuilder({QStringLiteral("--write-technical-data"), source, QStringLiteral("--replace")});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QCOMPARE(ReadBytes(QDir(source).filePath(QStringLiteral("loads.txt"))), loads);
+
+        r = runBuilder({source, dir.filePath(QStringLiteral("out"))});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        const auto db = OpenCatalog(dir.filePath(QStringLiteral("out/")));
+        QCOMPARE(db->QueryInt(QStringLiteral("select count(*) from k_techsize")), 10);
     }
 
     void helpAndVersion() {

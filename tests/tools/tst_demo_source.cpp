@@ -1,4 +1,5 @@
 #include "CatalogSource.h"
+#include "TechnicalDataGenerator.h"
 
 #include <QDir>
 #include <QHash>
@@ -170,6 +171,26 @@ private slots:
         QVERIFY(patterns >= 2);
         for (const PatternRow& p : m_src.patterns)
             QVERIFY2(!p.description.trimmed().isEmpty(), qPrintable(p.name));
+    }
+
+    // techdata.txt and loads.txt are what --write-technical-data makes of today's sizes: a size changed in
+    // sizes.txt needs them written anew.
+    void technicalDataIsGeneratedFromTheSizes() {
+        QCOMPARE(m_src.techSizes.size(), m_src.sizes.size());
+        QVERIFY(m_src.techLoads.size() > m_src.sizes.size());
+        CatalogSource generated = m_src;
+        AddGeneratedTechnicalData(generated);
+        for (int i = 0; i < m_src.techSizes.size(); ++i) {
+            TechSizeRow read = m_src.techSizes.at(i);
+            read.sourceLine = 0;
+            QCOMPARE(read, generated.techSizes.at(i));
+        }
+        QCOMPARE(m_src.techLoads.size(), generated.techLoads.size());
+        for (int i = 0; i < m_src.techLoads.size(); ++i) {
+            TechLoadRow read = m_src.techLoads.at(i);
+            read.sourceLine = 0;
+            QCOMPARE(read, generated.techLoads.at(i));
+        }
     }
 
     // The database stores its texts in Windows-1251: a character outside it cannot be loaded.
