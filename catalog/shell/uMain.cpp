@@ -777,6 +777,10 @@ void TfMain::BuildTechnicalPanel(QWidget* parent) {
               QStringLiteral("Нагрузка, кг, по давлению и скорости"));
     m_ui->grTechLoads->horizontalHeader()->setSectionsClickable(false);
     m_ui->grTechLoads->verticalHeader()->show();
+    // Compact rows: a data book's five speeds fit the panel without scrolling.
+    m_ui->grTechLoads->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_ui->grTechLoads->verticalHeader()->setDefaultSectionSize(19);
+    m_ui->grTechLoads->horizontalHeader()->setFixedHeight(21);
     m_ui->grTechLoadsView = new QStandardItemModel(m_ui->grTechLoads);
     m_ui->grTechLoadsView->setObjectName(QStringLiteral("grTechLoadsView"));
     m_ui->grTechLoads->setModel(m_ui->grTechLoadsView);
