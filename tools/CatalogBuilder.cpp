@@ -5,6 +5,7 @@
 #include "IscStatus.h"
 #include "SeatUsers.h"
 #include "SourceFiles.h"
+#include "query/TechnicalQuery.h"
 #include "tyres/PatternDetails.h"
 #include "tyres/SizeLists.h"
 #include "update/EditionInfo.h"
@@ -115,6 +116,10 @@ const char* const kSchema[] = {
     "CREATE TABLE k_techload (nid_size INTEGER NOT NULL REFERENCES p_size (nid_size), npos INTEGER NOT NULL,"
     " nspeed SMALLINT NOT NULL, npressure NUMERIC(5,2) NOT NULL, nload INTEGER NOT NULL, cmark VARCHAR(20),"
     " PRIMARY KEY (nid_size, npos))",
+    // The load filter's question per pattern: the highest load of any of its sizes at each speed its load
+    // rows name, so "a size carries L kg at V km/h or faster" is a look at a few rows of the pattern.
+    "CREATE TABLE k_loadenvelope (nid_picture INTEGER NOT NULL REFERENCES p_picture (nid_picture),"
+    " nspeed SMALLINT NOT NULL, nload INTEGER NOT NULL, PRIMARY KEY (nid_picture, nspeed))",
 };
 
 // The statements select patterns by name, sizes by width and diameter and sections by category. Made once
@@ -975,6 +980,7 @@ QVector<BuildWarning> BuildCatalog(const CatalogSource& source, const QString& s
                     report(options, QStringLiteral("value lists"));
                     storeSizeLists(db);
                     refreshIndexStatistics(db, StoredSizeListsTable());
+                    execText(db, LoadEnvelopeFillSql());
                     report(options, QStringLiteral("reader role"));
                     GrantReaderRole(db, options.seatUsers);
                     db.close();

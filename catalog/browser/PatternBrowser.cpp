@@ -222,6 +222,7 @@ void TPatternBrowser::RefreshOnce() {
     WaitCursor wait;
     f.sizesArea->hide();
     m_filter = ReadFilterState(f);
+    m_filter.loadEnvelope = m_loadEnvelope;
     // The search field's text has been read: a pending search would find nothing new.
     m_sizeSearchTimer->stop();
     ShowSizeSearchState(m_filter.search);

@@ -48,6 +48,8 @@ public:
     // Shows a pattern's details (a replacement's row asks for it): its row in the list, after opening the
     // bar wide when the filters hide it. False when the catalogue does not list it at all.
     bool ShowPattern(int makerId, const QString& protector, bool discontinued);
+    // The opened catalogue keeps each pattern's highest loads (the load filter asks them there).
+    void SetLoadEnvelope(bool present) { m_loadEnvelope = present; }
 
     // The pattern list's data source of the last refresh (null before the first one).
     TDataSource* PatternSource() const { return m_patternSource.get(); }
@@ -105,4 +107,5 @@ private:
     int m_growStep = 0;
     int m_gridMinimumHeight = 0;
     std::optional<PatternListForm> m_listForm; // read from the catalogue at the first refresh
+    bool m_loadEnvelope = false;
 };

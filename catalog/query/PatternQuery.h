@@ -58,6 +58,9 @@ struct PatternFilter {
     // its sizes carries minLoadKg at loadSpeedKmh or faster. 0 asks no load.
     int minLoadKg = 0;
     int loadSpeedKmh = 0;
+    // The catalogue keeps each pattern's highest loads (k_loadenvelope): a pattern is asked there rather
+    // than through all its sizes' load rows.
+    bool loadEnvelope = false;
     bool AsksLoad() const { return minLoadKg > 0; }
 };
 

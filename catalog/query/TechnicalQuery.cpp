@@ -42,9 +42,20 @@ QString TechnicalLoadTable() {
     return QStringLiteral("k_techload");
 }
 
+QString LoadEnvelopeTable() {
+    return QStringLiteral("k_loadenvelope");
+}
+
+QString LoadEnvelopeFillSql() {
+    return QStringLiteral("insert into k_loadenvelope (nid_picture, nspeed, nload) select s.nid_picture, "
+                          "l.nspeed, max(l.nload) from k_techload l join p_size s on s.nid_size = l.nid_size "
+                          "group by s.nid_picture, l.nspeed");
+}
+
 TechnicalDataPresence ReadTechnicalDataPresence(TpDB& db) {
     const QStringList tables = db.Tables();
-    return {TableHasRows(db, tables, TechnicalSizeTable()), TableHasRows(db, tables, TechnicalLoadTable())};
+    return {TableHasRows(db, tables, TechnicalSizeTable()), TableHasRows(db, tables, TechnicalLoadTable()),
+            tables.contains(LoadEnvelopeTable(), Qt::CaseInsensitive)};
 }
 
 QString TechnicalDataSql(int sizeId) {

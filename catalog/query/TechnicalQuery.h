@@ -14,11 +14,17 @@ class TpDB;
 
 QString TechnicalSizeTable();  // "k_techsize"
 QString TechnicalLoadTable();  // "k_techload"
+QString LoadEnvelopeTable();   // "k_loadenvelope": per pattern and speed the highest load of its sizes
+// The statement that fills k_loadenvelope from k_techload once the catalogue's rows are in.
+QString LoadEnvelopeFillSql();
 
 // Whether the catalogue holds technical data of any size, and load rows of any size.
 struct TechnicalDataPresence {
     bool dimensions = false;
     bool loads = false;
+    // The load filter's table per pattern is there (catalogues made elsewhere may lack it: the filter then
+    // asks the load rows themselves).
+    bool loadEnvelope = false;
     bool any() const { return dimensions || loads; }
 };
 TechnicalDataPresence ReadTechnicalDataPresence(TpDB& db);

@@ -965,6 +965,7 @@ void TfMain::ShowOpenedEdition(bool profileChanged) {
     const TechnicalDataPresence technical = ReadTechnicalDataPresence(*pDB);
     m_details->Technical()->SetPresence(technical);
     m_ui->pnlLoadFilter->setVisible(technical.loads);
+    m_browser->SetLoadEnvelope(technical.loadEnvelope);
     m_browser->RefreshPatternList();
     const QString edition = EditionCaption(CurrentEdition().Opened());
     m_ui->lblEdition->setText(edition);

@@ -616,7 +616,11 @@ int Run(int argc, char** argv) {
     const int runs = patterns >= 50000 ? 3 : patterns >= 10000 ? 7 : 15;
     const QString catalog =
         QDir::tempPath() + QStringLiteral("/kalvero-bench-%1x%2/").arg(patterns).arg(sizes);
-    if (!QFile::exists(catalog + QStringLiteral("KALVERO.FDB"))) {
+    // A catalogue kept from an earlier run counts only while the builder that made it is still the one beside
+    // this program: a newer builder may write other tables.
+    const QFileInfo kept(catalog + QStringLiteral("KALVERO.FDB"));
+    const QFileInfo builderProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/KalveroCatalogBuilder"));
+    if (!kept.exists() || kept.lastModified() < builderProgram.lastModified()) {
         std::printf("building a catalogue of %d patterns and %d sizes in %s ...\n", patterns,
                     patterns * sizes, qPrintable(catalog));
         std::fflush(stdout);

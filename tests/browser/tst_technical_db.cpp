@@ -47,7 +47,7 @@ private slots:
         QVERIFY(ReadTechnicalData(*m_db, 999).IsEmpty());
 
         const TechnicalDataPresence presence = ReadTechnicalDataPresence(*m_db);
-        QVERIFY(presence.dimensions && presence.loads);
+        QVERIFY(presence.dimensions && presence.loads && presence.loadEnvelope);
     }
 
     // Same rim, diameter within 1.5 % and width within 5 %, nearest diameter first, the size itself and the
@@ -109,6 +109,9 @@ private slots:
             filter.rimDiameter = rim;
         for (PatternListForm form : {PatternListForm::Exists, PatternListForm::SizesJoined, PatternListForm::Reference})
             QCOMPARE(Names(PatternListSql(filter, form)), expected);
+        // The same from each pattern's highest loads.
+        filter.loadEnvelope = true;
+        QCOMPARE(Names(PatternListSql(filter, PatternListForm::Exists)), expected);
     }
 
     // The compare window's sizes come in the order marked, with their data; unknown ids are left out.
