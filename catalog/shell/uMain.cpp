@@ -1031,7 +1031,8 @@ void TfMain::SwitchOnGridHints() {
              m_ui->sComboBox2,    m_ui->sLabel1,      m_ui->ToolButton1,  m_ui->ToolButton2,
              m_ui->ToolButton3,   m_ui->ToolButton4,  m_ui->ToolButton5,  m_ui->ToolButton6,
              m_ui->ToolButton7,   m_ui->ToolButton8,  m_ui->ToolButton9,  m_ui->ToolButton11,
-             m_ui->btnPrintSheet, m_ui->edSizeSearch})
+             m_ui->btnPrintSheet, m_ui->edSizeSearch, m_ui->btnFindReplacement, m_ui->btnCompare,
+             m_ui->edMinLoad,     m_ui->edLoadSpeed})
         SetShowHint(w);
     SetShowHint(m_ui->grPict);
     SetShowHint(m_ui->cxGrid1);
