@@ -251,6 +251,17 @@ private slots:
         const CatalogSettings local = LoadCatalogSettings(program());
         QVERIFY(local.role.isEmpty());
         QCOMPARE(local.timeoutSeconds, 15);
+        QCOMPARE(local.replacementDiameterPercent, 1.5);
+        QCOMPARE(local.replacementWidthPercent, 5.0);
+    }
+
+    // The replacement finder's tolerances, per cent; a decimal comma as a Russian user writes it.
+    void replacementTolerances() {
+        writeSettings("[replacement]\ndiameter=2\nwidth=7,5\n");
+        const CatalogSettings s = LoadCatalogSettings(program());
+        QCOMPARE(s.replacementDiameterPercent, 2.0);
+        QCOMPARE(s.replacementWidthPercent, 7.5);
+        QVERIFY(s.embedded);
     }
 
     // A setting the catalogue cannot use is named with its file and key, not replaced by a default.
@@ -277,6 +288,20 @@ private slots:
         QTest::newRow("timeout not a number")
             << QByteArray("[database]\ntimeout=15s\n")
             << "KalveroCatalog.ini: в [database] timeout=15s: нужно число секунд от 1 до 600";
+        QTest::newRow("tolerance too wide") << QByteArray("[replacement]\ndiameter=25\n")
+                                            << "KalveroCatalog.ini: в [replacement] diameter=25: нужно число "
+                                               "процентов от 0 до 20";
+        QTest::newRow("tolerance not a number") << QByteArray("[replacement]\nwidth=5%\n")
+                                                << "KalveroCatalog.ini: в [replacement] width=5%";
+        QTest::newRow("misspelt tolerance") << QByteArray("[replacement]\ndiametre=2\n")
+                                            << "KalveroCatalog.ini: unknown key \"diametre\" in [replacement]";
+        QTest::newRow("tolerance too wide") << QByteArray("[replacement]\ndiameter=25\n")
+                                            << "KalveroCatalog.ini: в [replacement] diameter=25: нужно число "
+                                               "процентов от 0 до 20";
+        QTest::newRow("tolerance not a number") << QByteArray("[replacement]\nwidth=5%\n")
+                                                << "KalveroCatalog.ini: в [replacement] width=5%";
+        QTest::newRow("misspelt tolerance") << QByteArray("[replacement]\ndiametre=2\n")
+                                            << "KalveroCatalog.ini: unknown key \"diametre\" in [replacement]";
         QTest::newRow("IPv6 without brackets")
             << QByteArray("[database]\ndatabase=::1:/srv/KALVERO.FDB\n")
             << "KalveroCatalog.ini: в [database] database=::1:/srv/KALVERO.FDB: адрес IPv6 пишут в "
