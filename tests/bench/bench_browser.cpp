@@ -26,6 +26,7 @@
 #include "common/Errors.h"
 #include "common/uGlobal.h"
 #include "data/CatalogSettings.h"
+#include "data/DataSet.h"
 #include "data/EmbeddedEngine.h"
 #include "data/uPDB.h"
 #include "order/Basket.h"
@@ -308,15 +309,23 @@ void MeasureTechnicalData(int runs) {
             ReadReplacements(*pDB, *q);
     });
     std::printf("  %-38s %9s    %12.2f ms\n", "replacement finder (one size)", "", finder);
-    PatternFilter filter;
-    filter.minLoadKg = 4000;
-    filter.loadSpeedKmh = 40;
-    const double bare = MedianMs(runs, [&] { RunBare(PatternListSql(filter, PatternListForm::Exists)); });
+    // A load most patterns carry (the list stays long) and one few carry; the statement as the program
+    // writes it for a catalogue with each pattern's highest loads, and the whole refresh.
     const TfMainControls& ui = fMain->Controls();
-    ui.edLoadSpeed->setValue(40);
-    ui.edMinLoad->setValue(4000);
-    const double program = MedianMs(runs, [] { fMain->Browser()->RefreshPatternList(); });
-    std::printf("  %-38s %9s    %12.2f ms %14.2f ms\n", "load filter (4000 kg at 40 km/h)", "", bare, program);
+    for (const int kg : {4000, 12000}) {
+        PatternFilter filter;
+        filter.minLoadKg = kg;
+        filter.loadSpeedKmh = 40;
+        filter.loadEnvelope = true;
+        const double bare = MedianMs(runs, [&] { RunBare(PatternListSql(filter, PatternListForm::Exists)); });
+        ui.edLoadSpeed->setValue(40);
+        ui.edMinLoad->setValue(kg);
+        const double program = MedianMs(runs, [] { fMain->Browser()->RefreshPatternList(); });
+        const int listed = fMain->Browser()->PatternSource() ? fMain->Browser()->PatternSource()->model()->rowCount() : 0;
+        std::printf("  %-38s %9s    %12.2f ms %14.2f ms\n",
+                    qPrintable(QStringLiteral("load filter, %1 kg at 40 km/h (%2 listed)").arg(kg).arg(listed)), "",
+                    bare, program);
+    }
     ui.edMinLoad->setValue(0);
 }
 
