@@ -393,7 +393,7 @@ QString listOfIds(const QList<int>& ids) {
 
 // A whole number of millimetres in a plausible range for its column, or nothing when the field is empty.
 std::optional<int> millimetres(const QString& name, const Line& line, int index, const char* what,
-                               int minimum, int maximum) {
+                               TechRange range) {
     const QString text = line.fields.at(index).trimmed();
     if (text.isEmpty())
         return std::nullopt;
@@ -405,19 +405,19 @@ std::optional<int> millimetres(const QString& name, const Line& line, int index,
                              .arg(QLatin1String(what))
                              .arg(index + 1)
                              .arg(text));
-    if (v < minimum || v > maximum)
+    if (v < range.minimum || v > range.maximum)
         throw BuildError(name, line.number,
                          QStringLiteral("%1 (column %2) must be %3 to %4 mm, found %5")
                              .arg(QLatin1String(what))
                              .arg(index + 1)
-                             .arg(minimum)
-                             .arg(maximum)
+                             .arg(range.minimum)
+                             .arg(range.maximum)
                              .arg(v));
     return v;
 }
 
 // A whole number in a range (speed, load), the unit named in the message.
-int wholeInRange(const QString& name, const Line& line, int index, const char* what, int minimum, int maximum,
+int wholeInRange(const QString& name, const Line& line, int index, const char* what, TechRange range,
                  const char* unit) {
     const QString text = line.fields.at(index).trimmed();
     bool ok = false;
@@ -428,13 +428,13 @@ int wholeInRange(const QString& name, const Line& line, int index, const char* w
                              .arg(QLatin1String(what))
                              .arg(index + 1)
                              .arg(text));
-    if (v < minimum || v > maximum)
+    if (v < range.minimum || v > range.maximum)
         throw BuildError(name, line.number,
                          QStringLiteral("%1 (column %2) must be %3 to %4 %5, found %6")
                              .arg(QLatin1String(what))
                              .arg(index + 1)
-                             .arg(minimum)
-                             .arg(maximum)
+                             .arg(range.minimum)
+                             .arg(range.maximum)
                              .arg(QLatin1String(unit))
                              .arg(v));
     return v;
@@ -461,12 +461,10 @@ QVector<TechSizeRow> readTechSizes(const Table& table, const QSet<int>& sizeIds)
                 tf, l.number,
                 QStringLiteral("size %1 is given already (line %2)").arg(r.size).arg(sizeLine.value(r.size)));
         sizeLine.insert(r.size, l.number);
-        // Bounds wide enough for a garden tractor's tyre and a mining giant's, narrow enough to catch inches
-        // or centimetres written where millimetres belong.
-        r.diameter = millimetres(tf, l, 1, "overall diameter", 200, 5000);
-        r.section = millimetres(tf, l, 2, "section width", 50, 2000);
-        r.slr = millimetres(tf, l, 3, "static loaded radius", 80, 2500);
-        r.rolling = millimetres(tf, l, 4, "rolling circumference", 600, 16000);
+        r.diameter = millimetres(tf, l, 1, "overall diameter", kTechDiameter);
+        r.section = millimetres(tf, l, 2, "section width", kTechSection);
+        r.slr = millimetres(tf, l, 3, "static loaded radius", kTechSlr);
+        r.rolling = millimetres(tf, l, 4, "rolling circumference", kTechRolling);
         r.rims = textField(tf, l, 5, "approved rims", limit::rims);
         if (r.diameter && r.slr && 2 * *r.slr >= *r.diameter)
             throw BuildError(tf, l.number,
@@ -499,7 +497,7 @@ int pressureHundredths(const QString& name, const Line& line, int index) {
                              .arg(text));
     const int hundredths =
         m.captured(1).toInt() * 100 + m.captured(2).leftJustified(2, QLatin1Char('0')).toInt();
-    if (hundredths < 20 || hundredths > 1200)
+    if (hundredths < kTechPressure.minimum || hundredths > kTechPressure.maximum)
         throw BuildError(name, line.number,
                          QStringLiteral("inflation pressure (column %1) must be 0.2 to 12.0 bar, found %2")
                              .arg(index + 1)
@@ -515,9 +513,9 @@ QVector<TechLoadRow> readTechLoads(const Table& table, const QSet<int>& sizeIds)
         TechLoadRow r;
         r.sourceLine = l.number;
         r.size = techSizeId(lf, l, sizeIds);
-        r.speed = wholeInRange(lf, l, 1, "speed", 1, 200, "km/h");
+        r.speed = wholeInRange(lf, l, 1, "speed", kTechSpeed, "km/h");
         r.pressureHundredths = pressureHundredths(lf, l, 2);
-        r.load = wholeInRange(lf, l, 3, "load", 10, 150000, "kg");
+        r.load = wholeInRange(lf, l, 3, "load", kTechLoad, "kg");
         r.mark = textField(lf, l, 4, "mark", limit::loadMark);
         const QString key = QStringLiteral("%1/%2/%3/%4")
                                 .arg(r.size)

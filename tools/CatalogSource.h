@@ -93,6 +93,15 @@ struct LinkRow {
     QVariant description; // text or null
 };
 
+// The plausible ranges techdata.txt and loads.txt are held to (millimetres, km/h, hundredths of a bar, kg):
+// wide enough for a garden tractor's tyre and a mining giant's, narrow enough to catch inches, centimetres or
+// kPa written where millimetres or bar belong.
+struct TechRange {
+    int minimum, maximum;
+};
+inline constexpr TechRange kTechDiameter{200, 5000}, kTechSection{50, 2000}, kTechSlr{80, 2500},
+    kTechRolling{600, 16000}, kTechSpeed{1, 200}, kTechPressure{20, 1200}, kTechLoad{10, 150000};
+
 // The technical data of one size (techdata.txt): millimetres, each unknown when empty.
 struct TechSizeRow {
     int size = 0;

@@ -15,13 +15,8 @@ namespace {
 
 constexpr double kMmPerInch = 25.4;
 
-// What the generated rows may hold: the plausible ranges the source's checks allow.
-struct Range {
-    int minimum, maximum;
-};
-constexpr Range kDiameter{200, 5000}, kSection{50, 2000}, kSlr{80, 2500}, kRolling{600, 16000};
-
-std::optional<int> within(double value, Range range) {
+// A value the source's checks allow, or nothing.
+std::optional<int> within(double value, TechRange range) {
     const int v = int(std::lround(value));
     return v >= range.minimum && v <= range.maximum ? std::optional<int>(v) : std::nullopt;
 }
@@ -68,12 +63,12 @@ std::optional<TechSizeRow> dimensionsOf(const SizeRow& row, const TyreSize& size
     }
     TechSizeRow r;
     r.size = row.id;
-    r.diameter = within(diameter, kDiameter);
-    r.section = within(sectionMm, kSection);
+    r.diameter = within(diameter, kTechDiameter);
+    r.section = within(sectionMm, kTechSection);
     if (r.diameter) {
         // A radial's softer wall flattens more under load than a bias tyre's.
-        r.slr = within(*r.diameter * (size.construction == Construction::Radial ? 0.46 : 0.47), kSlr);
-        r.rolling = within(0.97 * M_PI * *r.diameter, kRolling);
+        r.slr = within(*r.diameter * (size.construction == Construction::Radial ? 0.46 : 0.47), kTechSlr);
+        r.rolling = within(0.97 * M_PI * *r.diameter, kTechRolling);
     }
     // The rim about 0.8 of the section wide: agricultural drive wheels ("W15L"), or the width and diameter
     // of a flat or truck rim ("9.00x15.3").
@@ -129,7 +124,7 @@ QVector<TechLoadRow> loadsOf(const SizeRow& row, const TyreSize& size) {
     };
     QSet<QString> taken; // speed, pressure and mark: each once
     auto add = [&](int speed, int pressure, int load, const QString& marking) {
-        if (speed < 1 || speed > 200 || pressure < 20 || pressure > 1200 || load < 10 || load > 150000)
+        if (!within(speed, kTechSpeed) || !within(pressure, kTechPressure) || !within(load, kTechLoad))
             return;
         const QString key = QStringLiteral("%1/%2/%3").arg(speed).arg(pressure).arg(marking);
         if (!taken.contains(key)) {
