@@ -49,7 +49,9 @@ const QString kTechLoadRows =
 QMap<QString, QStringList> otherTables(TpDB& db) {
     QMap<QString, QStringList> tables;
     for (const QString& table : db.database().tables()) {
-        if (table.startsWith(QLatin1String("K_TECH"), Qt::CaseInsensitive))
+        // The technical tables, and the load filter's table made from them.
+        if (table.startsWith(QLatin1String("K_TECH"), Qt::CaseInsensitive) ||
+            table.compare(QLatin1String("K_LOADENVELOPE"), Qt::CaseInsensitive) == 0)
             continue;
         QStringList rows = rowsOf(db, QStringLiteral("select * from %1").arg(table));
         rows.sort();
