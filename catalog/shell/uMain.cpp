@@ -1110,9 +1110,10 @@ void TfMain::btnPrintSheetClick() {
 
 void TfMain::PutAboutPanelInPlace() {
     m_ui->Panel10->hide();
-    // Its links take the details' place in the Tab order: after the pattern list, before "Заказ".
+    // Its links take the details' place in the Tab order: after the pattern list and its load filter, before
+    // "Заказ".
     if (m_about)
-        m_about->LendPanel(m_ui->DetailHost, m_ui->grPict);
+        m_about->LendPanel(m_ui->DetailHost, m_ui->edLoadSpeed);
 }
 
 void TfMain::TakeAboutPanelOut() {

@@ -145,7 +145,8 @@ try:
     assert region(first) == 'Trelleborg', region(first)
     forward = tab_round(app, first)
     expected = MAKERS[1:] + ['включая снятые с производства'] + APPLICATIONS + \
-        ['Поиск по размеру шины', 'Диаметр диска', 'Ширина протектора', 'Рисунки протектора']
+        ['Поиск по размеру шины', 'Диаметр диска', 'Ширина протектора', 'Рисунки протектора',
+         'Нагрузка не менее, кг', 'При скорости, км/ч']
     assert forward[:len(expected)] == expected, forward
     # The about panel's links stand in the details' place; "Заказ" ends the round.
     assert forward[len(expected):-1] and forward[-2] == 'Заказ', forward
@@ -169,7 +170,11 @@ try:
 
     # With the details shown, a round from the pattern list visits every region of the window in reading order.
     regions = tab_round(app, now)
-    everything = ['Trelleborg'] + expected + ['Типоразмеры', 'Описание рисунка протектора',
+    # The demo catalogue carries technical data: the finder's button and the load table follow the sizes
+    # ("Сравнить" waits, disabled, until two sizes are marked).
+    everything = ['Trelleborg'] + expected + ['Типоразмеры', 'Подобрать замену выбранному размеру',
+                                              'Нагрузка, кг, по давлению и скорости',
+                                              'Описание рисунка протектора',
                                               'Печать листа рисунка протектора', 'Заказ']
     after_list = everything.index('Рисунки протектора') + 1
     assert regions == everything[after_list:] + everything[:after_list], regions
