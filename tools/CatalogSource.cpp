@@ -391,32 +391,7 @@ QString listOfIds(const QList<int>& ids) {
     return texts.join(QStringLiteral(", "));
 }
 
-// A whole number of millimetres in a plausible range for its column, or nothing when the field is empty.
-std::optional<int> millimetres(const QString& name, const Line& line, int index, const char* what,
-                               TechRange range) {
-    const QString text = line.fields.at(index).trimmed();
-    if (text.isEmpty())
-        return std::nullopt;
-    bool ok = false;
-    const int v = isWholeNumber(text) ? text.toInt(&ok) : 0;
-    if (!ok)
-        throw BuildError(name, line.number,
-                         QStringLiteral("%1 (column %2) is not a whole number of millimetres: \"%3\"")
-                             .arg(QLatin1String(what))
-                             .arg(index + 1)
-                             .arg(text));
-    if (v < range.minimum || v > range.maximum)
-        throw BuildError(name, line.number,
-                         QStringLiteral("%1 (column %2) must be %3 to %4 mm, found %5")
-                             .arg(QLatin1String(what))
-                             .arg(index + 1)
-                             .arg(range.minimum)
-                             .arg(range.maximum)
-                             .arg(v));
-    return v;
-}
-
-// A whole number in a range (speed, load), the unit named in the message.
+// A whole number in a range (a dimension, speed, load), the unit named in the message.
 int wholeInRange(const QString& name, const Line& line, int index, const char* what, TechRange range,
                  const char* unit) {
     const QString text = line.fields.at(index).trimmed();
@@ -438,6 +413,14 @@ int wholeInRange(const QString& name, const Line& line, int index, const char* w
                              .arg(QLatin1String(unit))
                              .arg(v));
     return v;
+}
+
+// A whole number of millimetres in a plausible range for its column, or nothing when the field is empty.
+std::optional<int> millimetres(const QString& name, const Line& line, int index, const char* what,
+                               TechRange range) {
+    if (line.fields.at(index).trimmed().isEmpty())
+        return std::nullopt;
+    return wholeInRange(name, line, index, what, range, "mm");
 }
 
 // The size a technical row belongs to: a size id of sizes.txt.

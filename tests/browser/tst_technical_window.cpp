@@ -81,6 +81,15 @@ void ChooseFromSizesMenu(const QString& size, const char* action) {
     QVERIFY2(chosen, action);
 }
 
+// Runs what prints, with "Сохранить в PDF…" chosen and the file dialog answered with pdf.
+void SaveAsPdf(const QString& pdf, const std::function<void()>& print) {
+    SheetPrinting::SetOutputChoiceHook([] { return SheetPrinting::Output::Pdf; });
+    SheetPrinting::SetPdfFileHook([pdf](const QString&) { return pdf; });
+    print();
+    SheetPrinting::SetOutputChoiceHook({});
+    SheetPrinting::SetPdfFileHook({});
+}
+
 QString PdfText(const QString& pdf) {
     QProcess p; // ended by its destructor should the test fail while it runs
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
@@ -222,11 +231,7 @@ private slots:
         QVERIFY(compare->Model()->item(widthRow, 1)->data(Qt::AccessibleTextRole).toString().contains("различается"));
 
         const QString pdf = m_dir.filePath(QStringLiteral("compare.pdf"));
-        SheetPrinting::SetOutputChoiceHook([] { return SheetPrinting::Output::Pdf; });
-        SheetPrinting::SetPdfFileHook([pdf](const QString&) { return pdf; });
-        compare->btnComparePrintClick();
-        SheetPrinting::SetOutputChoiceHook({});
-        SheetPrinting::SetPdfFileHook({});
+        SaveAsPdf(pdf, [compare] { compare->btnComparePrintClick(); });
         if (!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
             const QString text = PdfText(pdf);
             for (const char* expected : {"Сравнение размеров", "≠ Наружный диаметр", "1550 мм", "1560 мм"})
@@ -249,11 +254,7 @@ private slots:
         fMain->show();
         QVERIFY(ChoosePattern(QStringLiteral("TM900 High Power")));
         const QString pdf = m_dir.filePath(QStringLiteral("sheet.pdf"));
-        SheetPrinting::SetOutputChoiceHook([] { return SheetPrinting::Output::Pdf; });
-        SheetPrinting::SetPdfFileHook([pdf](const QString&) { return pdf; });
-        QTest::mouseClick(Ui().btnPrintSheet, Qt::LeftButton);
-        SheetPrinting::SetOutputChoiceHook({});
-        SheetPrinting::SetPdfFileHook({});
+        SaveAsPdf(pdf, [] { QTest::mouseClick(Ui().btnPrintSheet, Qt::LeftButton); });
         const QString text = PdfText(pdf);
         const QString p = PressureText(1.6);
         for (const QString& expected :
