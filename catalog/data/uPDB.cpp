@@ -117,6 +117,8 @@ void TpDB::Connect(bool embedded) {
                     false);
     else if (Engine == QLatin1String("msaccess"))
         connectOdbc(BuildAccessConnectionString(Database, Password), true);
+    if (m_created && !m_thread)
+        ++m_counts.connections; // a server's is counted where its thread opens it
 }
 
 void TpDB::connectFirebird(bool embedded) {
@@ -263,6 +265,7 @@ void TpDB::endServerThread() {
 QString TpDB::openServerConnection(int timeoutMs, bool* timedOut) {
     *timedOut = false;
     endServerThread();
+    ++m_counts.connections;
     m_thread = std::make_unique<TConnectionThread>();
     m_connectionName = QStringLiteral("TpDB-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1));
     const QString name = Database;
@@ -432,6 +435,7 @@ std::unique_ptr<TDataSet> TpDB::NewFibDataSet() {
 FetchedRows TpDB::fetch(const QString& sql) {
     // Shared with the connection's thread, which may outlive this call when the user stops waiting.
     auto rows = std::make_shared<FetchedRows>();
+    ++m_counts.statements;
     perform([rows, sql](const QString& connection) {
         *rows = FetchAllRows(QSqlDatabase::database(connection, false), sql);
     });
@@ -463,6 +467,7 @@ QSqlRecord TpDB::TableRecord(const QString& table) {
     perform([record, table](const QString& connection) {
         *record = QSqlDatabase::database(connection, false).record(table);
     });
+    ++m_counts.tableDescriptionReads;
     return *record;
 }
 
@@ -473,6 +478,7 @@ QStringList TpDB::Tables() {
     perform([tables](const QString& connection) {
         *tables = QSqlDatabase::database(connection, false).tables();
     });
+    ++m_counts.tableListReads;
     return *tables;
 }
 

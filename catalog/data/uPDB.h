@@ -62,6 +62,18 @@ public:
     QSqlRecord TableRecord(const QString& table);
     QStringList Tables();
 
+    // What this connection asked of its engine since the counts were last reset: the benchmark and the tests
+    // count the statements of a user's action with them.
+    struct StatementCounts {
+        int statements = 0;            // SELECT statements run (each a prepare, an execute and its fetches)
+        int tableListReads = 0;        // system-table reads behind Tables()
+        int tableDescriptionReads = 0; // system-table reads behind TableRecord()
+        int connections = 0;           // connections made (the first and every reconnect)
+        int Total() const { return statements + tableListReads + tableDescriptionReads; }
+    };
+    const StatementCounts& Counts() const { return m_counts; }
+    void ResetCounts() { m_counts = {}; }
+
     bool isConnected() const;
     bool isServerConnection() const { return m_serverConnection; }
     // The connection of a database opened inside this process; invalid for a server connection, whose
@@ -98,11 +110,12 @@ private:
 
     QString m_connectionName;
     bool m_created = false; // the engine's connection exists (the legacy guard against a second Connect)
-    bool m_serverConnection = false; // reached over the network, so it can be lost
+    bool m_serverConnection = false;             // reached over the network, so it can be lost
     std::unique_ptr<TConnectionThread> m_thread; // a Firebird server's connection lives there
-    QVector<QEventLoop*> m_waits;                 // the waits running now, innermost last
+    QVector<QEventLoop*> m_waits;                // the waits running now, innermost last
     bool m_stopping = false;
     int m_busyDepth = 0;
+    StatementCounts m_counts;
 };
 
 // The smallest statement each engine answers: asked after a failed query, to tell a bad statement from a
