@@ -220,6 +220,7 @@ void TPatternBrowser::RefreshOnce() {
         f.beforeRefresh();
     m_patternShown = false;
     WaitCursor wait;
+    TReadTogether together(pDB);
     f.sizesArea->hide();
     m_filter = ReadFilterState(f);
     // The search field's text has been read: a pending search would find nothing new.
@@ -436,6 +437,7 @@ void TPatternBrowser::Image4Click() {
 }
 
 void TPatternBrowser::FillSizeLists() {
+    TReadTogether together(pDB);
     const QStringList widths = WidthListEntries(*pDB);
     m_view.widths->clear();
     m_view.widths->addItems(widths);

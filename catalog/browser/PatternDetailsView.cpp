@@ -95,6 +95,8 @@ void TPatternDetailsView::LoadPatternDetails() {
         return;
     m_sizesSource.reset();
     m_fileProblems.clear();
+    // Sizes, picture, descriptions and technical data: one transaction on a server.
+    TReadTogether together(pDB);
 
     const QVariant narchive = pattern->fieldByName(QStringLiteral("narchive"));
     const QString archiveSql = ArchiveMatchSql(narchive);
@@ -113,7 +115,9 @@ void TPatternDetailsView::LoadPatternDetails() {
 
     f.archiveNote->setVisible(discontinued);
 
-    m_sizesSource = pDB->OpenDataSource(ShownPatternSizesSql(key, f.filter(), archiveSql));
+    const QString sizesSql = ShownPatternSizesSql(key, f.filter(), archiveSql);
+    m_sizesSource =
+        pDB->OpenDataSource(pDB->Engine == QLatin1String("firebird") ? FirebirdSizesSql(sizesSql) : sizesSql);
     f.sizes->removeRows(0, f.sizes->rowCount());
     m_focusedSizeRow = 0;
     if (m_sizesSource && m_sizesSource->hasDataSet()) {

@@ -24,10 +24,14 @@ QString RimSql(double rimInches) {
     return QString::number(std::round(rimInches * 10) / 10, 'f', 1);
 }
 
-bool TableHasRows(TpDB& db, const QStringList& tables, const QString& table) {
-    if (!tables.contains(table, Qt::CaseInsensitive))
+// The lowest key comes from the primary key's index: no walk over the table.
+QString LowestSizeIdSql(const QString& table) {
+    return QStringLiteral("select min(nid_size) from ") + table;
+}
+
+bool TableHasRows(TpDB& db, const QString& table) {
+    if (!db.HasTable(table))
         return false;
-    // The lowest key comes from the primary key's index: no walk over the table.
     auto ds = db.OpenQuery(QStringLiteral("select min(nid_size) as nid_size from ") + table);
     return ds && !ds->eof() && !ds->fieldByName(QStringLiteral("nid_size")).isNull();
 }
@@ -43,16 +47,34 @@ QString TechnicalLoadTable() {
 }
 
 TechnicalDataPresence ReadTechnicalDataPresence(TpDB& db) {
-    const QStringList tables = db.Tables();
-    return {TableHasRows(db, tables, TechnicalSizeTable()), TableHasRows(db, tables, TechnicalLoadTable())};
+    if (db.Engine == QLatin1String("firebird") && db.HasTable(TechnicalSizeTable()) &&
+        db.HasTable(TechnicalLoadTable())) {
+        // Both tables asked in one statement: one round trip fewer for a seat on a slow link.
+        auto ds = db.OpenQuery(
+            QStringLiteral("select (%1), (%2) from rdb$database")
+                .arg(LowestSizeIdSql(TechnicalSizeTable()), LowestSizeIdSql(TechnicalLoadTable())));
+        if (!ds || ds->eof())
+            return {};
+        return {!ds->value(0).isNull(), !ds->value(1).isNull()};
+    }
+    return {TableHasRows(db, TechnicalSizeTable()), TableHasRows(db, TechnicalLoadTable())};
 }
 
-QString TechnicalDataSql(int sizeId) {
-    return QStringLiteral("select t.ndiameter, t.nsection, t.nslr, t.nrolling, t.crims, l.nspeed, l.npressure, "
+namespace {
+
+QString TechnicalDataSql(int sizeId, const QString& pressure) {
+    return QStringLiteral("select t.ndiameter, t.nsection, t.nslr, t.nrolling, t.crims, l.nspeed, %2, "
                           "l.nload, l.cmark from p_size s left join k_techsize t on t.nid_size = s.nid_size "
                           "left join k_techload l on l.nid_size = s.nid_size where s.nid_size = %1 "
                           "order by l.npos")
-        .arg(sizeId);
+        .arg(sizeId)
+        .arg(pressure);
+}
+
+} // namespace
+
+QString TechnicalDataSql(int sizeId) {
+    return TechnicalDataSql(sizeId, QStringLiteral("l.npressure"));
 }
 
 namespace {
@@ -78,7 +100,12 @@ void ReadLoadRow(const TDataSet& ds, TechnicalData& data) {
 
 TechnicalData ReadTechnicalData(TpDB& db, int sizeId) {
     TechnicalData data;
-    auto ds = db.OpenQuery(TechnicalDataSql(sizeId));
+    // The pressure as double precision on Firebird, which the driver makes of the scaled column anyway:
+    // QIBASE would run a statement of its own to describe it.
+    auto ds = db.OpenQuery(
+        db.Engine == QLatin1String("firebird")
+            ? TechnicalDataSql(sizeId, QStringLiteral("cast(l.npressure as double precision) npressure"))
+            : TechnicalDataSql(sizeId));
     if (!ds)
         return data;
     for (ds->first(); !ds->eof(); ds->next()) {

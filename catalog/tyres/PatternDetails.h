@@ -33,6 +33,10 @@ bool IsDiscontinuedName(const QString& displayName);
 // own picture row, so the engine reads one pattern's sizes through the name index instead of every size.
 QString PatternSizesSql(const QString& patternKey, const QString& widthFilterSql,
                         const QString& diameterFilterSql, const QString& archiveMatchSql);
+// The sizes statement for Firebird: the same rows and columns, the scaled ones (ndisksize, nprotwidth) as
+// double precision, which is what the driver makes of them anyway. QIBASE runs a statement of its own for
+// every scaled column it describes: two round trips each for a seat on a slow link.
+QString FirebirdSizesSql(const QString& patternSizesSql);
 // Descriptions of the pattern (columns cDescr, cDescr_alt, nid_category), by category id and text.
 QString DescriptionsSql(const QString& patternKey, const QString& archiveMatchSql);
 

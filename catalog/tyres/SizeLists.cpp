@@ -96,9 +96,11 @@ QStringList widthEntries(TpDB& db, const QString& sql, const QLocale& locale) {
     return entries;
 }
 
-QStringList diameterEntries(TpDB& db, const QString& sql, const QLocale& locale) {
+// firebirdSql: the same list with the scaled column as double precision, which the driver makes of it anyway;
+// QIBASE would run a statement of its own to describe the scaled column.
+QStringList diameterEntries(TpDB& db, const QString& sql, const QString& firebirdSql, const QLocale& locale) {
     QStringList entries{AllSizesEntry()};
-    auto ds = db.OpenQuery(sql);
+    auto ds = db.OpenQuery(db.Engine == QLatin1String("firebird") ? firebirdSql : sql);
     for (; ds && !ds->eof(); ds->next())
         entries << DiameterEntry(ds->fieldByName(QStringLiteral("ndisksize")).toDouble(), locale);
     return entries;
@@ -111,7 +113,10 @@ QStringList LoadWidthEntries(TpDB& db, const QLocale& locale) {
 }
 
 QStringList LoadDiameterEntries(TpDB& db, const QLocale& locale) {
-    return diameterEntries(db, DiameterListSql(), locale);
+    return diameterEntries(db, DiameterListSql(),
+                           QStringLiteral("select cast(ndisksize as double precision) ndisksize from (") +
+                               DiameterListSql() + QStringLiteral(") order by 1"),
+                           locale);
 }
 
 QString StoredSizeListsTable() {
@@ -127,7 +132,7 @@ QString StoredDiameterListSql() {
 }
 
 bool HasStoredSizeLists(TpDB& db) {
-    return db.Tables().contains(StoredSizeListsTable(), Qt::CaseInsensitive);
+    return db.HasTable(StoredSizeListsTable());
 }
 
 QStringList WidthListEntries(TpDB& db, const QLocale& locale) {
@@ -136,6 +141,11 @@ QStringList WidthListEntries(TpDB& db, const QLocale& locale) {
 }
 
 QStringList DiameterListEntries(TpDB& db, const QLocale& locale) {
-    return HasStoredSizeLists(db) ? diameterEntries(db, StoredDiameterListSql(), locale)
-                                  : LoadDiameterEntries(db, locale);
+    return HasStoredSizeLists(db)
+               ? diameterEntries(db, StoredDiameterListSql(),
+                                 QStringLiteral("select cast(ndisksize as double precision) "
+                                                "ndisksize from k_sizelists where nlist = 2 "
+                                                "order by npos"),
+                                 locale)
+               : LoadDiameterEntries(db, locale);
 }
