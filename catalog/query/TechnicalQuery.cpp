@@ -98,22 +98,27 @@ void ReadLoadRow(const TDataSet& ds, TechnicalData& data) {
 
 } // namespace
 
-TechnicalData ReadTechnicalData(TpDB& db, int sizeId) {
+QString FirebirdTechnicalDataSql(int sizeId) {
+    // The pressure as double precision, which the driver makes of the scaled column anyway: QIBASE would run
+    // a statement of its own to describe it.
+    return TechnicalDataSql(sizeId,
+                            QStringLiteral("cast(l.npressure as double precision) npressure, l.npos"));
+}
+
+TechnicalData TechnicalDataOfRows(TDataSet& rows) {
     TechnicalData data;
-    // The pressure as double precision on Firebird, which the driver makes of the scaled column anyway:
-    // QIBASE would run a statement of its own to describe it.
-    auto ds = db.OpenQuery(
-        db.Engine == QLatin1String("firebird")
-            ? TechnicalDataSql(sizeId, QStringLiteral("cast(l.npressure as double precision) npressure"))
-            : TechnicalDataSql(sizeId));
-    if (!ds)
-        return data;
-    for (ds->first(); !ds->eof(); ds->next()) {
+    for (rows.first(); !rows.eof(); rows.next()) {
         if (data.loads.isEmpty())
-            ReadDimensions(*ds, data);
-        ReadLoadRow(*ds, data);
+            ReadDimensions(rows, data);
+        ReadLoadRow(rows, data);
     }
     return data;
+}
+
+TechnicalData ReadTechnicalData(TpDB& db, int sizeId) {
+    auto ds = db.OpenQuery(db.Engine == QLatin1String("firebird") ? FirebirdTechnicalDataSql(sizeId)
+                                                                  : TechnicalDataSql(sizeId));
+    return ds ? TechnicalDataOfRows(*ds) : TechnicalData{};
 }
 
 QString ComparedSizesSql(const QVector<int>& sizeIds) {

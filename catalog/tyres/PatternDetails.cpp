@@ -192,16 +192,6 @@ PatternPicture ResolvePatternPicture(TpDB& db, const QString& patternKey, int ma
 
 namespace {
 
-// The picture's name, whether p_images holds it and its bytes, in one statement: a seat on a slow link pays
-// its round trips once instead of three times. The name's first row decides, as PictureFileNameSql's does.
-QString StoredPictureSql(const QString& patternKey) {
-    return QStringLiteral(
-               "select first 1 p.cnm_imgfile, (select count(*) from p_images i where i.cnm_imgfile = "
-               "trim(p.cnm_imgfile)) nimages, (select first 1 i.image from p_images i where "
-               "i.cnm_imgfile = trim(p.cnm_imgfile)) image from p_picture p where p.cnm_protector='") +
-           patternKey + QLatin1Char('\'');
-}
-
 PatternPicture PlaceholderPicture(const QString& placeholderFile) {
     PatternPicture picture;
     picture.kind = PatternPicture::Kind::Placeholder;
@@ -237,19 +227,40 @@ bool Named(const QString& name) {
 
 } // namespace
 
+// The picture's name, whether p_images holds it and its bytes, in one statement: a seat on a slow link pays
+// its round trips once instead of three times. The name's first row decides, as PictureFileNameSql's does.
+QString StoredPictureSql(const QString& patternKey) {
+    return QStringLiteral(
+               "select first 1 p.cnm_imgfile, (select count(*) from p_images i where i.cnm_imgfile = "
+               "trim(p.cnm_imgfile)) nimages, (select first 1 i.image from p_images i where "
+               "i.cnm_imgfile = trim(p.cnm_imgfile)) image from p_picture p where p.cnm_protector='") +
+           patternKey + QLatin1Char('\'');
+}
+
+std::optional<PatternPicture> PictureOfStoredRow(bool found, const QVariant& cnmImgfile, int nimages,
+                                                 const QByteArray& image, const QString& placeholderFile) {
+    if (!found)
+        return PlaceholderPicture(placeholderFile);
+    const QString stored = cnmImgfile.toString();
+    const QString name = stored.trimmed();
+    // The engine trims blanks only.
+    if (BlanksTrimmed(stored) != name)
+        return std::nullopt;
+    if (!Named(name) || nimages <= 0)
+        return PlaceholderPicture(placeholderFile);
+    return NamedPicture(name, image);
+}
+
 PatternPicture ResolvePatternPicture(TpDB& db, const QString& patternKey, const QString& placeholderFile) {
     if (db.Engine == QLatin1String("firebird")) {
         auto ds = db.OpenQuery(StoredPictureSql(patternKey));
-        if (!ds || ds->eof())
-            return PlaceholderPicture(placeholderFile);
-        const QString stored = ds->fieldByName(QStringLiteral("cnm_imgfile")).toString();
-        const QString name = stored.trimmed();
-        // The engine trims blanks only; a name with other white space at its ends goes the long way.
-        if (BlanksTrimmed(stored) == name) {
-            if (!Named(name) || ds->fieldByName(QStringLiteral("nimages")).toInt() <= 0)
-                return PlaceholderPicture(placeholderFile);
-            return NamedPicture(name, ds->fieldByName(QStringLiteral("image")).toByteArray());
-        }
+        const bool found = ds && !ds->eof();
+        if (const std::optional<PatternPicture> picture = PictureOfStoredRow(
+                found, found ? ds->fieldByName(QStringLiteral("cnm_imgfile")) : QVariant(),
+                found ? ds->fieldByName(QStringLiteral("nimages")).toInt() : 0,
+                found ? ds->fieldByName(QStringLiteral("image")).toByteArray() : QByteArray(),
+                placeholderFile))
+            return *picture;
     }
     QString name;
     db.QueryString(PictureFileNameSql(patternKey), name);

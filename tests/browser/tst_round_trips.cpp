@@ -86,8 +86,8 @@ private slots:
         // the first list and both value lists.
         QTest::newRow("start") << Operation::Start << 8;
         QTest::newRow("refresh") << Operation::Refresh << 1;
-        // Sizes, picture, descriptions, the technical data of the first size.
-        QTest::newRow("pattern click") << Operation::PatternClick << 4;
+        // The sizes; then the descriptions, the picture and the first size's technical data together.
+        QTest::newRow("pattern click") << Operation::PatternClick << 2;
         QTest::newRow("value lists") << Operation::ValueLists << 2;
     }
     void operationsStayWithinTheirStatements() {
