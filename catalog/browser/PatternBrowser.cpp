@@ -438,13 +438,12 @@ void TPatternBrowser::Image4Click() {
 
 void TPatternBrowser::FillSizeLists() {
     TReadTogether together(pDB);
-    const QStringList widths = WidthListEntries(*pDB);
+    const SizeListsEntries lists = BothSizeListsEntries(*pDB);
     m_view.widths->clear();
-    m_view.widths->addItems(widths);
+    m_view.widths->addItems(lists.widths);
     m_view.widths->setCurrentIndex(0);
-    const QStringList diameters = DiameterListEntries(*pDB);
     m_view.diameters->clear();
-    m_view.diameters->addItems(diameters);
+    m_view.diameters->addItems(lists.diameters);
     m_view.diameters->setCurrentIndex(0);
 }
 

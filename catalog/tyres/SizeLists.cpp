@@ -140,6 +140,25 @@ QStringList WidthListEntries(TpDB& db, const QLocale& locale) {
                                   : LoadWidthEntries(db, locale);
 }
 
+SizeListsEntries BothSizeListsEntries(TpDB& db, const QLocale& locale) {
+    if (db.Engine != QLatin1String("firebird") || !HasStoredSizeLists(db))
+        return {WidthListEntries(db, locale), DiameterListEntries(db, locale)};
+    SizeListsEntries entries{{AllSizesEntry()}, {AllSizesEntry()}};
+    // Each list in its stored order; the diameter as double precision, which the driver makes of the scaled
+    // column anyway.
+    auto ds =
+        db.OpenQuery(QStringLiteral("select nlist, cnm_ProtWidth, cast(ndisksize as double precision) "
+                                    "ndisksize from k_sizelists where nlist in (1, 2) order by nlist, npos"));
+    for (; ds && !ds->eof(); ds->next()) {
+        if (ds->fieldByName(QStringLiteral("nlist")).toInt() == 2)
+            entries.diameters << DiameterEntry(ds->fieldByName(QStringLiteral("ndisksize")).toDouble(),
+                                               locale);
+        else if (auto entry = WidthEntry(ds->asString(QStringLiteral("cnm_ProtWidth")), locale))
+            entries.widths << *entry;
+    }
+    return entries;
+}
+
 QStringList DiameterListEntries(TpDB& db, const QLocale& locale) {
     return HasStoredSizeLists(db)
                ? diameterEntries(db, StoredDiameterListSql(),

@@ -138,10 +138,17 @@ double TimeMs(const std::function<void()>& fn) {
     return Ms(t);
 }
 
+// A pause before each measured run, as a user's between two clicks: what an action leaves to finish in the
+// background (a seat's commit) is done by the next one. 0: none.
+int g_settleMs = 0;
+
 double MedianMs(int runs, const std::function<void()>& fn) {
     std::vector<double> times;
-    for (int i = 0; i < runs; ++i)
+    for (int i = 0; i < runs; ++i) {
+        if (g_settleMs > 0)
+            QTest::qWait(g_settleMs);
         times.push_back(TimeMs(fn));
+    }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
 }
@@ -282,6 +289,8 @@ struct OperationCost {
 OperationCost CostOf(TDelayedLink* link, const char* name, const std::function<void()>& operation) {
     if (qEnvironmentVariableIsSet("BENCH_LINK_TRACE")) // the link then prints what passes, under this name
         std::fprintf(stderr, "== %s\n", name);
+    if (g_settleMs > 0)
+        QTest::qWait(g_settleMs);
     pDB->ResetCounts();
     if (link)
         link->resetRoundTrips();
@@ -438,6 +447,8 @@ int MeasureLink(const QString& server, const QString& catalog, int runs) {
                 delayMs, 2 * delayMs, link.listenPort());
     MeasureStart(seat, &link);
     TPatternBrowser::SetAnimationPauseFunction([](int) {});
+    // Each action measured after a pause of a few round trips, far shorter than a user's between clicks.
+    g_settleMs = 4 * delayMs;
     OperationCost refresh, lists, details;
     const ProgramSteps steps = MeasureProgram(seat, runs, [&] {
         fMain->Controls().sComboBox1->setCurrentIndex(0);

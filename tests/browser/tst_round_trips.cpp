@@ -6,6 +6,7 @@
 #include "WindowTestMain.h"
 #include "query/CatalogLayout.h"
 #include "query/CatalogProfileReader.h"
+#include "query/PatternExtrasQuery.h"
 #include "query/TechnicalQuery.h"
 #include "tyres/SizeLists.h"
 
@@ -79,16 +80,86 @@ private slots:
         }
     }
 
+    // What one statement reads on Firebird is what the separate statements read: both value lists, and for
+    // every pattern its descriptions, its picture and a size's technical data.
+    void joinedStatementsAnswerAsTheSeparateOnes() {
+        auto db = OpenCatalog(m_catalog);
+        QVERIFY(db);
+        for (const QLocale& locale : {QLocale(QLocale::Russian), QLocale(QLocale::English)}) {
+            const SizeListsEntries both = BothSizeListsEntries(*db, locale);
+            QCOMPARE(both.widths, WidthListEntries(*db, locale));
+            QCOMPARE(both.diameters, DiameterListEntries(*db, locale));
+        }
+        auto patterns = db->OpenQuery(QStringLiteral(
+            "select p.cnm_protector, p.narchive, min(s.nid_size) from p_picture p left join p_size s on "
+            "s.nid_picture = p.nid_picture group by p.cnm_protector, p.narchive"));
+        QVERIFY(patterns && patterns->recordCount() > 5);
+        int withPicture = 0, withLoads = 0;
+        for (; !patterns->eof(); patterns->next()) {
+            const QString key = PatternKey(patterns->value(0));
+            const QString archive = ArchiveMatchSql(patterns->value(1));
+            const int sizeId = patterns->value(2).toInt();
+            const QString name = patterns->value(0).toString();
+            const std::optional<PatternExtras> extras =
+                ReadPatternExtras(*db, key, archive, QStringLiteral("placeholder.jpg"), sizeId);
+            QVERIFY2(extras, qPrintable(name));
+
+            QVector<DescriptionRow> descriptions;
+            auto ds = db->OpenQuery(DescriptionsSql(key, archive));
+            for (; ds && !ds->eof(); ds->next())
+                descriptions.append({ds->fieldByName(QStringLiteral("nid_category")).toInt(),
+                                     ds->fieldByName(QStringLiteral("cDescr")).toString()});
+            QCOMPARE(extras->descriptions.size(), descriptions.size());
+            for (int i = 0; i < descriptions.size(); ++i) {
+                QCOMPARE(extras->descriptions[i].category, descriptions[i].category);
+                QCOMPARE(extras->descriptions[i].text, descriptions[i].text);
+            }
+
+            // The picture as the three statements find it: name, presence, bytes.
+            QString stored;
+            db->QueryString(PictureFileNameSql(key), stored);
+            stored = stored.trimmed();
+            const bool named = !stored.isEmpty() && stored != QLatin1String("n/a") &&
+                               db->QueryInt(PictureCountSql(stored)) > 0;
+            QCOMPARE(extras->picture.kind == PatternPicture::Kind::Placeholder, !named);
+            if (named) {
+                QCOMPARE(extras->picture.name, stored);
+                auto bytes = db->OpenQuery(PictureBytesSql(stored));
+                QVERIFY(bytes && !bytes->eof());
+                if (extras->picture.kind == PatternPicture::Kind::Stored) {
+                    QCOMPARE(extras->picture.bytes,
+                             bytes->fieldByName(QStringLiteral("image")).toByteArray());
+                    withPicture += !extras->picture.bytes.isEmpty();
+                }
+            }
+
+            if (sizeId != 0) {
+                const TechnicalData alone = ReadTechnicalData(*db, sizeId);
+                const TechnicalData& joined = extras->technical;
+                QVERIFY(joined.overallDiameter == alone.overallDiameter &&
+                        joined.sectionWidth == alone.sectionWidth &&
+                        joined.staticLoadedRadius == alone.staticLoadedRadius &&
+                        joined.rollingCircumference == alone.rollingCircumference);
+                QCOMPARE(joined.rims, alone.rims);
+                QVERIFY(joined.loads == alone.loads);
+                withLoads += !alone.loads.isEmpty();
+            }
+        }
+        // The fixture holds what the comparison needs.
+        QVERIFY(withPicture > 0);
+        QVERIFY(withLoads > 0);
+    }
+
     void operationsStayWithinTheirStatements_data() {
         QTest::addColumn<Operation>("operation");
         QTest::addColumn<int>("most");
         // The start: the table list and columns, the profile's three tables, the technical data's presence,
-        // the first list and both value lists.
-        QTest::newRow("start") << Operation::Start << 8;
+        // the first list, and both value lists together.
+        QTest::newRow("start") << Operation::Start << 7;
         QTest::newRow("refresh") << Operation::Refresh << 1;
         // The sizes; then the descriptions, the picture and the first size's technical data together.
         QTest::newRow("pattern click") << Operation::PatternClick << 2;
-        QTest::newRow("value lists") << Operation::ValueLists << 2;
+        QTest::newRow("value lists") << Operation::ValueLists << 1;
     }
     void operationsStayWithinTheirStatements() {
         QFETCH(Operation, operation);
