@@ -65,7 +65,7 @@ std::optional<PatternExtras> ReadPatternExtras(TpDB& db, const QString& patternK
     QVariant pictureName;
     int images = 0;
     QByteArray bytes;
-    FetchedRows technical; // part 3's rows, found by the same names
+    FetchedRows technical; // the load rows (npart 3), found by the same names
     for (int c = 0; c < ds->fieldCount(); ++c)
         technical.fields.append(QSqlField(ds->fieldName(c)));
     for (ds->first(); !ds->eof(); ds->next()) {

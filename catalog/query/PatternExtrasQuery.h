@@ -18,10 +18,10 @@ struct PatternExtras {
     TechnicalData technical; // of the size asked for; empty when none was
 };
 
-// The statement that reads them together on Firebird: the descriptions (part 1), the picture (part 2) and,
-// for a size id other than 0, the size's technical data (part 3; the technical tables must exist), each
-// part in its own statement's order. Three statements elsewhere cost a seat on a slow link three times the
-// round trips.
+// The statement that reads them together on Firebird, npart telling the rows apart: the descriptions (1), the
+// picture (2) and, for a size id other than 0, the size's technical data (3; the technical tables must
+// exist), each part in its own statement's order. Three statements elsewhere cost a seat on a slow link three
+// times the round trips.
 QString PatternExtrasSql(const QString& patternKey, const QString& archiveMatchSql, int technicalSizeId);
 
 // Runs it on a Firebird catalogue. Nothing on another engine, or when the picture's name needs the
