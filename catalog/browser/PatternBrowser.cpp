@@ -220,6 +220,7 @@ void TPatternBrowser::RefreshOnce() {
         f.beforeRefresh();
     m_patternShown = false;
     WaitCursor wait;
+    TReadTogether together(pDB);
     f.sizesArea->hide();
     m_filter = ReadFilterState(f);
     m_filter.loadEnvelope = m_loadEnvelope;
@@ -437,13 +438,13 @@ void TPatternBrowser::Image4Click() {
 }
 
 void TPatternBrowser::FillSizeLists() {
-    const QStringList widths = WidthListEntries(*pDB);
+    TReadTogether together(pDB);
+    const SizeListsEntries lists = BothSizeListsEntries(*pDB);
     m_view.widths->clear();
-    m_view.widths->addItems(widths);
+    m_view.widths->addItems(lists.widths);
     m_view.widths->setCurrentIndex(0);
-    const QStringList diameters = DiameterListEntries(*pDB);
     m_view.diameters->clear();
-    m_view.diameters->addItems(diameters);
+    m_view.diameters->addItems(lists.diameters);
     m_view.diameters->setCurrentIndex(0);
 }
 

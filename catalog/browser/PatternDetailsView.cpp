@@ -9,6 +9,7 @@
 #include "data/uPDB.h"
 #include "order/Basket.h"
 #include "printing/SheetSources.h"
+#include "query/PatternExtrasQuery.h"
 #include "query/PatternQuery.h"
 #include "tyres/PatternDetails.h"
 #include "tyres/ServiceMarks.h"
@@ -95,6 +96,8 @@ void TPatternDetailsView::LoadPatternDetails() {
         return;
     m_sizesSource.reset();
     m_fileProblems.clear();
+    // Sizes, picture, descriptions and technical data: one transaction on a server.
+    TReadTogether together(pDB);
 
     const QVariant narchive = pattern->fieldByName(QStringLiteral("narchive"));
     const QString archiveSql = ArchiveMatchSql(narchive);
@@ -113,7 +116,9 @@ void TPatternDetailsView::LoadPatternDetails() {
 
     f.archiveNote->setVisible(discontinued);
 
-    m_sizesSource = pDB->OpenDataSource(ShownPatternSizesSql(key, f.filter(), archiveSql));
+    const QString sizesSql = ShownPatternSizesSql(key, f.filter(), archiveSql);
+    m_sizesSource =
+        pDB->OpenDataSource(pDB->Engine == QLatin1String("firebird") ? FirebirdSizesSql(sizesSql) : sizesSql);
     f.sizes->removeRows(0, f.sizes->rowCount());
     m_focusedSizeRow = 0;
     if (m_sizesSource && m_sizesSource->hasDataSet()) {
@@ -123,7 +128,13 @@ void TPatternDetailsView::LoadPatternDetails() {
     }
     // The columns shown may have changed with the pattern.
     ShowHeaderCaptionsWhole(f.sizesGrid);
-    ShowTechnicalDataOfRow(0);
+    // On Firebird the descriptions, the picture and the first size's technical data come in one statement.
+    const int firstSize = SizeIdOfRow(0);
+    const bool technicalWanted = m_technical && m_technical->Presence().any() && firstSize != 0 &&
+                                 firstSize != m_technical->ShownSizeId();
+    const std::optional<PatternExtras> extras = ReadPatternExtras(
+        *pDB, key, archiveSql, PlaceholderFile(makerId, profile), technicalWanted ? firstSize : 0);
+    ShowTechnicalDataOfRow(0, extras && technicalWanted ? &extras->technical : nullptr);
 
     // A heading wider than its strip ends in "…" rather than losing both ends; the full one stays readable
     // to screen readers.
@@ -131,16 +142,18 @@ void TPatternDetailsView::LoadPatternDetails() {
     f.heading->setText(f.heading->fontMetrics().elidedText(heading, Qt::ElideRight, f.heading->width() - 4));
     f.heading->setAccessibleName(heading);
 
-    ShowPatternPicture(key, makerId);
+    ShowPatternPicture(key, makerId, extras ? &extras->picture : nullptr);
 
-    auto descriptions = pDB->OpenQuery(DescriptionsSql(key, archiveSql));
     f.descriptions->removeRows(0, f.descriptions->rowCount());
-    f.descriptionsGrid->setVisible(descriptions && descriptions->recordCount() > 0);
     QVector<DescriptionRow> rows;
-    if (descriptions)
+    if (extras) {
+        rows = extras->descriptions;
+    } else if (auto descriptions = pDB->OpenQuery(DescriptionsSql(key, archiveSql))) {
         for (descriptions->first(); !descriptions->eof(); descriptions->next())
             rows.append({descriptions->fieldByName(QStringLiteral("nid_category")).toInt(),
                          descriptions->fieldByName(QStringLiteral("cDescr")).toString()});
+    }
+    f.descriptionsGrid->setVisible(!rows.isEmpty());
     for (const DescriptionGroupRow& group : GroupDescriptions(rows, profile.GroupOfCategory())) {
         auto* icon = ReadOnlyItem(QString());
         const QString iconFile = ProgramDir + QStringLiteral("buttons/") + group.key + QStringLiteral(".png");
@@ -260,14 +273,15 @@ int TPatternDetailsView::SizeIdOfRow(int row) const {
     return m_view.sizes->item(row, SizesColumn::SizeId)->text().toInt();
 }
 
-void TPatternDetailsView::ShowTechnicalDataOfRow(int row) {
+void TPatternDetailsView::ShowTechnicalDataOfRow(int row, const TechnicalData* known) {
     if (!m_technical)
         return;
     const int sizeId = SizeIdOfRow(row);
     if (sizeId == m_technical->ShownSizeId() && sizeId != 0)
         return;
-    m_technical->ShowSize(sizeId, sizeId ? m_view.sizes->item(row, SizesColumn::Designation)->text() : QString(),
-                          sizeId ? m_view.sizes->item(row, SizesColumn::Parameters)->text() : QString());
+    m_technical->ShowSize(
+        sizeId, sizeId ? m_view.sizes->item(row, SizesColumn::Designation)->text() : QString(),
+        sizeId ? m_view.sizes->item(row, SizesColumn::Parameters)->text() : QString(), known);
 }
 
 void TPatternDetailsView::ToggleCompared(int row) {
@@ -309,9 +323,10 @@ void TPatternDetailsView::ShowComparedMark(int row) {
     }
 }
 
-void TPatternDetailsView::ShowPatternPicture(const QString& patternKey, int makerId) {
+void TPatternDetailsView::ShowPatternPicture(const QString& patternKey, int makerId,
+                                             const PatternPicture* known) {
     const QString placeholderFile = PlaceholderFile(makerId, CurrentCatalogProfile());
-    const PatternPicture picture = ResolvePatternPicture(*pDB, patternKey, placeholderFile);
+    const PatternPicture picture = known ? *known : ResolvePatternPicture(*pDB, patternKey, placeholderFile);
     const QString placeholder = ProgramDir + placeholderFile;
     switch (picture.kind) {
     case PatternPicture::Kind::Placeholder:

@@ -10,6 +10,8 @@
 #include "common/Errors.h"
 #include "sheets/PrintSheets.h"
 
+struct PatternPicture;
+struct TechnicalData;
 class TDataSource;
 class TTechnicalDataView;
 
@@ -37,7 +39,8 @@ public:
     void LoadPatternDetails();
     // The sheet of the pattern as the detail area shows it now, for printing.
     PatternSheet PatternSheetNow() const;
-    void ShowPatternPicture(const QString& patternKey, int makerId);
+    // known: the picture read already with other things.
+    void ShowPatternPicture(const QString& patternKey, int makerId, const PatternPicture* known = nullptr);
     void ShowMakerPicture();
     void FitMakerPicture();
     // Measured height of a description cell (column 1 holds the text).
@@ -82,7 +85,8 @@ private:
     void FillSizeRow(const TDataSource& sizes, int row, const QString& maker, const QString& protector,
                      bool discontinued);
     void ShowComparedMark(int row);
-    void ShowTechnicalDataOfRow(int row);
+    // known: the row's data read already with other things.
+    void ShowTechnicalDataOfRow(int row, const TechnicalData* known = nullptr);
 
     TPatternDetailsControls m_view;
     TTechnicalDataView* m_technical = nullptr;

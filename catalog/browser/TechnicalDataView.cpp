@@ -19,11 +19,12 @@ void TTechnicalDataView::SetPresence(const TechnicalDataPresence& presence) {
     ShowSize(0, QString(), QString());
 }
 
-void TTechnicalDataView::ShowSize(int sizeId, const QString& size, const QString& parameters) {
+void TTechnicalDataView::ShowSize(int sizeId, const QString& size, const QString& parameters,
+                                  const TechnicalData* known) {
     m_sizeId = sizeId;
     if (!m_presence.any())
         return;
-    Fill(sizeId > 0 ? ReadTechnicalData(*pDB, sizeId) : TechnicalData{}, size, parameters);
+    Fill(sizeId > 0 ? (known ? *known : ReadTechnicalData(*pDB, sizeId)) : TechnicalData{}, size, parameters);
 }
 
 void TTechnicalDataView::Fill(const TechnicalData& data, const QString& size, const QString& parameters) {

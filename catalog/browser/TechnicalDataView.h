@@ -30,8 +30,10 @@ public:
     // Read once per opened catalogue.
     void SetPresence(const TechnicalDataPresence& presence);
     const TechnicalDataPresence& Presence() const { return m_presence; }
-    // The size's data from the catalogue; sizeId 0 empties the panel.
-    void ShowSize(int sizeId, const QString& size, const QString& parameters);
+    // The size's data from the catalogue (or known: read already with other things); sizeId 0 empties the
+    // panel.
+    void ShowSize(int sizeId, const QString& size, const QString& parameters,
+                  const TechnicalData* known = nullptr);
     int ShownSizeId() const { return m_sizeId; }
 
 private:

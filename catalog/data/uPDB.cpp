@@ -18,6 +18,7 @@
 #include <QEventLoop>
 #include <QScopeGuard>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QThread>
 #include <QTimer>
@@ -102,6 +103,7 @@ bool TpDB::isConnected() const {
 void TpDB::Connect(bool embedded) {
     if (m_created)
         return;
+    forgetCatalogueDescription();
     if (Engine.isEmpty()) {
         ShowMessageDlg(QStringLiteral("Не указан engine"), QStringLiteral("Подтверждение"), false);
         Abort();
@@ -117,6 +119,8 @@ void TpDB::Connect(bool embedded) {
                     false);
     else if (Engine == QLatin1String("msaccess"))
         connectOdbc(BuildAccessConnectionString(Database, Password), true);
+    if (m_created && !m_thread)
+        ++m_counts.connections; // a server's is counted where its thread opens it
 }
 
 void TpDB::connectFirebird(bool embedded) {
@@ -263,6 +267,10 @@ void TpDB::endServerThread() {
 QString TpDB::openServerConnection(int timeoutMs, bool* timedOut) {
     *timedOut = false;
     endServerThread();
+    // A new connection may reach another server or another file: what was read of the catalogue goes.
+    forgetCatalogueDescription();
+    m_togetherBegun = false; // a new connection has no transaction of its own yet
+    ++m_counts.connections;
     m_thread = std::make_unique<TConnectionThread>();
     m_connectionName = QStringLiteral("TpDB-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1));
     const QString name = Database;
@@ -333,6 +341,13 @@ void TpDB::perform(const std::function<void(const QString& connection)>& work) {
     }
     if (m_stopping)
         throw EAbort();
+    if (m_togetherDepth > 0 && !m_togetherBegun) {
+        // Posted, not awaited: the thread runs it ahead of the statement. Should it fail, each statement
+        // runs in a transaction of its own, as without it.
+        m_togetherBegun = true;
+        const QString connection = m_connectionName;
+        m_thread->post([connection] { QSqlDatabase::database(connection, false).transaction(); });
+    }
     // One busy note for the whole wait, however many tries it takes.
     QTimer busy;
     bool busyShown = false;
@@ -432,9 +447,12 @@ std::unique_ptr<TDataSet> TpDB::NewFibDataSet() {
 FetchedRows TpDB::fetch(const QString& sql) {
     // Shared with the connection's thread, which may outlive this call when the user stops waiting.
     auto rows = std::make_shared<FetchedRows>();
+    ++m_counts.statements;
     perform([rows, sql](const QString& connection) {
         *rows = FetchAllRows(QSqlDatabase::database(connection, false), sql);
     });
+    if (Engine == QLatin1String("firebird"))
+        m_counts.driverStatements += ScaledColumns(rows->fields);
     return std::move(*rows);
 }
 
@@ -459,21 +477,119 @@ std::unique_ptr<TDataSource> TpDB::OpenDataSource(const QString& sql, const QStr
 QSqlRecord TpDB::TableRecord(const QString& table) {
     if (!m_created)
         return {};
+    if (const auto kept = m_tableRecords.constFind(table); kept != m_tableRecords.cend())
+        return *kept;
     auto record = std::make_shared<QSqlRecord>();
     perform([record, table](const QString& connection) {
         *record = QSqlDatabase::database(connection, false).record(table);
     });
+    ++m_counts.tableDescriptionReads;
+    if (m_descriptionKept)
+        m_tableRecords.insert(table, *record);
     return *record;
 }
 
+namespace {
+
+// Every relation of the catalogue with its columns in their order, in one statement: what QIBASE's
+// tables() and record() read one statement each. Tables are the relations without a view definition, as
+// tables() lists them. The database's read-only mode comes along: only then can nothing change.
+constexpr char kFirebirdDescriptionSql[] =
+    "select r.rdb$relation_name, iif(r.rdb$view_blr is null, 1, 0), f.rdb$field_name, d.mon$read_only "
+    "from mon$database d cross join rdb$relations r "
+    "left join rdb$relation_fields f on f.rdb$relation_name = r.rdb$relation_name "
+    "where r.rdb$system_flag = 0 order by r.rdb$relation_id, f.rdb$field_position";
+
+} // namespace
+
+void TpDB::readCatalogueDescription() {
+    if ((m_tables && m_descriptionKept) || !m_created)
+        return;
+    if (Engine != QLatin1String("firebird")) {
+        // Whether another engine's catalogue may change meanwhile is not known: asked each time, as the
+        // driver answers.
+        auto tables = std::make_shared<QStringList>();
+        perform([tables](const QString& connection) {
+            *tables = QSqlDatabase::database(connection, false).tables();
+        });
+        ++m_counts.tableListReads;
+        m_tables = *tables;
+        return;
+    }
+    const FetchedRows rows = fetch(QLatin1String(kFirebirdDescriptionSql));
+    --m_counts.statements; // counted as the table list's read
+    ++m_counts.tableListReads;
+    QStringList tables;
+    QHash<QString, QStringList> columns;
+    bool readOnly = !rows.rows.isEmpty();
+    for (const QVector<QVariant>& row : rows.rows) {
+        // System table names come padded; the driver gives them simplified.
+        const QString name = row.value(0).toString().simplified();
+        QStringList& of = columns[name.toUpper()];
+        if (of.isEmpty() && row.value(1).toInt() == 1 && !tables.contains(name))
+            tables << name;
+        if (!row.value(2).isNull())
+            of << row.value(2).toString().simplified();
+        readOnly = readOnly && row.value(3).toInt() == 1;
+    }
+    m_tables = tables;
+    m_columns = columns;
+    // A writable catalogue may change under the open connection (the builder's own, a test's): it is read
+    // again for every question.
+    m_descriptionKept = readOnly;
+}
+
 QStringList TpDB::Tables() {
-    if (!m_created)
-        return {};
-    auto tables = std::make_shared<QStringList>();
-    perform([tables](const QString& connection) {
-        *tables = QSqlDatabase::database(connection, false).tables();
-    });
-    return *tables;
+    readCatalogueDescription();
+    return m_tables.value_or(QStringList());
+}
+
+bool TpDB::HasTable(const QString& table) {
+    return Tables().contains(table, Qt::CaseInsensitive);
+}
+
+QStringList TpDB::TableColumns(const QString& table) {
+    readCatalogueDescription();
+    if (m_descriptionKept)
+        // As the driver finds a table: an unquoted name in any case.
+        return m_columns.value(table.toUpper());
+    QStringList names;
+    const QSqlRecord record = TableRecord(table);
+    for (int i = 0; i < record.count(); ++i)
+        names << record.fieldName(i);
+    return names;
+}
+
+void TpDB::forgetCatalogueDescription() {
+    m_descriptionKept = false;
+    m_tables.reset();
+    m_tableRecords.clear();
+    m_columns.clear();
+}
+
+void TpDB::BeginReadTogether() {
+    ++m_togetherDepth;
+}
+
+void TpDB::EndReadTogether() {
+    if (m_togetherDepth == 0 || --m_togetherDepth > 0 || !m_togetherBegun)
+        return;
+    m_togetherBegun = false;
+    if (!m_thread)
+        return;
+    // Nobody waits for the commit: the next action's first statement runs after it on the connection's
+    // thread.
+    const QString connection = m_connectionName;
+    m_thread->post([connection] { QSqlDatabase::database(connection, false).commit(); });
+}
+
+int ScaledColumns(const QSqlRecord& fields) {
+    // The driver gives a scaled column its scale as precision; a double precision column has none.
+    int scaled = 0;
+    for (int i = 0; i < fields.count(); ++i)
+        if (fields.field(i).metaType().id() == QMetaType::Double && fields.field(i).precision() > 0)
+            ++scaled;
+    return scaled;
 }
 
 QString ConnectionProbeSql(const QString& engine) {

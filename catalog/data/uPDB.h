@@ -2,12 +2,14 @@
 
 #include "DataSet.h"
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlRecord>
 #include <QString>
 #include <QVector>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QEventLoop;
 class TConnectionThread;
@@ -58,9 +60,40 @@ public:
     std::unique_ptr<TDataSet> NewFibDataSet();
 
     // The column description of a table (empty when there is no such table), and the tables of the
-    // catalogue; on the connection's thread like any statement.
+    // catalogue; on the connection's thread like any statement. A read-only Firebird catalogue (what the
+    // builder makes) cannot change while it is open: both are read once per connection and kept, since over
+    // a slow link each read of the system tables costs several round trips. A new connection (a reconnect,
+    // another edition) reads them again; a writable catalogue or another engine is asked each time.
     QSqlRecord TableRecord(const QString& table);
     QStringList Tables();
+    // Whether the catalogue has that table (any case), from the kept table list.
+    bool HasTable(const QString& table);
+    // The column names of a table or view (any case; empty when there is none). On Firebird one statement
+    // reads the table list and every table's columns together; other engines describe each table.
+    QStringList TableColumns(const QString& table);
+
+    // What this connection asked of its engine since the counts were last reset: the benchmark and the tests
+    // count the statements of a user's action with them.
+    struct StatementCounts {
+        int statements = 0; // SELECT statements run (each a prepare, an execute and its fetches)
+        // Statements the driver runs by itself: Qt's QIBASE reads the system tables for every scaled
+        // (NUMERIC, DECIMAL) column of a result when it describes the result.
+        int driverStatements = 0;
+        int tableListReads = 0; // system-table reads behind Tables() (on Firebird with every table's columns)
+        int tableDescriptionReads = 0; // system-table reads behind TableRecord()
+        int connections = 0;           // connections made (the first and every reconnect)
+        int Total() const { return statements + driverStatements + tableListReads + tableDescriptionReads; }
+    };
+    const StatementCounts& Counts() const { return m_counts; }
+    void ResetCounts() { m_counts = {}; }
+
+    // The statements of one user action on a server share one transaction: begun with the first and
+    // committed after the last without waiting for the answer, two round trips fewer for each statement
+    // (the catalogue is read-only: one snapshot reads what many would). Nested calls join the outermost; a
+    // connection made anew in between begins its own. An embedded catalogue has no round trips to save.
+    // TReadTogether pairs them.
+    void BeginReadTogether();
+    void EndReadTogether();
 
     bool isConnected() const;
     bool isServerConnection() const { return m_serverConnection; }
@@ -98,12 +131,45 @@ private:
 
     QString m_connectionName;
     bool m_created = false; // the engine's connection exists (the legacy guard against a second Connect)
-    bool m_serverConnection = false; // reached over the network, so it can be lost
+    bool m_serverConnection = false;             // reached over the network, so it can be lost
     std::unique_ptr<TConnectionThread> m_thread; // a Firebird server's connection lives there
-    QVector<QEventLoop*> m_waits;                 // the waits running now, innermost last
+    QVector<QEventLoop*> m_waits;                // the waits running now, innermost last
     bool m_stopping = false;
     int m_busyDepth = 0;
+    StatementCounts m_counts;
+    int m_togetherDepth = 0;
+    bool m_togetherBegun = false; // the shared transaction was begun on this connection
+    // Kept for the connection they were read on; forgotten when it is made anew.
+    std::optional<QStringList> m_tables;
+    QHash<QString, QSqlRecord> m_tableRecords;
+    QHash<QString, QStringList> m_columns; // by upper-case name; Firebird's, read with the table list
+    bool m_descriptionKept = false;        // the catalogue is read-only: what was read stays true
+    void forgetCatalogueDescription();
+    void readCatalogueDescription();
 };
+
+// One user action's statements in one transaction of the connection (TpDB::BeginReadTogether); no
+// connection: nothing.
+class TReadTogether final {
+public:
+    explicit TReadTogether(TpDB* db) : m_db(db) {
+        if (m_db)
+            m_db->BeginReadTogether();
+    }
+    ~TReadTogether() {
+        if (m_db)
+            m_db->EndReadTogether();
+    }
+    TReadTogether(const TReadTogether&) = delete;
+    TReadTogether& operator=(const TReadTogether&) = delete;
+
+private:
+    TpDB* m_db;
+};
+
+// The scaled (NUMERIC, DECIMAL) columns among a Firebird result's fields: QIBASE runs a statement of its own
+// for each when it describes the result.
+int ScaledColumns(const QSqlRecord& fields);
 
 // The smallest statement each engine answers: asked after a failed query, to tell a bad statement from a
 // connection that is gone.

@@ -2,22 +2,18 @@
 
 #include "data/uPDB.h"
 
-#include <QSqlRecord>
-
 QStringList PatternListTables() {
     return {QStringLiteral("p_makers"),      QStringLiteral("p_picture"),  QStringLiteral("p_site"),
             QStringLiteral("p_pictinparts"), QStringLiteral("p_partscat"), QStringLiteral("p_size")};
 }
 
 QStringList TablesHoldingColumn(TpDB& db, const QString& column, const QStringList& tables) {
-    // The driver's own table description works on every engine the catalogue may sit on.
+    // The connection's kept description of the catalogue, read once for every table.
     QStringList holders;
-    for (const QString& table : tables) {
-        const QSqlRecord record = db.TableRecord(table);
-        for (int i = 0; i < record.count(); ++i)
-            if (record.fieldName(i).compare(column, Qt::CaseInsensitive) == 0)
+    for (const QString& table : tables)
+        for (const QString& name : db.TableColumns(table))
+            if (name.compare(column, Qt::CaseInsensitive) == 0)
                 holders << table;
-    }
     return holders;
 }
 

@@ -10,7 +10,7 @@
 namespace {
 
 bool hasTable(TpDB& db, const char* table) {
-    return db.Tables().contains(QLatin1String(table), Qt::CaseInsensitive);
+    return db.HasTable(QLatin1String(table));
 }
 
 // A picture the catalogue stores in p_images; null when it is missing or does not decode.

@@ -24,10 +24,14 @@ QString RimSql(double rimInches) {
     return QString::number(std::round(rimInches * 10) / 10, 'f', 1);
 }
 
-bool TableHasRows(TpDB& db, const QStringList& tables, const QString& table) {
-    if (!tables.contains(table, Qt::CaseInsensitive))
+// The lowest key comes from the primary key's index: no walk over the table.
+QString LowestSizeIdSql(const QString& table) {
+    return QStringLiteral("select min(nid_size) from ") + table;
+}
+
+bool TableHasRows(TpDB& db, const QString& table) {
+    if (!db.HasTable(table))
         return false;
-    // The lowest key comes from the primary key's index: no walk over the table.
     auto ds = db.OpenQuery(QStringLiteral("select min(nid_size) as nid_size from ") + table);
     return ds && !ds->eof() && !ds->fieldByName(QStringLiteral("nid_size")).isNull();
 }
@@ -53,17 +57,35 @@ QString LoadEnvelopeFillSql() {
 }
 
 TechnicalDataPresence ReadTechnicalDataPresence(TpDB& db) {
-    const QStringList tables = db.Tables();
-    return {TableHasRows(db, tables, TechnicalSizeTable()), TableHasRows(db, tables, TechnicalLoadTable()),
-            tables.contains(LoadEnvelopeTable(), Qt::CaseInsensitive)};
+    const bool envelope = db.HasTable(LoadEnvelopeTable());
+    if (db.Engine == QLatin1String("firebird") && db.HasTable(TechnicalSizeTable()) &&
+        db.HasTable(TechnicalLoadTable())) {
+        // Both tables asked in one statement: one round trip fewer for a seat on a slow link.
+        auto ds = db.OpenQuery(
+            QStringLiteral("select (%1), (%2) from rdb$database")
+                .arg(LowestSizeIdSql(TechnicalSizeTable()), LowestSizeIdSql(TechnicalLoadTable())));
+        if (!ds || ds->eof())
+            return {};
+        return {!ds->value(0).isNull(), !ds->value(1).isNull(), envelope};
+    }
+    return {TableHasRows(db, TechnicalSizeTable()), TableHasRows(db, TechnicalLoadTable()), envelope};
 }
 
-QString TechnicalDataSql(int sizeId) {
-    return QStringLiteral("select t.ndiameter, t.nsection, t.nslr, t.nrolling, t.crims, l.nspeed, l.npressure, "
+namespace {
+
+QString TechnicalDataSql(int sizeId, const QString& pressure) {
+    return QStringLiteral("select t.ndiameter, t.nsection, t.nslr, t.nrolling, t.crims, l.nspeed, %2, "
                           "l.nload, l.cmark from p_size s left join k_techsize t on t.nid_size = s.nid_size "
                           "left join k_techload l on l.nid_size = s.nid_size where s.nid_size = %1 "
                           "order by l.npos")
-        .arg(sizeId);
+        .arg(sizeId)
+        .arg(pressure);
+}
+
+} // namespace
+
+QString TechnicalDataSql(int sizeId) {
+    return TechnicalDataSql(sizeId, QStringLiteral("l.npressure"));
 }
 
 namespace {
@@ -87,17 +109,27 @@ void ReadLoadRow(const TDataSet& ds, TechnicalData& data) {
 
 } // namespace
 
-TechnicalData ReadTechnicalData(TpDB& db, int sizeId) {
+QString FirebirdTechnicalDataSql(int sizeId) {
+    // The pressure as double precision, which the driver makes of the scaled column anyway: QIBASE would run
+    // a statement of its own to describe it.
+    return TechnicalDataSql(sizeId,
+                            QStringLiteral("cast(l.npressure as double precision) npressure, l.npos"));
+}
+
+TechnicalData TechnicalDataOfRows(TDataSet& rows) {
     TechnicalData data;
-    auto ds = db.OpenQuery(TechnicalDataSql(sizeId));
-    if (!ds)
-        return data;
-    for (ds->first(); !ds->eof(); ds->next()) {
+    for (rows.first(); !rows.eof(); rows.next()) {
         if (data.loads.isEmpty())
-            ReadDimensions(*ds, data);
-        ReadLoadRow(*ds, data);
+            ReadDimensions(rows, data);
+        ReadLoadRow(rows, data);
     }
     return data;
+}
+
+TechnicalData ReadTechnicalData(TpDB& db, int sizeId) {
+    auto ds = db.OpenQuery(db.Engine == QLatin1String("firebird") ? FirebirdTechnicalDataSql(sizeId)
+                                                                  : TechnicalDataSql(sizeId));
+    return ds ? TechnicalDataOfRows(*ds) : TechnicalData{};
 }
 
 QString ComparedSizesSql(const QVector<int>& sizeIds) {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVector>
 
+class TDataSet;
 class TpDB;
 
 // ---- Statements on a catalogue's technical data (k_techsize: a size's dimensions and approved rims;
@@ -32,6 +33,10 @@ TechnicalDataPresence ReadTechnicalDataPresence(TpDB& db);
 // One statement for a size's data: the dimensions repeated on each load row, in the catalogue's order; one
 // row of NULL loads when the size has none, no row when the size is unknown.
 QString TechnicalDataSql(int sizeId);
+// The same for Firebird: the pressure as double precision, and the load row's position (npos) as a column.
+QString FirebirdTechnicalDataSql(int sizeId);
+// The technical data from either statement's rows.
+TechnicalData TechnicalDataOfRows(TDataSet& rows);
 // The result of TechnicalDataSql.
 TechnicalData ReadTechnicalData(TpDB& db, int sizeId);
 

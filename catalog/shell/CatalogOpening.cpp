@@ -78,6 +78,9 @@ void TCatalogOpening::OpenEdition(CatalogSettings& settings) {
         try {
             CurrentEdition().Opening();
             ConnectCatalog(settings);
+            // The profile, the first list and the checks of the start read in one transaction on a server;
+            // it ends before a fallback replaces the connection.
+            TReadTogether together(pDB);
             // A catalogue that brings nothing of its own keeps the window as it was built; after a fallback
             // the window is set back for the edition opened now.
             const bool profileShown = !CurrentCatalogProfile().builtin;

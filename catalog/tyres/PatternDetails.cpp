@@ -41,6 +41,15 @@ QString PatternSizesSql(const QString& patternKey, const QString& widthFilterSql
            QStringLiteral(" order by ndisksize , nid_size ");
 }
 
+QString FirebirdSizesSql(const QString& patternSizesSql) {
+    // The order again outside: a derived table's own order need not survive.
+    return QStringLiteral(
+               "select nid_size, cnm_art, prop, cnm_size, cnm_size_old, cNM_ProtWidth, "
+               "cast(ndisksize as double precision) ndisksize, cast(nprotwidth as double precision) "
+               "nprotwidth, check1 from (") +
+           patternSizesSql + QStringLiteral(") order by ndisksize, nid_size");
+}
+
 QString DescriptionsSql(const QString& patternKey, const QString& archiveMatchSql) {
     return QStringLiteral(" select p_pictinparts.cDescr cDescr, p_picture.cDescr cDescr_alt, nid_category    "
                           "from p_picture, p_pictinparts, p_partscat    where cnm_protector ='") +
@@ -181,28 +190,90 @@ PatternPicture ResolvePatternPicture(TpDB& db, const QString& patternKey, int ma
     return ResolvePatternPicture(db, patternKey, PlaceholderFile(makerId));
 }
 
-PatternPicture ResolvePatternPicture(TpDB& db, const QString& patternKey, const QString& placeholderFile) {
+namespace {
+
+PatternPicture PlaceholderPicture(const QString& placeholderFile) {
     PatternPicture picture;
+    picture.kind = PatternPicture::Kind::Placeholder;
+    picture.placeholderFile = placeholderFile;
+    return picture;
+}
+
+// The stored picture of that name; its bytes only when the format is one the control shows.
+PatternPicture NamedPicture(const QString& name, const QByteArray& bytes) {
+    PatternPicture picture;
+    picture.name = name;
+    picture.format = PictureFormatOf(name);
+    picture.kind = picture.format == PictureFormat::KeepPrevious ? PatternPicture::Kind::KeepPrevious
+                                                                 : PatternPicture::Kind::Stored;
+    if (picture.kind == PatternPicture::Kind::Stored)
+        picture.bytes = bytes;
+    return picture;
+}
+
+// What the engine's trim() leaves: blanks off both ends, nothing else.
+QString BlanksTrimmed(const QString& text) {
+    qsizetype begin = 0, end = text.size();
+    while (begin < end && text[begin] == QLatin1Char(' '))
+        ++begin;
+    while (end > begin && text[end - 1] == QLatin1Char(' '))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+bool Named(const QString& name) {
+    return !name.isEmpty() && name != QLatin1String("n/a");
+}
+
+} // namespace
+
+// The picture's name, whether p_images holds it and its bytes, in one statement: a seat on a slow link pays
+// its round trips once instead of three times. The name's first row decides, as PictureFileNameSql's does.
+QString StoredPictureSql(const QString& patternKey) {
+    return QStringLiteral(
+               "select first 1 p.cnm_imgfile, (select count(*) from p_images i where i.cnm_imgfile = "
+               "trim(p.cnm_imgfile)) nimages, (select first 1 i.image from p_images i where "
+               "i.cnm_imgfile = trim(p.cnm_imgfile)) image from p_picture p where p.cnm_protector='") +
+           patternKey + QLatin1Char('\'');
+}
+
+std::optional<PatternPicture> PictureOfStoredRow(bool found, const QVariant& cnmImgfile, int nimages,
+                                                 const QByteArray& image, const QString& placeholderFile) {
+    if (!found)
+        return PlaceholderPicture(placeholderFile);
+    const QString stored = cnmImgfile.toString();
+    const QString name = stored.trimmed();
+    // The engine trims blanks only.
+    if (BlanksTrimmed(stored) != name)
+        return std::nullopt;
+    if (!Named(name) || nimages <= 0)
+        return PlaceholderPicture(placeholderFile);
+    return NamedPicture(name, image);
+}
+
+PatternPicture ResolvePatternPicture(TpDB& db, const QString& patternKey, const QString& placeholderFile) {
+    if (db.Engine == QLatin1String("firebird")) {
+        auto ds = db.OpenQuery(StoredPictureSql(patternKey));
+        const bool found = ds && !ds->eof();
+        if (const std::optional<PatternPicture> picture = PictureOfStoredRow(
+                found, found ? ds->fieldByName(QStringLiteral("cnm_imgfile")) : QVariant(),
+                found ? ds->fieldByName(QStringLiteral("nimages")).toInt() : 0,
+                found ? ds->fieldByName(QStringLiteral("image")).toByteArray() : QByteArray(),
+                placeholderFile))
+            return *picture;
+    }
     QString name;
     db.QueryString(PictureFileNameSql(patternKey), name);
     name = name.trimmed();
-    const bool named = !name.isEmpty() && name != QLatin1String("n/a");
-    if (!named || db.QueryInt(PictureCountSql(name)) <= 0) {
-        picture.kind = PatternPicture::Kind::Placeholder;
-        picture.placeholderFile = placeholderFile;
-        return picture;
-    }
-    picture.name = name;
-    picture.format = PictureFormatOf(name);
-    if (picture.format == PictureFormat::KeepPrevious) {
-        picture.kind = PatternPicture::Kind::KeepPrevious;
-        return picture;
-    }
-    picture.kind = PatternPicture::Kind::Stored;
+    if (!Named(name) || db.QueryInt(PictureCountSql(name)) <= 0)
+        return PlaceholderPicture(placeholderFile);
+    if (PictureFormatOf(name) == PictureFormat::KeepPrevious)
+        return NamedPicture(name, {});
+    QByteArray bytes;
     auto ds = db.OpenQuery(PictureBytesSql(name));
     if (ds && !ds->eof())
-        picture.bytes = ds->fieldByName(QStringLiteral("image")).toByteArray();
-    return picture;
+        bytes = ds->fieldByName(QStringLiteral("image")).toByteArray();
+    return NamedPicture(name, bytes);
 }
 
 QImage DecodePatternPicture(const QByteArray& bytes, PictureFormat format, const QString& name) {

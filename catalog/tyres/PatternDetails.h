@@ -11,6 +11,8 @@
 #include <QVariant>
 #include <QVector>
 
+#include <optional>
+
 #include "common/CatalogProfile.h"
 
 class TpDB;
@@ -33,6 +35,10 @@ bool IsDiscontinuedName(const QString& displayName);
 // own picture row, so the engine reads one pattern's sizes through the name index instead of every size.
 QString PatternSizesSql(const QString& patternKey, const QString& widthFilterSql,
                         const QString& diameterFilterSql, const QString& archiveMatchSql);
+// The sizes statement for Firebird: the same rows and columns, the scaled ones (ndisksize, nprotwidth) as
+// double precision, which is what the driver makes of them anyway. QIBASE runs a statement of its own for
+// every scaled column it describes: two round trips each for a seat on a slow link.
+QString FirebirdSizesSql(const QString& patternSizesSql);
 // Descriptions of the pattern (columns cDescr, cDescr_alt, nid_category), by category id and text.
 QString DescriptionsSql(const QString& patternKey, const QString& archiveMatchSql);
 
@@ -117,6 +123,14 @@ struct PatternPicture {
 PatternPicture ResolvePatternPicture(TpDB& db, const QString& patternKey, int makerId);
 // The same with the placeholder file given (relative to the program folder).
 PatternPicture ResolvePatternPicture(TpDB& db, const QString& patternKey, const QString& placeholderFile);
+// Firebird: the picture's name (cnm_imgfile), how many p_images rows hold it (nimages) and their first one's
+// bytes (image), for the first p_picture row of the pattern, in one statement.
+QString StoredPictureSql(const QString& patternKey);
+// The picture from that statement's row (found: the pattern has a p_picture row); nothing when the name has
+// white space other than blanks at an end, which the engine's trim() leaves and the three statements would
+// not: ResolvePatternPicture's long way then answers.
+std::optional<PatternPicture> PictureOfStoredRow(bool found, const QVariant& cnmImgfile, int nimages,
+                                                 const QByteArray& image, const QString& placeholderFile);
 // Decodes stored bytes in the given format. Empty bytes give a null (empty) image; bytes that do not decode
 // throw ECatalogError naming the picture.
 QImage DecodePatternPicture(const QByteArray& bytes, PictureFormat format, const QString& name);

@@ -96,9 +96,11 @@ QStringList widthEntries(TpDB& db, const QString& sql, const QLocale& locale) {
     return entries;
 }
 
-QStringList diameterEntries(TpDB& db, const QString& sql, const QLocale& locale) {
+// firebirdSql: the same list with the scaled column as double precision, which the driver makes of it anyway;
+// QIBASE would run a statement of its own to describe the scaled column.
+QStringList diameterEntries(TpDB& db, const QString& sql, const QString& firebirdSql, const QLocale& locale) {
     QStringList entries{AllSizesEntry()};
-    auto ds = db.OpenQuery(sql);
+    auto ds = db.OpenQuery(db.Engine == QLatin1String("firebird") ? firebirdSql : sql);
     for (; ds && !ds->eof(); ds->next())
         entries << DiameterEntry(ds->fieldByName(QStringLiteral("ndisksize")).toDouble(), locale);
     return entries;
@@ -111,7 +113,10 @@ QStringList LoadWidthEntries(TpDB& db, const QLocale& locale) {
 }
 
 QStringList LoadDiameterEntries(TpDB& db, const QLocale& locale) {
-    return diameterEntries(db, DiameterListSql(), locale);
+    return diameterEntries(db, DiameterListSql(),
+                           QStringLiteral("select cast(ndisksize as double precision) ndisksize from (") +
+                               DiameterListSql() + QStringLiteral(") order by 1"),
+                           locale);
 }
 
 QString StoredSizeListsTable() {
@@ -127,7 +132,7 @@ QString StoredDiameterListSql() {
 }
 
 bool HasStoredSizeLists(TpDB& db) {
-    return db.Tables().contains(StoredSizeListsTable(), Qt::CaseInsensitive);
+    return db.HasTable(StoredSizeListsTable());
 }
 
 QStringList WidthListEntries(TpDB& db, const QLocale& locale) {
@@ -135,7 +140,31 @@ QStringList WidthListEntries(TpDB& db, const QLocale& locale) {
                                   : LoadWidthEntries(db, locale);
 }
 
+SizeListsEntries BothSizeListsEntries(TpDB& db, const QLocale& locale) {
+    if (db.Engine != QLatin1String("firebird") || !HasStoredSizeLists(db))
+        return {WidthListEntries(db, locale), DiameterListEntries(db, locale)};
+    SizeListsEntries entries{{AllSizesEntry()}, {AllSizesEntry()}};
+    // Each list in its stored order; the diameter as double precision, which the driver makes of the scaled
+    // column anyway.
+    auto ds =
+        db.OpenQuery(QStringLiteral("select nlist, cnm_ProtWidth, cast(ndisksize as double precision) "
+                                    "ndisksize from k_sizelists where nlist in (1, 2) order by nlist, npos"));
+    for (; ds && !ds->eof(); ds->next()) {
+        if (ds->fieldByName(QStringLiteral("nlist")).toInt() == 2)
+            entries.diameters << DiameterEntry(ds->fieldByName(QStringLiteral("ndisksize")).toDouble(),
+                                               locale);
+        else if (auto entry = WidthEntry(ds->asString(QStringLiteral("cnm_ProtWidth")), locale))
+            entries.widths << *entry;
+    }
+    return entries;
+}
+
 QStringList DiameterListEntries(TpDB& db, const QLocale& locale) {
-    return HasStoredSizeLists(db) ? diameterEntries(db, StoredDiameterListSql(), locale)
-                                  : LoadDiameterEntries(db, locale);
+    return HasStoredSizeLists(db)
+               ? diameterEntries(db, StoredDiameterListSql(),
+                                 QStringLiteral("select cast(ndisksize as double precision) "
+                                                "ndisksize from k_sizelists where nlist = 2 "
+                                                "order by npos"),
+                                 locale)
+               : LoadDiameterEntries(db, locale);
 }

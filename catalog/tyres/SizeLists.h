@@ -53,3 +53,10 @@ bool HasStoredSizeLists(TpDB& db);
 // has them and from the statements otherwise.
 QStringList WidthListEntries(TpDB& db, const QLocale& locale = QLocale());
 QStringList DiameterListEntries(TpDB& db, const QLocale& locale = QLocale());
+// Both lists, as the two above give them; stored lists on Firebird in one statement, a round trip saved for
+// a seat on a slow link.
+struct SizeListsEntries {
+    QStringList widths;
+    QStringList diameters;
+};
+SizeListsEntries BothSizeListsEntries(TpDB& db, const QLocale& locale = QLocale());

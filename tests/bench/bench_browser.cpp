@@ -12,6 +12,11 @@
 //   bench_browser --server HOST/PORT [patterns] [sizes] (the program's refresh and detail load on the
 //   embedded engine beside the same over a Firebird server that reads the catalogue's file where this
 //   program built it)
+//   bench_browser --link HOST/PORT [patterns] [sizes]  (a seat of that server behind a slow link: a relay in
+//   this process holds each direction BENCH_LINK_DELAY_MS (25) ms; the start, a refresh, the value lists and
+//   a pattern's details, each with its statements and the round trips the link carried; BENCH_LINK_TRACE=1
+//   also prints each piece the link carries with its first words, which name the protocol's operations
+//   where the server's WireCrypt is off)
 //   bench_browser --seats HOST/PORT [patterns] [sizes]  (1, 5, 20 and 50 seats, each a process of its own
 //   clicking filters and patterns for 10 s: operations a second, p50 and p95; then the server's memory for
 //   100 idle seats, as the program leaves them and with the pattern list's cursor held open as it once was.
@@ -22,6 +27,7 @@
 // program would show in a box goes to stderr and ends the benchmark with exit code 1; SIGTERM, SIGINT and
 // SIGHUP end it (and the process it waits for) at once, whatever it is doing.
 #include "../browser/ReferenceStatements.h"
+#include "DelayedLink.h"
 #include "browser/PatternBrowser.h"
 #include "common/Errors.h"
 #include "common/uGlobal.h"
@@ -54,8 +60,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTableView>
-#include <QToolButton>
 #include <QTest>
+#include <QToolButton>
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
@@ -133,10 +139,17 @@ double TimeMs(const std::function<void()>& fn) {
     return Ms(t);
 }
 
+// A pause before each measured run, as a user's between two clicks: what an action leaves to finish in the
+// background (a seat's commit) is done by the next one. 0: none.
+int g_settleMs = 0;
+
 double MedianMs(int runs, const std::function<void()>& fn) {
     std::vector<double> times;
-    for (int i = 0; i < runs; ++i)
+    for (int i = 0; i < runs; ++i) {
+        if (g_settleMs > 0)
+            QTest::qWait(g_settleMs);
         times.push_back(TimeMs(fn));
+    }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
 }
@@ -174,9 +187,9 @@ int Startup(int argc, char** argv, const QString& catalog) {
     ApplySkin(QLatin1String(kSkinName));
     const double qt = Ms(total);
     // The engine's load and first attachment, on a connection of its own; the window's connection after it
-    // is an attachment only.
-    const double engine = TimeMs([&] {
-        const CatalogSettings settings = LoadCatalogSettings(ProgramDir);
+    // is an attachment only. A seat has no engine of its own to load.
+    const CatalogSettings settings = LoadCatalogSettings(ProgramDir);
+    const double engine = !settings.embedded ? 0 : TimeMs([&] {
         PrepareEmbeddedEngine(PrivateRuntimeSubDir(QStringLiteral("firebird")), settings.database);
         TpDB probe;
         probe.Engine = QStringLiteral("firebird");
@@ -191,11 +204,12 @@ int Startup(int argc, char** argv, const QString& catalog) {
         fMain->showMaximized();
         (void)QTest::qWaitForWindowExposed(fMain);
     });
+    const TpDB::StatementCounts counts = pDB->Counts();
     std::printf("shown\n");
     std::fflush(stdout);
     const double all = Ms(total);
     // The parts of the window creation, measured again on the running program.
-    const double connect = TimeMs([] {
+    const double connect = !settings.embedded ? 0 : TimeMs([] {
         TpDB again;
         again.Engine = pDB->Engine;
         again.Database = pDB->Database;
@@ -218,14 +232,21 @@ int Startup(int argc, char** argv, const QString& catalog) {
                 windows - connect - refresh - lists);
     std::printf("    main window shown                          %8.1f ms\n", show);
     std::printf("    main() to window shown                     %8.1f ms\n", all);
+    std::printf(
+        "    statements to window shown                 %8d (table list reads %d, table descriptions %d)\n",
+        counts.Total(), counts.tableListReads, counts.tableDescriptionReads);
     std::printf("    peak RSS at window shown                   %8.1f MB\n", StatusKb("VmHWM:") / 1024.0);
     DestroyProgramWindows();
     ReleaseDatabaseModule();
     return 0;
 }
 
-// The start, in a fresh process: from its start to the "shown" line.
-void MeasureStart(const QString& catalog) {
+// The start, in a fresh process: from its start to the "shown" line; with a link, the round trips it
+// carried until then.
+void MeasureStart(const QString& catalog, TDelayedLink* link = nullptr) {
+    if (link)
+        link->resetRoundTrips();
+    int roundTrips = -1;
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QElapsedTimer t;
@@ -236,8 +257,10 @@ void MeasureStart(const QString& catalog) {
     while (child.state() != QProcess::NotRunning || child.bytesAvailable() > 0) {
         child.waitForReadyRead(100);
         out += child.readAll();
-        if (shown < 0 && out.contains("shown\n"))
+        if (shown < 0 && out.contains("shown\n")) {
             shown = Ms(t);
+            roundTrips = link ? link->roundTrips() : -1;
+        }
     }
     child.waitForFinished();
     if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
@@ -245,6 +268,8 @@ void MeasureStart(const QString& catalog) {
         EndBenchmark(1);
     }
     std::printf("  start to visible window (pause left out):     %8.1f ms\n", shown);
+    if (roundTrips >= 0)
+        std::printf("  round trips to visible window:                %8d\n", roundTrips);
     std::fputs(out.mid(out.indexOf("shown\n") + 6).constData(), stdout);
 }
 
@@ -256,9 +281,28 @@ struct ProgramSteps {
     double details = 0;
 };
 
+// What one run of an operation asked of the connection, and the round trips a link carried for it.
+struct OperationCost {
+    int statements = 0;
+    int roundTrips = -1;
+};
+
+OperationCost CostOf(TDelayedLink* link, const char* name, const std::function<void()>& operation) {
+    if (qEnvironmentVariableIsSet("BENCH_LINK_TRACE")) // the link then prints what passes, under this name
+        std::fprintf(stderr, "== %s\n", name);
+    if (g_settleMs > 0)
+        QTest::qWait(g_settleMs);
+    pDB->ResetCounts();
+    if (link)
+        link->resetRoundTrips();
+    operation();
+    return {pDB->Counts().Total(), link ? link->roundTrips() : -1};
+}
+
 // The program's own steps on the catalogue that programDir names (its database beside it, or the one its
 // KalveroCatalog.ini names), medians of `runs`.
-ProgramSteps MeasureProgram(const QString& programDir, int runs) {
+ProgramSteps MeasureProgram(const QString& programDir, int runs,
+                            const std::function<void()>& whileOpen = {}) {
     ProgramSteps steps;
     SetProgramDir(programDir);
     InitDatabaseModule();
@@ -284,6 +328,8 @@ ProgramSteps MeasureProgram(const QString& programDir, int runs) {
     fMain->Controls().sComboBox1->setCurrentIndex(widths > 3 ? 3 : 0);
     fMain->Controls().sComboBox2->setCurrentIndex(diameters > 5 ? 5 : 0);
     steps.refreshNarrowed = MedianMs(runs, [] { fMain->Browser()->RefreshPatternList(); });
+    if (whileOpen)
+        whileOpen();
     AppStarted = false;
     delete fMain;
     fMain = nullptr;
@@ -344,6 +390,7 @@ int CompareServer(const QString& server, const QString& catalog, int runs) {
     ini.write(QStringLiteral("[database]\ndatabase=%1:%2\nuser=%3\npassword=%4\n")
                   .arg(server, database, qEnvironmentVariable("ISC_USER", QStringLiteral("SYSDBA")),
                        qEnvironmentVariable("ISC_PASSWORD"))
+
                   .toUtf8());
     ini.close();
     TPatternBrowser::SetAnimationPauseFunction([](int) {});
@@ -377,7 +424,6 @@ int CompareServer(const QString& server, const QString& catalog, int runs) {
     return 0;
 }
 
-
 // A seat's program folder: the catalogue's files but the database, and settings naming the server and the
 // seat user.
 QString SeatFolder(const QString& server, const QString& catalog) {
@@ -395,6 +441,42 @@ QString SeatFolder(const QString& server, const QString& catalog) {
                            qEnvironmentVariable("KALVERO_SEAT_PASSWORD"))
                       .toUtf8());
     return seat;
+}
+
+// A seat of the server behind a slow link: the start in a fresh process, then the steps of the running
+// program, each with its statements and the round trips the link carried.
+int MeasureLink(const QString& server, const QString& catalog, int runs) {
+    const int delayMs = qEnvironmentVariableIntValue("BENCH_LINK_DELAY_MS") > 0
+                            ? qEnvironmentVariableIntValue("BENCH_LINK_DELAY_MS")
+                            : 25;
+    const QString host = server.section(QLatin1Char('/'), 0, 0);
+    TDelayedLink link(host, quint16(server.section(QLatin1Char('/'), 1, 1).toUInt()), delayMs);
+    const QString seat = SeatFolder(QStringLiteral("%1/%2").arg(host).arg(link.listenPort()), catalog);
+    std::printf("  a seat behind a link of %d ms each way (%d ms a round trip), relayed on 127.0.0.1:%d\n",
+                delayMs, 2 * delayMs, link.listenPort());
+    MeasureStart(seat, &link);
+    TPatternBrowser::SetAnimationPauseFunction([](int) {});
+    // Each action measured after a pause of a few round trips, far shorter than a user's between clicks.
+    g_settleMs = 4 * delayMs;
+    OperationCost refresh, lists, details;
+    const ProgramSteps steps = MeasureProgram(seat, runs, [&] {
+        fMain->Controls().sComboBox1->setCurrentIndex(0);
+        fMain->Controls().sComboBox2->setCurrentIndex(0);
+        refresh = CostOf(&link, "refresh", [] { fMain->Browser()->RefreshPatternList(); });
+        lists = CostOf(&link, "value lists", [] { fMain->Browser()->FillSizeLists(); });
+        QTableView* grid = fMain->Controls().grPict;
+        grid->setCurrentIndex(QModelIndex());
+        details = CostOf(&link, "details", [grid] { grid->setCurrentIndex(grid->model()->index(2, 2)); });
+    });
+    std::printf("  medians of %d runs                       time    statements  round trips\n", runs);
+    auto row = [](const char* what, double ms, const OperationCost& cost) {
+        std::printf("  %-36s %9.1f ms %8d %12d\n", what, ms, cost.statements, cost.roundTrips);
+    };
+    row("click to details (sizes, picture, texts)", steps.details, details);
+    row("refresh, all makers and applications", steps.refresh, refresh);
+    row("both value lists", steps.lists, lists);
+    std::printf("  %-36s %9.1f ms\n", "window made (connect, first refresh)", steps.connect);
+    return 0;
 }
 
 // One seat (a process of its own): the main window on the server, then for `seconds` a maker button
@@ -615,9 +697,12 @@ int Run(int argc, char** argv) {
     QString server;
     bool seats = false;
     int first = 1; // the first of the counts
-    if (argc > 2 && (qstrcmp(argv[1], "--server") == 0 || qstrcmp(argv[1], "--seats") == 0)) {
+    bool link = false;
+    if (argc > 2 && (qstrcmp(argv[1], "--server") == 0 || qstrcmp(argv[1], "--seats") == 0 ||
+                     qstrcmp(argv[1], "--link") == 0)) {
         server = QString::fromLocal8Bit(argv[2]);
         seats = qstrcmp(argv[1], "--seats") == 0;
+        link = qstrcmp(argv[1], "--link") == 0;
         first = 3;
     }
     const int patterns = argc > first ? atoi(argv[first]) : 10000;
@@ -645,6 +730,8 @@ int Run(int argc, char** argv) {
     std::printf("== %d patterns, %d sizes\n", patterns, patterns * sizes);
     if (seats)
         return MeasureSeats(server, catalog);
+    if (link)
+        return MeasureLink(server, catalog, runs);
     if (!server.isEmpty())
         return CompareServer(server, catalog, runs);
 

@@ -2,8 +2,8 @@
 // on a loopback port of its own serves a catalogue while the embedded engine, set up as the catalogue sets it
 // up for a read-only file, has another copy open in the same process. A seat reads as the builder's seat
 // user with the reader role and can do nothing else; a stalled server keeps the caller's event loop
-// running; a restarted server is reached again; a statement leaves nothing open on the server. Last, the
-// server stops for good under an open connection.
+// running; a restarted server is reached again; a statement leaves nothing open on the server; one action's
+// statements share one transaction. Last, the server stops for good under an open connection.
 #include "common/Errors.h"
 #include "data/ConnectionLost.h"
 #include "data/ConnectionThread.h"
@@ -321,17 +321,47 @@ private slots:
         QCOMPARE(presenter.started, presenter.ended);
     }
 
+    // The statements of one action share one transaction on a server, nested actions joining it; once the
+    // action ends it is committed (the server lists it no more) and every statement runs in its own again.
+    void oneActionReadsInOneTransaction() {
+        auto seat = connectSeat();
+        const QString current = QStringLiteral("select current_transaction from rdb$database");
+        int shared = 0;
+        {
+            TReadTogether together(seat.get());
+            shared = seat->QueryInt(current);
+            QCOMPARE(seat->QueryInt(current), shared);
+            {
+                TReadTogether nested(seat.get());
+                QCOMPARE(seat->QueryInt(current), shared);
+            }
+            QCOMPARE(seat->QueryInt(current), shared);
+        }
+        const int alone = seat->QueryInt(current);
+        QVERIFY(alone != shared);
+        QVERIFY(seat->QueryInt(current) != alone);
+        QCOMPARE(seat->QueryInt(
+                     QStringLiteral("select count(*) from mon$transactions where mon$transaction_id = %1")
+                         .arg(shared)),
+                 0);
+    }
+
     // A server restart under an open connection costs the caller nothing: the connection is made again and
-    // the statement repeated, without a question.
+    // the statement repeated, without a question. The connection made anew reads the table list again, once.
     void restartedServerIsReachedAgain() {
         auto seat = connectSeat(30);
         const QString count = QStringLiteral("select count(*) from p_size");
         const int sizes = seat->QueryInt(count);
+        QVERIFY(seat->HasTable(QStringLiteral("p_size")) && seat->HasTable(QStringLiteral("P_PICTURE")));
+        QCOMPARE(seat->Counts().tableListReads, 1);
         TRecordingPresenter presenter;
         stopServer();
         QString err;
         QVERIFY2(startServer(&err), qPrintable(err));
         QCOMPARE(seat->QueryInt(count), sizes);
+        QVERIFY(seat->Counts().connections >= 2);
+        QVERIFY(seat->HasTable(QStringLiteral("p_size")) && seat->HasTable(QStringLiteral("P_PICTURE")));
+        QCOMPARE(seat->Counts().tableListReads, 2);
         auto list = seat->OpenDataSource(QStringLiteral("select * from p_picture"));
         QVERIFY(list && !list->isEmpty());
         QVERIFY2(presenter.asked.isEmpty(), qPrintable(presenter.asked.join(QLatin1Char('\n'))));

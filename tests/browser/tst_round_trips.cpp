@@ -1,0 +1,195 @@
+// How many statements the catalogue asks of its connection: a seat on a slow link pays several round trips
+// for each. The table list and the table descriptions are read once per connection, whichever checks ask,
+// and give what the driver gives; the start, a refresh, a pattern's details and the value lists stay within
+// their counts on a fixture catalogue with technical data (a count, not a time).
+#include "MainWindowFixture.h"
+#include "WindowTestMain.h"
+#include "query/CatalogLayout.h"
+#include "query/CatalogProfileReader.h"
+#include "query/PatternExtrasQuery.h"
+#include "query/TechnicalQuery.h"
+#include "tyres/SizeLists.h"
+
+#include <QSqlRecord>
+#include <QtTest>
+
+using namespace TestSupport;
+
+namespace {
+
+enum class Operation { Start, Refresh, PatternClick, ValueLists };
+
+QStringList Sorted(QStringList list) {
+    list.sort(Qt::CaseInsensitive);
+    return list;
+}
+
+} // namespace
+
+class TestRoundTrips final : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_catalog;
+
+private slots:
+    void initTestCase() {
+        QVERIFY(m_dir.isValid());
+        BuildOptions options;
+        options.drawArtwork = true; // the pictures the patterns name, so a click reads one
+        m_catalog = BuildFixture(m_dir.path(), TechnicalCatalogSource(), options);
+    }
+
+    // Every check of the start on one connection: one read of the system tables, and the answers the
+    // driver's own table list and descriptions give.
+    void checksShareOneTableListRead() {
+        auto db = OpenCatalog(m_catalog);
+        QVERIFY(db);
+        db->ResetCounts();
+        const bool stored = HasStoredSizeLists(*db);
+        QCOMPARE(HasStoredSizeLists(*db), stored);
+        (void)ReadCatalogProfile(*db);
+        const TechnicalDataPresence technical = ReadTechnicalDataPresence(*db);
+        QVERIFY(technical.dimensions && technical.loads);
+        (void)ReadPatternListForm(*db);
+        const QStringList tables = db->Tables();
+        QCOMPARE(db->Counts().tableListReads, 1);
+        QCOMPARE(db->Counts().tableDescriptionReads, 0);
+
+        QSqlDatabase driver = db->database();
+        QCOMPARE(Sorted(tables), Sorted(driver.tables()));
+        for (const QString& table :
+             tables + QStringList{QStringLiteral("P_SIZE"), QStringLiteral("no_such")}) {
+            QStringList described;
+            const QSqlRecord record = driver.record(table);
+            for (int i = 0; i < record.count(); ++i)
+                described << record.fieldName(i);
+            QCOMPARE(db->TableColumns(table), described);
+        }
+        QCOMPARE(db->Counts().tableListReads, 1);
+    }
+
+    // A new connection (another edition, a new seat) knows nothing of the previous one's tables.
+    void newConnectionReadsTheTableListAgain() {
+        for (int connection = 0; connection < 2; ++connection) {
+            auto db = OpenCatalog(m_catalog);
+            QVERIFY(db);
+            QVERIFY(db->HasTable(QStringLiteral("p_size")));
+            QVERIFY(!db->HasTable(QStringLiteral("no_such")));
+            QCOMPARE(db->Counts().tableListReads, 1);
+        }
+    }
+
+    // What one statement reads on Firebird is what the separate statements read: both value lists, and for
+    // every pattern its descriptions, its picture and a size's technical data.
+    void joinedStatementsAnswerAsTheSeparateOnes() {
+        auto db = OpenCatalog(m_catalog);
+        QVERIFY(db);
+        for (const QLocale& locale : {QLocale(QLocale::Russian), QLocale(QLocale::English)}) {
+            const SizeListsEntries both = BothSizeListsEntries(*db, locale);
+            QCOMPARE(both.widths, WidthListEntries(*db, locale));
+            QCOMPARE(both.diameters, DiameterListEntries(*db, locale));
+        }
+        auto patterns = db->OpenQuery(QStringLiteral(
+            "select p.cnm_protector, p.narchive, min(s.nid_size) from p_picture p left join p_size s on "
+            "s.nid_picture = p.nid_picture group by p.cnm_protector, p.narchive"));
+        QVERIFY(patterns && patterns->recordCount() > 5);
+        int withPicture = 0, withLoads = 0;
+        for (; !patterns->eof(); patterns->next()) {
+            const QString key = PatternKey(patterns->value(0));
+            const QString archive = ArchiveMatchSql(patterns->value(1));
+            const int sizeId = patterns->value(2).toInt();
+            const QString name = patterns->value(0).toString();
+            const std::optional<PatternExtras> extras =
+                ReadPatternExtras(*db, key, archive, QStringLiteral("placeholder.jpg"), sizeId);
+            QVERIFY2(extras, qPrintable(name));
+
+            QVector<DescriptionRow> descriptions;
+            auto ds = db->OpenQuery(DescriptionsSql(key, archive));
+            for (; ds && !ds->eof(); ds->next())
+                descriptions.append({ds->fieldByName(QStringLiteral("nid_category")).toInt(),
+                                     ds->fieldByName(QStringLiteral("cDescr")).toString()});
+            QCOMPARE(extras->descriptions.size(), descriptions.size());
+            for (int i = 0; i < descriptions.size(); ++i) {
+                QCOMPARE(extras->descriptions[i].category, descriptions[i].category);
+                QCOMPARE(extras->descriptions[i].text, descriptions[i].text);
+            }
+
+            // The picture as the three statements find it: name, presence, bytes.
+            QString stored;
+            db->QueryString(PictureFileNameSql(key), stored);
+            stored = stored.trimmed();
+            const bool named = !stored.isEmpty() && stored != QLatin1String("n/a") &&
+                               db->QueryInt(PictureCountSql(stored)) > 0;
+            QCOMPARE(extras->picture.kind == PatternPicture::Kind::Placeholder, !named);
+            if (named) {
+                QCOMPARE(extras->picture.name, stored);
+                auto bytes = db->OpenQuery(PictureBytesSql(stored));
+                QVERIFY(bytes && !bytes->eof());
+                if (extras->picture.kind == PatternPicture::Kind::Stored) {
+                    QCOMPARE(extras->picture.bytes,
+                             bytes->fieldByName(QStringLiteral("image")).toByteArray());
+                    withPicture += !extras->picture.bytes.isEmpty();
+                }
+            }
+
+            if (sizeId != 0) {
+                const TechnicalData alone = ReadTechnicalData(*db, sizeId);
+                const TechnicalData& joined = extras->technical;
+                QVERIFY(joined.overallDiameter == alone.overallDiameter &&
+                        joined.sectionWidth == alone.sectionWidth &&
+                        joined.staticLoadedRadius == alone.staticLoadedRadius &&
+                        joined.rollingCircumference == alone.rollingCircumference);
+                QCOMPARE(joined.rims, alone.rims);
+                QVERIFY(joined.loads == alone.loads);
+                withLoads += !alone.loads.isEmpty();
+            }
+        }
+        // The fixture holds what the comparison needs.
+        QVERIFY(withPicture > 0);
+        QVERIFY(withLoads > 0);
+    }
+
+    void operationsStayWithinTheirStatements_data() {
+        QTest::addColumn<Operation>("operation");
+        QTest::addColumn<int>("most");
+        // The start: the table list and columns, the profile's three tables, the technical data's presence,
+        // the first list, and both value lists together.
+        QTest::newRow("start") << Operation::Start << 7;
+        QTest::newRow("refresh") << Operation::Refresh << 1;
+        // The sizes; then the descriptions, the picture and the first size's technical data together.
+        QTest::newRow("pattern click") << Operation::PatternClick << 2;
+        QTest::newRow("value lists") << Operation::ValueLists << 1;
+    }
+    void operationsStayWithinTheirStatements() {
+        QFETCH(Operation, operation);
+        QFETCH(int, most);
+        MainWindowFixture window(m_catalog);
+        QVERIFY2(window.errors.isEmpty(), qPrintable(window.errors.join(QLatin1Char('\n'))));
+        if (operation != Operation::Start)
+            pDB->ResetCounts();
+        switch (operation) {
+        case Operation::Start:
+            break;
+        case Operation::Refresh:
+            fMain->Browser()->RefreshPatternList();
+            break;
+        case Operation::PatternClick:
+            QVERIFY(window.ChoosePattern(QStringLiteral("Optitrac DT812")));
+            QVERIFY(fMain->Controls().cxGrid1TableView1->rowCount() > 0);
+            break;
+        case Operation::ValueLists:
+            fMain->Browser()->FillSizeLists();
+            break;
+        }
+        QVERIFY2(window.errors.isEmpty(), qPrintable(window.errors.join(QLatin1Char('\n'))));
+        const TpDB::StatementCounts counts = pDB->Counts();
+        QVERIFY2(counts.Total() <= most, qPrintable(QStringLiteral("%1 statements").arg(counts.Total())));
+        // The system tables only where the start reads them, once.
+        QCOMPARE(counts.tableListReads, operation == Operation::Start ? 1 : 0);
+        QCOMPARE(counts.tableDescriptionReads, 0);
+    }
+};
+
+KALVERO_WINDOW_TEST_MAIN(TestRoundTrips)
+#include "tst_round_trips.moc"
