@@ -355,10 +355,10 @@ void MeasureTechnicalData(int runs) {
             ReadReplacements(*pDB, *q);
     });
     std::printf("  %-38s %9s    %12.2f ms\n", "replacement finder (one size)", "", finder);
-    // A load most patterns carry (the list stays long) and one few carry; the statement as the program
-    // writes it for a catalogue with each pattern's highest loads, and the whole refresh.
+    // A load every pattern of the made-up catalogue carries (the list stays whole) and one none carries; the
+    // statement as the program writes it for a catalogue with each pattern's highest loads, and the refresh.
     const TfMainControls& ui = fMain->Controls();
-    for (const int kg : {4000, 12000}) {
+    for (const int kg : {2000, 4000}) {
         PatternFilter filter;
         filter.minLoadKg = kg;
         filter.loadSpeedKmh = 40;
