@@ -236,11 +236,12 @@ std::optional<ReplacementQuestion> QuestionForTypedSize(TpDB& db, const QString&
         return std::nullopt;
     // The size as written comes first: its own width before the equivalents'.
     const QString written = TreadWidthSqlNumber(search.candidates.front().widthHundredths);
-    auto ds = db.OpenQuery(QStringLiteral("select s.nid_size, s.ndisksize, t.ndiameter, t.nsection from p_size s "
-                                          "join k_techsize t on t.nid_size = s.nid_size where t.ndiameter is not "
-                                          "null and t.nsection is not null ") +
-                           SizeSearchClause(search).replace(QLatin1String("p_size."), QLatin1String("s.")) +
-                           QStringLiteral(" order by iif(s.nprotwidth = %1, 0, 1), s.nid_size").arg(written));
+    // p_size keeps its own name: the size search's clause speaks of it so.
+    auto ds = db.OpenQuery(QStringLiteral("select p_size.nid_size, p_size.ndisksize, t.ndiameter, t.nsection from "
+                                          "p_size join k_techsize t on t.nid_size = p_size.nid_size where "
+                                          "t.ndiameter is not null and t.nsection is not null ") +
+                           SizeSearchClause(search) +
+                           QStringLiteral(" order by iif(p_size.nprotwidth = %1, 0, 1), p_size.nid_size").arg(written));
     if (!ds || ds->eof())
         return std::nullopt;
     std::optional<ReplacementQuestion> q = QuestionFromRow(*ds, tolerances);
