@@ -5,6 +5,7 @@
 #include "IscStatus.h"
 #include "SeatUsers.h"
 #include "SourceFiles.h"
+#include "query/StoredPatternList.h"
 #include "query/TechnicalQuery.h"
 #include "tyres/PatternDetails.h"
 #include "tyres/SizeLists.h"
@@ -656,6 +657,20 @@ void refreshIndexStatistics(QSqlDatabase& db, const QString& table = QString()) 
         execText(db, QStringLiteral("SET STATISTICS INDEX \"%1\"").arg(name));
 }
 
+// The pattern list's rows in their order, for a refresh that reads only the rows it shows. A catalogue whose
+// categories the rows cannot carry as bits gets none, and the catalogue runs the list statement itself.
+void storePatternList(QSqlDatabase& db) {
+    QSqlQuery outside(db);
+    if (!outside.exec(StoredCategoriesOutOfRangeSql()) || !outside.next())
+        throw BuildError(outside.lastError().text());
+    if (outside.value(0).toInt() > 0)
+        return;
+    outside.finish();
+    for (const QString& sql : StoredPatternListBuildSql())
+        execText(db, sql);
+    refreshIndexStatistics(db, StoredPatternListTable());
+}
+
 void setReadOnly(const QString& path, const BuildOptions& options) {
     const QString gfix = QStandardPaths::findExecutable(QStringLiteral("gfix"));
     if (gfix.isEmpty())
@@ -981,6 +996,8 @@ QVector<BuildWarning> BuildCatalog(const CatalogSource& source, const QString& s
                     storeSizeLists(db);
                     refreshIndexStatistics(db, StoredSizeListsTable());
                     execText(db, LoadEnvelopeFillSql());
+                    report(options, QStringLiteral("pattern list"));
+                    storePatternList(db);
                     report(options, QStringLiteral("reader role"));
                     GrantReaderRole(db, options.seatUsers);
                     db.close();

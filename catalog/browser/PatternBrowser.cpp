@@ -6,6 +6,7 @@
 #include "data/uPDB.h"
 #include "query/CatalogLayout.h"
 #include "query/PatternQuery.h"
+#include "query/StoredPatternList.h"
 #include "tyres/SizeLists.h"
 #include "tyres/TyreSize.h"
 #include "widgets/FormWidgets.h"
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLayout>
@@ -135,6 +137,8 @@ bool TPatternBrowser::eventFilter(QObject* watched, QEvent* event) {
 int TPatternBrowser::RowOfPattern(int makerId, const QString& protector) const {
     if (!m_patternSource || !m_patternSource->hasDataSet())
         return -1;
+    if (m_storedPager)
+        return m_storedPager->RowOfPattern(makerId, protector);
     const TFetchedRowsModel* rows = m_patternSource->model();
     for (int row = 0; row < rows->rowCount(); ++row)
         if (m_patternSource->fieldByName(row, QStringLiteral("nID_maker")).toInt() == makerId &&
@@ -230,10 +234,16 @@ void TPatternBrowser::RefreshOnce() {
 
     // Where the catalogue keeps the columns the statement names without a table does not change while it
     // is open: read once, at the first refresh after the connection.
-    if (!m_listForm)
+    if (!m_listForm) {
         m_listForm = ReadPatternListForm(*pDB);
-    std::unique_ptr<TDataSource> source = pDB->OpenDataSource(PatternListSql(m_filter, *m_listForm));
+        m_storedList = *m_listForm == PatternListForm::Exists && ReadsStoredPatternList(*pDB);
+    }
+    m_storedPager = nullptr;
+    std::unique_ptr<TDataSource> source = m_storedList && StoredListAnswers(m_filter)
+                                              ? OpenStoredList()
+                                              : pDB->OpenDataSource(PatternListSql(m_filter, *m_listForm));
     f.patternColumns->setSourceModel(source ? source->model() : nullptr);
+    FitRowHeight();
     if (source)
         connect(source.get(), &TDataSource::DataChange, this, &TPatternBrowser::PatternListDataChange);
     // The previous result goes once the grid shows the new one.
@@ -258,6 +268,38 @@ void TPatternBrowser::RefreshOnce() {
             f.focusHome->setFocus();
         f.showAboutPanel();
     }
+}
+
+// Every row of the list shows one line: measured on the first row shown, rather than asking every row of a
+// list that may hold a catalogue's every pattern.
+void TPatternBrowser::FitRowHeight() {
+    if (m_rowHeightFitted || m_view.patternGrid->model()->rowCount() == 0)
+        return;
+    m_rowHeightFitted = true;
+    QTableView* grid = m_view.patternGrid;
+    int height = 0;
+    for (int column = 0; column < grid->model()->columnCount(); ++column)
+        if (!grid->isColumnHidden(column))
+            height = std::max(height, grid->sizeHintForIndex(grid->model()->index(0, column)).height());
+    if (height <= 0)
+        return;
+    QHeaderView* rows = grid->verticalHeader();
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setMinimumSectionSize(std::min(rows->minimumSectionSize(), height));
+    rows->setDefaultSectionSize(height);
+}
+
+// The filter bar's list from the rows the builder keeps: its first page and its count in one statement, the
+// further pages as the list is scrolled.
+std::unique_ptr<TDataSource> TPatternBrowser::OpenStoredList() {
+    auto pager = std::make_unique<TStoredPatternPager>(pDB, m_filter);
+    FetchedRows first = pager->Rows(0, kStoredPageRows, nullptr, -1);
+    const int total = first.rows.isEmpty()
+                          ? 0
+                          : first.rows.front().value(first.fields.indexOf(QStringLiteral("ntotal"))).toInt();
+    m_storedPager = pager.get();
+    return std::make_unique<TDataSource>(
+        std::make_unique<TFetchedRowsModel>(std::move(first), total, std::move(pager), kStoredPageRows));
 }
 
 // Each button's label tells what its next click does, for the state the list now shows.

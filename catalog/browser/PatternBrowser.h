@@ -8,6 +8,7 @@
 #include <optional>
 
 class TDataSource;
+class TStoredPatternPager;
 class QComboBox;
 class QTimer;
 class QToolButton;
@@ -90,6 +91,10 @@ private:
     void ShowSizeSearchState(const SizeSearch& search);
     int DiscontinuedFinds();
     int RowOfPattern(int makerId, const QString& protector) const;
+    std::unique_ptr<TDataSource> OpenStoredList();
+    void FitRowHeight();
+    // Rows of a stored list read at once: a few screens of the list.
+    static constexpr int kStoredPageRows = 120;
 
     TPatternListView m_view;
     PatternFilter m_filter;
@@ -107,5 +112,8 @@ private:
     int m_growStep = 0;
     int m_gridMinimumHeight = 0;
     std::optional<PatternListForm> m_listForm; // read from the catalogue at the first refresh
+    bool m_storedList = false;                 // and whether it keeps the list's rows (StoredPatternList.h)
+    TStoredPatternPager* m_storedPager = nullptr; // the shown stored list's, owned by its model
+    bool m_rowHeightFitted = false;
     bool m_loadEnvelope = false;
 };

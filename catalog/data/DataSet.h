@@ -8,6 +8,8 @@
 #include <QVariant>
 #include <QVector>
 #include <memory>
+#include <optional>
+#include <vector>
 
 // The rows of one statement, every one fetched: what a statement hands back once it has ended.
 struct FetchedRows {
@@ -19,12 +21,30 @@ struct FetchedRows {
 // so nothing stays open on a server between two clicks. Throws ECatalogError with the engine's message.
 FetchedRows FetchAllRows(QSqlDatabase db, const QString& sql);
 
+// Reads the rows of a long result a page at a time, each page in a statement of its own.
+class TRowPager {
+public:
+    virtual ~TRowPager() = default;
+    // `count` rows from row `first` on (rows numbered from 0). `rowBefore` is the nearest row before `first`
+    // already read (row `rowBeforeNumber`), or null: a pager may continue from it rather than count from the
+    // start. Throws ECatalogError with the engine's message.
+    virtual FetchedRows Rows(int first, int count, const QVector<QVariant>* rowBefore, int rowBeforeNumber) = 0;
+};
+
 // A read-only table model over fetched rows, shaped like a query model: one column per output column, the
 // column names as header captions (which a view may replace), values for display and edit.
+//
+// A paged model knows how many rows the result has and holds only some pages of them: a page a view asks for
+// is read after the view's paint (its rows show empty until then, and the next page is read ahead), a page a
+// caller asks for by record() is read at once, and the pages read longest ago are let go.
 class TFetchedRowsModel final : public QAbstractTableModel {
     Q_OBJECT
 public:
     explicit TFetchedRowsModel(FetchedRows rows, QObject* parent = nullptr);
+    // The first page is read already; `rowCount` is the whole result's.
+    TFetchedRowsModel(FetchedRows firstPage, int rowCount, std::unique_ptr<TRowPager> pager, int pageRows,
+                      QObject* parent = nullptr);
+    ~TFetchedRowsModel() override;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -32,12 +52,31 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value,
                        int role = Qt::EditRole) override;
-    // The row's values under the output columns' names.
+    // The row's values under the output columns' names (read now where its page is not held).
     QSqlRecord record(int row) const;
-    const QSqlRecord& fields() const { return m_rows.fields; }
+    const QSqlRecord& fields() const { return m_fields; }
+    // How many pages are held now (every row of an unpaged model is one page).
+    int heldPages() const;
+
+    // At most this many pages are held at once.
+    static constexpr int kHeldPages = 48;
 
 private:
-    FetchedRows m_rows;
+    using Row = QVector<QVariant>;
+    using Page = QVector<Row>;
+    // The row if its page is held, else null.
+    const Row* heldRow(int row) const;
+    const Page& readPage(int page) const;
+    void readWantedPages();
+
+    QSqlRecord m_fields;
+    int m_rowCount = 0;
+    int m_pageRows = 1;
+    std::unique_ptr<TRowPager> m_pager;
+    mutable std::vector<std::optional<Page>> m_pages;
+    mutable std::vector<int> m_readOrder; // held pages, read longest ago first
+    mutable std::vector<int> m_wanted;
+    mutable bool m_readPosted = false;
     QVector<QVariant> m_captions;
 };
 

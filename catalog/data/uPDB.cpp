@@ -560,6 +560,17 @@ QStringList TpDB::TableColumns(const QString& table) {
     return names;
 }
 
+bool TpDB::CatalogReadOnly() {
+    readCatalogueDescription();
+    return Engine == QLatin1String("firebird") && m_descriptionKept;
+}
+
+FetchedRows TpDB::FetchRows(const QString& sql) {
+    if (!engineKnown() || !m_created)
+        return {};
+    return fetch(sql);
+}
+
 void TpDB::forgetCatalogueDescription() {
     m_descriptionKept = false;
     m_tables.reset();

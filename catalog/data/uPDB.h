@@ -58,6 +58,8 @@ public:
     void QueryString(const QString& sql, QString& result);
     // A new, closed data set on the firebird connection.
     std::unique_ptr<TDataSet> NewFibDataSet();
+    // Every row of the statement, on the connection's thread like any statement.
+    FetchedRows FetchRows(const QString& sql);
 
     // The column description of a table (empty when there is no such table), and the tables of the
     // catalogue; on the connection's thread like any statement. A read-only Firebird catalogue (what the
@@ -71,6 +73,9 @@ public:
     // The column names of a table or view (any case; empty when there is none). On Firebird one statement
     // reads the table list and every table's columns together; other engines describe each table.
     QStringList TableColumns(const QString& table);
+    // A Firebird catalogue in read-only mode (what the builder makes): nothing in it changes while it is
+    // open, so what the builder derived from its rows still holds.
+    bool CatalogReadOnly();
 
     // What this connection asked of its engine since the counts were last reset: the benchmark and the tests
     // count the statements of a user's action with them.

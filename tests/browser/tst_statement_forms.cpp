@@ -7,6 +7,7 @@
 #include "data/uPDB.h"
 #include "query/CatalogLayout.h"
 #include "query/PatternQuery.h"
+#include "query/StoredPatternList.h"
 #include "query/TechnicalQuery.h"
 #include "tyres/PatternDetails.h"
 #include "tyres/SizeLists.h"
@@ -76,6 +77,32 @@ QStringList ResultRows(TpDB& db, const QString& sql) {
         }
         rows << cells.join(QLatin1Char('|'));
     }
+    return rows;
+}
+
+// The rows of a stored list as a model of pages of `pageRows` reads them (the list statement's columns only),
+// either top to bottom (each page continues from the one before it) or bottom to top (each page counted
+// from the start); every row's `ntotal` is the model's count.
+QStringList StoredListRows(TpDB& db, const PatternFilter& filter, int pageRows, bool bottomUp) {
+    auto pager = std::make_unique<TStoredPatternPager>(&db, filter);
+    FetchedRows first = pager->Rows(0, pageRows, nullptr, -1);
+    const int totalColumn = first.fields.indexOf(QStringLiteral("ntotal"));
+    const int total = first.rows.isEmpty() ? 0 : first.rows.front().value(totalColumn).toInt();
+    TFetchedRowsModel model(std::move(first), total, std::move(pager), pageRows);
+    QStringList rows(total);
+    for (int i = 0; i < total; ++i) {
+        const int row = bottomUp ? total - 1 - i : i;
+        const QSqlRecord record = model.record(row);
+        if (record.value(totalColumn).toInt() != total)
+            return {QStringLiteral("row %1 counts %2, not %3").arg(row).arg(record.value(totalColumn).toInt())
+                        .arg(total)};
+        QStringList cells;
+        for (int c = 0; c < totalColumn - 1; ++c)
+            cells << (record.isNull(c) ? QStringLiteral("<null>") : record.value(c).toString());
+        rows[row] = cells.join(QLatin1Char('|'));
+    }
+    if (model.heldPages() > TFetchedRowsModel::kHeldPages)
+        return {QStringLiteral("%1 pages held").arg(model.heldPages())};
     return rows;
 }
 
@@ -223,12 +250,31 @@ private slots:
         const QStringList widths = LoadWidthEntries(*db, kComma);
         const QStringList diameters = LoadDiameterEntries(*db, kComma);
         QVERIFY(widths.size() > 3 && diameters.size() > 3);
-        int listed = 0, sizesCompared = 0;
+        // The builder's stored rows are read only in a read-only catalogue, but compared in every one.
+        QCOMPARE(ReadsStoredPatternList(*db), fixture != QLatin1String("acceptance"));
+        int listed = 0, sizesCompared = 0, storedCompared = 0;
         for (const FilterCase& c : FilterCases(widths, diameters)) {
             const PatternFilter filter = FilterOf(c.state, kComma);
             const QString referenceSql = ReferencePatternListSql(c.state, kComma);
             const QStringList reference = ResultRows(*db, referenceSql);
             COMPARE_ROWS(ResultRows(*db, PatternListSql(filter)), reference, c.name);
+            if (StoredListAnswers(filter)) {
+                // Short pages, so most lists take several and the held pages run out.
+                COMPARE_ROWS(StoredListRows(*db, filter, 5, false), reference, c.name + QLatin1String(" stored"));
+                COMPARE_ROWS(StoredListRows(*db, filter, 11, true), reference,
+                             c.name + QLatin1String(" stored, read from the end"));
+                TStoredPatternPager pager(db.get(), filter);
+                for (int row = 0; row < reference.size(); row += 1 + reference.size() / 6) {
+                    const QStringList cells = reference[row].split(QLatin1Char('|'));
+                    int first = 0;
+                    while (reference[first].section(QLatin1Char('|'), 2, 2) != cells[2] ||
+                           reference[first].section(QLatin1Char('|'), 7, 7) != cells[7])
+                        ++first;
+                    QCOMPARE(pager.RowOfPattern(cells[7].toInt(), cells[2]), first);
+                }
+                QCOMPARE(pager.RowOfPattern(2, QStringLiteral("no such pattern's name")), -1);
+                ++storedCompared;
+            }
             if (reference.isEmpty())
                 continue;
             ++listed;
@@ -250,6 +296,7 @@ private slots:
         }
         QVERIFY(listed > 20);
         QVERIFY(sizesCompared > 20);
+        QVERIFY(storedCompared > 20);
     }
 
     // A name that matches nothing, and one with apostrophes, whatever the filters.
@@ -345,6 +392,7 @@ private slots:
 
         auto db = TestSupport::OpenCatalog(dir + QLatin1Char('/'));
         QCOMPARE(ReadPatternListForm(*db), form);
+        QVERIFY(!ReadsStoredPatternList(*db));
         QVERIFY(!ReadTechnicalDataPresence(*db).any()); // no technical data tables at all
         const QStringList widths = WidthListEntries(*db, kComma);
         const QStringList diameters = DiameterListEntries(*db, kComma);

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "PatternQuery.h"
+#include "data/DataSet.h"
+
+#include <QString>
+#include <QStringList>
+
+class TpDB;
+
+// The pattern list as the builder keeps it for a refresh that does not grow with the catalogue. k_patternlist
+// holds the rows the list statement can give, one per row it folds (maker, pattern, archive mark, brand), in
+// the statement's order (npos), each with the categories of its patterns that have sizes as bits
+// (ncategories: bit c for category c). k_patternlistcounts holds how many rows each maker, archive mark and
+// category set has. A refresh of the filter bar alone then reads the shown rows through the index of npos and
+// the count from a few rows, where the list statement walks every pattern and sorts them.
+
+QString StoredPatternListTable();   // "k_patternlist"
+QString StoredPatternCountsTable(); // "k_patternlistcounts"
+
+// Category ids the stored rows can carry as bits of a BIGINT; a catalogue with others gets no stored rows.
+inline constexpr int kLowestStoredCategory = 1;
+inline constexpr int kHighestStoredCategory = 62;
+
+// The builder's statements, in order: the two tables, the rows, the counts.
+QStringList StoredPatternListBuildSql();
+// How many categories lie outside the range the bits can carry (the builder stores nothing then).
+QString StoredCategoriesOutOfRangeSql();
+
+// Whether the stored rows answer the filter: the filter bar and the archive box only. A width, a diameter, a
+// size search or a load ask sizes, and the list statement finds those through the sizes' indices.
+bool StoredListAnswers(const PatternFilter& filter);
+
+// The rows of the list for the filter, `count` of them after skipping `skip` of those whose position lies
+// after `afterPosition` (0 for the start), with the list statement's columns, the position (npos) and the
+// whole list's count (ntotal) in every row.
+QString StoredPatternPageSql(const PatternFilter& filter, int afterPosition, int skip, int count);
+// The row number (from 0) of the listed row of maker and pattern name, or no row where the filter hides it.
+QString StoredPatternRowSql(const PatternFilter& filter, int makerId, const QString& protector);
+
+// Whether this catalogue keeps the stored rows and may be answered from them: a read-only Firebird catalogue
+// (a writable one may have been changed since it was built) that holds both tables.
+bool ReadsStoredPatternList(TpDB& db);
+
+// Reads the pages of a stored list through the connection.
+class TStoredPatternPager final : public TRowPager {
+public:
+    TStoredPatternPager(TpDB* db, const PatternFilter& filter) : m_db(db), m_filter(filter) {}
+    FetchedRows Rows(int first, int count, const QVector<QVariant>* rowBefore, int rowBeforeNumber) override;
+    // The list's row of that pattern, or -1.
+    int RowOfPattern(int makerId, const QString& protector);
+
+private:
+    TpDB* m_db;
+    PatternFilter m_filter;
+    int m_positionColumn = -1;
+};
