@@ -52,6 +52,9 @@ public:
     // The opened catalogue keeps each pattern's highest loads (the load filter asks them there).
     void SetLoadEnvelope(bool present) { m_loadEnvelope = present; }
 
+    // Rows of a stored list (StoredPatternList.h) read at once: a few screens of the list.
+    static constexpr int kStoredPageRows = 120;
+
     // The pattern list's data source of the last refresh (null before the first one).
     TDataSource* PatternSource() const { return m_patternSource.get(); }
     // The filter of the last refresh, which the shown pattern's sizes follow; tests may set it.
@@ -93,8 +96,6 @@ private:
     int RowOfPattern(int makerId, const QString& protector) const;
     std::unique_ptr<TDataSource> OpenStoredList();
     void FitRowHeight();
-    // Rows of a stored list read at once: a few screens of the list.
-    static constexpr int kStoredPageRows = 120;
 
     TPatternListView m_view;
     PatternFilter m_filter;

@@ -39,6 +39,7 @@
 #include "platform/RuntimeDir.h"
 #include "platform/TerminationSignals.h"
 #include "query/PatternQuery.h"
+#include "query/StoredPatternList.h"
 #include "query/TechnicalQuery.h"
 #include "shell/StartSequence.h"
 #include "shell/uMain.h"
@@ -173,6 +174,51 @@ long StatusKb(const char* key, const QString& process = QStringLiteral("self")) 
         if (line.startsWith(key))
             return line.mid(qstrlen(key) + 1).trimmed().split(' ').value(0).toLong();
     return -1;
+}
+
+// Bytes the process read and wrote through system calls ("rchar", "wchar" of /proc/self/io): what the
+// engine reads of the database file, whether the kernel's cache held it or the drive gave it.
+std::pair<qint64, qint64> IoBytes() {
+    QFile f(QStringLiteral("/proc/self/io"));
+    qint64 read = 0, written = 0;
+    if (f.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : f.readAll().split('\n')) {
+            if (line.startsWith("rchar:"))
+                read = line.mid(6).trimmed().toLongLong();
+            else if (line.startsWith("wchar:"))
+                written = line.mid(6).trimmed().toLongLong();
+        }
+    return {read, written};
+}
+
+// A maker button clicked as a user does (mouse press and release), to the pattern list painted anew: the
+// refresh it asks for runs from the event queue, then the list's paint. Both ways of the toggle, medians.
+void MeasureClickToRepaint(int runs) {
+    QTableView* grid = fMain->Controls().grPict;
+    QToolButton* maker = fMain->findChild<QToolButton*>(QStringLiteral("ToolButton10"));
+    if (!maker)
+        return;
+    fMain->show();
+    if (!QTest::qWaitForWindowExposed(fMain))
+        return;
+    struct PaintSeen final : QObject {
+        bool seen = false;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint)
+                seen = true;
+            return false;
+        }
+    } paints;
+    grid->viewport()->installEventFilter(&paints);
+    const double median = MedianMs(runs * 2, [&] {
+        paints.seen = false;
+        QTest::mouseClick(maker, Qt::LeftButton);
+        // The paint's own event has ended once the loop is back here with it seen.
+        while (!paints.seen)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    });
+    grid->viewport()->removeEventFilter(&paints);
+    std::printf("  a maker button clicked to the list repainted (in the program, offscreen): %.2f ms\n", median);
 }
 
 // The start in this (fresh) process, in the catalogue's order; prints "shown" once the window is exposed.
@@ -780,9 +826,13 @@ int Run(int argc, char** argv) {
     std::printf(
         "  medians of %d runs                      reference  program's form  as the program runs it\n",
         runs);
+    // The reference statements at 200,000 patterns take minutes a run: left out above 50,000 ("-").
+    const bool references = patterns <= 50000;
     auto row = [](const char* what, double reference, double form, double program) {
-        std::printf("  %-38s %9.2f ms %12.2f ms %14.2f ms\n", what, reference, form, program);
+        const QByteArray ref = reference < 0 ? QByteArray("-") : QByteArray::number(reference, 'f', 2);
+        std::printf("  %-38s %9s ms %12.2f ms %14.2f ms\n", what, ref.constData(), form, program);
     };
+    const bool stored = ReadsStoredPatternList(*pDB);
     FilterBar typical;
     FilterBar archive;
     archive.includeDiscontinued = true;
@@ -801,27 +851,38 @@ int Run(int argc, char** argv) {
         const char* name;
         FilterBar state;
     };
+    QStringList ioRows;
     for (const Case& c :
          {Case{"refresh, all makers and applications", typical}, Case{"refresh, with discontinued", archive},
           Case{"refresh, a width and a diameter", oneWidth}, Case{"refresh, size search 16.9R28", sizeSearch},
           Case{"refresh, size search 420/70R28", metricSearch}}) {
         const QString referenceSql = ReferencePatternListSql(c.state, QLocale());
-        const QString formSql = PatternListSql(FilterOf(c.state, QLocale()));
-        const double reference = MedianMs(runs, [&] { RunBare(referenceSql); });
+        const PatternFilter filter = FilterOf(c.state, QLocale());
+        // The program's form: the first page of the stored rows where they answer, else the list statement.
+        const QString formSql = stored && StoredListAnswers(filter)
+                                    ? StoredPatternPageSql(filter, 0, 0, TPatternBrowser::kStoredPageRows)
+                                    : PatternListSql(filter);
+        const double reference = references ? MedianMs(runs, [&] { RunBare(referenceSql); }) : -1;
         const double form = MedianMs(runs, [&] { RunBare(formSql); });
         fMain->Controls().sComboBox1->setCurrentIndex(c.state.widthIndex);
         fMain->Controls().sComboBox2->setCurrentIndex(c.state.diameterIndex);
         fMain->Controls().cbDismissed->setChecked(c.state.includeDiscontinued);
         fMain->Controls().edSizeSearch->setText(c.state.sizeSearch);
+        const auto [read0, written0] = IoBytes();
         const double program = MedianMs(runs, [] { fMain->Browser()->RefreshPatternList(); });
+        const auto [read1, written1] = IoBytes();
         row(c.name, reference, form, program);
+        ioRows.append(QStringLiteral("  %1 %2 kB read, %3 kB written")
+                          .arg(QString::fromLatin1(c.name), -38)
+                          .arg((read1 - read0) / 1024.0 / runs, 0, 'f', 1)
+                          .arg((written1 - written0) / 1024.0 / runs, 0, 'f', 1));
     }
     fMain->Controls().sComboBox1->setCurrentIndex(0);
     fMain->Controls().sComboBox2->setCurrentIndex(0);
     fMain->Controls().cbDismissed->setChecked(false);
     fMain->Controls().edSizeSearch->clear();
     {
-        const double reference = MedianMs(runs, [] {
+        const double reference = !references ? -1 : MedianMs(runs, [] {
             RunBare(WidthListSql());
             RunBare(DiameterListSql());
         });
@@ -836,12 +897,17 @@ int Run(int argc, char** argv) {
     {
         const QString key = QStringLiteral("SYN-00002");
         const QString archiveSql = ArchiveMatchSql(QVariant());
-        const double reference = MedianMs(runs, [&] { RunBare(ReferenceSizesSql(key, {}, {}, archiveSql)); });
+        const double reference =
+            !references ? -1 : MedianMs(runs, [&] { RunBare(ReferenceSizesSql(key, {}, {}, archiveSql)); });
         const double form = MedianMs(runs, [&] { RunBare(PatternSizesSql(key, {}, {}, archiveSql)); });
         int next = 0; // another row each time: choosing the row already shown loads nothing
         const double program = MedianMs(runs, [&] { choose(1 + next++ % 5); });
         row("detail load (sizes, pictures, texts)", reference, form, program);
     }
+    std::printf("  the program's refresh, through system calls per refresh (the engine's reads of the file):\n");
+    for (const QString& line : std::as_const(ioRows))
+        std::printf("%s\n", qPrintable(line));
+    MeasureClickToRepaint(runs);
     MeasureTechnicalData(runs);
 
     delete fMain;

@@ -285,6 +285,54 @@ private slots:
         QVERIFY(w.errors.isEmpty());
     }
 
+    // A list of many screens (the catalogue's stored rows) reads its rows as they are shown: the count at
+    // once, a place scrolled to once it is painted, the last row reached by the keyboard with its details;
+    // a pattern far down is found for the replacement finder; the rows held stay a few pages.
+    void longListReadsItsRowsAsTheyAreShown() {
+        const QString catalog = m_dir.filePath(QStringLiteral("long/"));
+        BuildOptions artwork;
+        artwork.drawArtwork = true;
+        BuildCatalog(SyntheticCatalog(1500, 1), QString(), catalog, artwork);
+        MainWindowFixture w(catalog);
+        fMain->show();
+        QVERIFY(QTest::qWaitForWindowExposed(fMain));
+        const FetchedRows all =
+            pDB->FetchRows(PatternListSql(fMain->Browser()->Filter(), PatternListForm::Exists));
+        const int shownName = all.fields.indexOf(QStringLiteral("cnm_protector0"));
+        const int total = int(all.rows.size());
+        QVERIFY(total > 4 * TPatternBrowser::kStoredPageRows);
+        const TFetchedRowsModel* rows = fMain->Browser()->PatternSource()->model();
+        QCOMPARE(rows->rowCount(), total);
+        QCOMPARE(rows->heldPages(), 1);
+        QCOMPARE(fMain->Controls().lblFoundCount->text(), FoundPatternsText(total));
+
+        QTableView* grid = fMain->Controls().grPict;
+        grid->scrollTo(grid->model()->index(total / 2, 2), QAbstractItemView::PositionAtTop);
+        const int top = grid->rowAt(0);
+        QVERIFY(top > 2 * TPatternBrowser::kStoredPageRows);
+        // Not read with the refresh: empty until its page has been read after the paint.
+        QVERIFY(grid->model()->index(top, 2).data().isNull());
+        QTRY_COMPARE(grid->model()->index(top, 2).data().toString(), all.rows[top][shownName].toString());
+        QCOMPARE(grid->model()->index(top + 3, 2).data().toString(), all.rows[top + 3][shownName].toString());
+
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCOMPARE(fMain->Browser()->PatternSource()->currentRow(), total - 1);
+        QVERIFY(fMain->Browser()->PatternShown());
+        const QString last = all.rows.back()[all.fields.indexOf(QStringLiteral("cnm_protector"))].toString();
+        QVERIFY2(fMain->Controls().pnlPictName->text().contains(last), qPrintable(last));
+
+        const int far = total - 5;
+        const QVector<QVariant>& farRow = all.rows[far];
+        QVERIFY(fMain->Browser()->ShowPattern(farRow[all.fields.indexOf(QStringLiteral("nID_maker"))].toInt(),
+                                              farRow[all.fields.indexOf(QStringLiteral("cnm_protector"))].toString(),
+                                              false));
+        QCOMPARE(grid->currentIndex().row(), far);
+        QVERIFY(rows->heldPages() <= 6);
+        QVERIFY(w.errors.isEmpty());
+    }
+
     // A row that becomes selected chooses its pattern, however it was selected; the grid taking the focus
     // by itself chooses nothing.
     void selectingARowChoosesThePattern_data() {

@@ -16,7 +16,7 @@ class TestDamagedCatalog final : public QObject {
     QTemporaryDir m_dir;
     QString m_catalog;
     int m_pageSize = 0;
-    int m_patternPage = 0; // the first page the engine keeps for the pattern table
+    int m_patternPage = 0; // the first page of the table the pattern list is read from
 
     // The built catalogue copied with `count` pages from `first` on overwritten by a pattern no page has.
     QString DamagedCopy(const QString& name, int first, int count) {
@@ -41,7 +41,7 @@ private slots:
         m_pageSize = q.value(0).toInt();
         QVERIFY2(q.exec(QStringLiteral("select min(p.rdb$page_number) from rdb$pages p join rdb$relations r "
                                        "on r.rdb$relation_id = p.rdb$relation_id "
-                                       "where r.rdb$relation_name = 'P_PICTURE'")) &&
+                                       "where r.rdb$relation_name = 'K_PATTERNLIST'")) &&
                      q.next(),
                  qPrintable(q.lastError().text()));
         m_patternPage = q.value(0).toInt();
@@ -51,7 +51,7 @@ private slots:
     void toldAsADamagedFile_data() {
         QTest::addColumn<QString>("damage");
         QTest::newRow("header page") << QStringLiteral("header");
-        QTest::newRow("pattern table's pages") << QStringLiteral("table");
+        QTest::newRow("pattern list's pages") << QStringLiteral("table");
     }
     void toldAsADamagedFile() {
         QFETCH(QString, damage);
