@@ -153,9 +153,9 @@ private slots:
     void operationsStayWithinTheirStatements_data() {
         QTest::addColumn<Operation>("operation");
         QTest::addColumn<int>("most");
-        // The start: the table list and columns, the profile's three tables, the technical data's presence,
-        // the first list, and both value lists together.
-        QTest::newRow("start") << Operation::Start << 7;
+        // The start: the table list and columns, the profile (its three tables in one statement), the
+        // technical data's presence, the first list, and both value lists together.
+        QTest::newRow("start") << Operation::Start << 5;
         QTest::newRow("refresh") << Operation::Refresh << 1;
         // The sizes; then the descriptions, the picture and the first size's technical data together.
         QTest::newRow("pattern click") << Operation::PatternClick << 2;
