@@ -151,6 +151,12 @@ void TFieldColumnsModel::setSourceModel(QAbstractItemModel* source) {
             source, &QAbstractItemModel::rowsAboutToBeInserted, this,
             [this](const QModelIndex&, int first, int last) { beginInsertRows(QModelIndex(), first, last); });
         connect(source, &QAbstractItemModel::rowsInserted, this, [this] { endInsertRows(); });
+        // Rows read after the view painted them empty (a paged list): the view paints them again.
+        connect(source, &QAbstractItemModel::dataChanged, this,
+                [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+                    if (columnCount() > 0)
+                        emit dataChanged(index(topLeft.row(), 0), index(bottomRight.row(), columnCount() - 1));
+                });
         connect(source, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
         connect(source, &QAbstractItemModel::modelReset, this, [this] {
             mapFields();

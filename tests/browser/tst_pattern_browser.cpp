@@ -307,12 +307,17 @@ private slots:
         QCOMPARE(fMain->Controls().lblFoundCount->text(), FoundPatternsText(total));
 
         QTableView* grid = fMain->Controls().grPict;
+        QSignalSpy changed(grid->model(), &QAbstractItemModel::dataChanged);
         grid->scrollTo(grid->model()->index(total / 2, 2), QAbstractItemView::PositionAtTop);
         const int top = grid->rowAt(0);
         QVERIFY(top > 2 * TPatternBrowser::kStoredPageRows);
         // Not read with the refresh: empty until its page has been read after the paint.
         QVERIFY(grid->model()->index(top, 2).data().isNull());
         QTRY_COMPARE(grid->model()->index(top, 2).data().toString(), all.rows[top][shownName].toString());
+        // The grid is told, so it paints the rows it showed empty.
+        QVERIFY(std::any_of(changed.cbegin(), changed.cend(), [top](const QList<QVariant>& signal) {
+            return signal[0].toModelIndex().row() <= top && signal[1].toModelIndex().row() >= top;
+        }));
         QCOMPARE(grid->model()->index(top + 3, 2).data().toString(), all.rows[top + 3][shownName].toString());
 
         grid->setFocus();
