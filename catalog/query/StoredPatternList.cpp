@@ -2,6 +2,7 @@
 
 #include "data/uPDB.h"
 #include "tyres/PatternDetails.h"
+#include "tyres/TyreSize.h"
 
 namespace {
 
@@ -27,6 +28,30 @@ QString StoredFilterSql(const PatternFilter& filter, const QString& alias) {
         sql += QStringLiteral(" and %1narchive is null").arg(alias);
     return sql;
 }
+
+bool AsksSizes(const PatternFilter& filter) {
+    return filter.treadWidth || filter.rimDiameter;
+}
+
+// The listed rows, every column of k_patternlist, in no order. A width or a diameter finds its few rows of
+// k_patternlistsizes through their index, and those rows' list rows by position.
+QString ListedRowsSql(const PatternFilter& filter) {
+    if (!AsksSizes(filter))
+        return QStringLiteral("select * from k_patternlist l where") + StoredFilterSql(filter, QStringLiteral("l."));
+    QString sizes = QStringLiteral(" bin_and(z.ncategories, %1) <> 0").arg(CategoryBits(filter.categories));
+    if (filter.treadWidth)
+        sizes += QStringLiteral(" and z.nprotwidth = ") + TreadWidthSqlNumber(*filter.treadWidth);
+    if (filter.rimDiameter)
+        sizes += QStringLiteral(" and z.ndisksize = ") + QString::number(*filter.rimDiameter, 'g', 15);
+    return QStringLiteral("select l.* from (select distinct z.npos from k_patternlistsizes z where%1) m "
+                          "join k_patternlist l on l.npos = m.npos where%2")
+        .arg(sizes, StoredFilterSql(filter, QStringLiteral("l.")));
+}
+
+const char* const kListColumns =
+    "r.narchive, r.cnm_maker, r.cnm_protector, r.narchive, r.nid_brand, iif(r.narchive=1, "
+    "'*'||r.cnm_protector, r.cnm_protector) cnm_protector0, r.cnm_protector, r.nid_maker as nID_maker, "
+    "r.cnm_protector as cnm_protector, r.npos";
 
 } // namespace
 
@@ -65,6 +90,27 @@ QStringList StoredPatternListBuildSql() {
         QStringLiteral("INSERT INTO k_patternlistcounts (nid_maker, narchive, ncategories, ncount)"
                        " SELECT nid_maker, narchive, ncategories, COUNT(*) FROM k_patternlist"
                        " GROUP BY nid_maker, narchive, ncategories"),
+        // Each row's patterns' sizes as tread width and rim diameter, with the categories of the pattern that
+        // has the size (a row is listed for a width when one pattern has both), stored in width and diameter
+        // order so that the rows of one width lie together.
+        QStringLiteral("CREATE TABLE k_patternlistsizes (nprotwidth NUMERIC(10,3), ndisksize NUMERIC(6,1),"
+                       " npos INTEGER NOT NULL, ncategories BIGINT NOT NULL)"),
+        QStringLiteral(
+            "INSERT INTO k_patternlistsizes (nprotwidth, ndisksize, npos, ncategories)"
+            " SELECT DISTINCT p_size.nprotwidth, p_size.ndisksize, l.npos, c.ncategories FROM k_patternlist l"
+            " JOIN p_picture ON p_picture.nid_maker = l.nid_maker AND p_picture.cnm_protector = l.cnm_protector"
+            " AND p_picture.narchive IS NOT DISTINCT FROM l.narchive"
+            " JOIN p_makers ON p_makers.nid_site = p_picture.nid_maker"
+            " AND p_makers.cNM_maker_short IS NOT DISTINCT FROM l.cnm_maker"
+            " JOIN p_size ON p_size.nid_picture = p_picture.nid_picture"
+            " JOIN (SELECT p_pictinparts.nid_picture, SUM(DISTINCT BIN_SHL(CAST(1 AS BIGINT),"
+            " p_partscat.nid_category)) AS ncategories FROM p_pictinparts JOIN p_partscat"
+            " ON p_partscat.nid_partscat = p_pictinparts.nid_partscat GROUP BY p_pictinparts.nid_picture) c"
+            " ON c.nid_picture = p_picture.nid_picture"
+            " WHERE p_picture.nid_brand IS NOT DISTINCT FROM l.nid_brand"
+            " ORDER BY 1, 2, 3"),
+        QStringLiteral("CREATE INDEX ix_patternlistsizes_width ON k_patternlistsizes (nprotwidth, ndisksize)"),
+        QStringLiteral("CREATE INDEX ix_patternlistsizes_diameter ON k_patternlistsizes (ndisksize)"),
     };
 }
 
@@ -75,10 +121,20 @@ QString StoredCategoriesOutOfRangeSql() {
 }
 
 bool StoredListAnswers(const PatternFilter& filter) {
-    return !filter.treadWidth && !filter.rimDiameter && !filter.search.active() && !filter.AsksLoad();
+    return !filter.search.active() && !filter.AsksLoad();
+}
+
+bool StoredListContinues(const PatternFilter& filter) {
+    return !AsksSizes(filter);
 }
 
 QString StoredPatternPageSql(const PatternFilter& filter, int afterPosition, int skip, int count) {
+    if (AsksSizes(filter))
+        // The rows of a width or diameter are few: counted as they are sorted.
+        return QStringLiteral("select %1, count(*) over () ntotal from (%2) r order by r.npos rows %3 to %4")
+            .arg(QLatin1String(kListColumns), ListedRowsSql(filter))
+            .arg(skip + 1)
+            .arg(skip + count);
     return QStringLiteral(
                "select narchive, cnm_maker, cnm_protector, narchive, nid_brand, iif(narchive=1, "
                "'*'||cnm_protector, cnm_protector) cnm_protector0, cnm_protector, nid_maker as nID_maker, "
@@ -92,24 +148,26 @@ QString StoredPatternPageSql(const PatternFilter& filter, int afterPosition, int
 }
 
 QString StoredPatternRowSql(const PatternFilter& filter, int makerId, const QString& protector) {
-    return QStringLiteral("select (select count(*) from k_patternlist l where%1 and l.npos < t.npos) from "
-                          "k_patternlist t where t.nid_maker = %2 and t.cnm_protector = '%3' and%4 "
-                          "order by t.npos rows 1")
-        .arg(StoredFilterSql(filter, QStringLiteral("l.")))
+    const QString rows = ListedRowsSql(filter);
+    return QStringLiteral("select (select count(*) from (%1) r where r.npos < t.npos) from (%1) t where "
+                          "t.nid_maker = %2 and t.cnm_protector = '%3' order by t.npos rows 1")
+        .arg(rows)
         .arg(makerId)
-        .arg(SqlQuoted(protector), StoredFilterSql(filter, QStringLiteral("t.")));
+        .arg(SqlQuoted(protector));
 }
 
 bool ReadsStoredPatternList(TpDB& db) {
     return db.Engine == QLatin1String("firebird") && db.CatalogReadOnly() &&
-           db.HasTable(StoredPatternListTable()) && db.HasTable(StoredPatternCountsTable());
+           db.HasTable(StoredPatternListTable()) && db.HasTable(StoredPatternCountsTable()) &&
+           db.HasTable(QStringLiteral("k_patternlistsizes"));
 }
 
 FetchedRows TStoredPatternPager::Rows(int first, int count, const QVector<QVariant>* rowBefore,
                                       int rowBeforeNumber) {
     int after = 0;
     int skip = first;
-    if (rowBefore && m_positionColumn >= 0 && m_positionColumn < rowBefore->size()) {
+    if (rowBefore && StoredListContinues(m_filter) && m_positionColumn >= 0 &&
+        m_positionColumn < rowBefore->size()) {
         after = rowBefore->at(m_positionColumn).toInt();
         skip = first - rowBeforeNumber - 1;
     }

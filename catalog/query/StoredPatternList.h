@@ -12,7 +12,7 @@ class TpDB;
 // holds the rows the list statement can give, one per row it folds (maker, pattern, archive mark, brand), in
 // the statement's order (npos), each with the categories of its patterns that have sizes as bits
 // (ncategories: bit c for category c). k_patternlistcounts holds how many rows each maker, archive mark and
-// category set has. A refresh of the filter bar alone then reads the shown rows through the index of npos and
+// category set has; k_patternlistsizes each row's tread widths and rim diameters. A refresh of the filter bar alone then reads the shown rows through the index of npos and
 // the count from a few rows, where the list statement walks every pattern and sorts them.
 
 QString StoredPatternListTable();   // "k_patternlist"
@@ -27,9 +27,11 @@ QStringList StoredPatternListBuildSql();
 // How many categories lie outside the range the bits can carry (the builder stores nothing then).
 QString StoredCategoriesOutOfRangeSql();
 
-// Whether the stored rows answer the filter: the filter bar and the archive box only. A width, a diameter, a
-// size search or a load ask sizes, and the list statement finds those through the sizes' indices.
+// Whether the stored rows answer the filter: the filter bar, the archive box, a tread width and a rim
+// diameter. A size search or a load go through the list statement.
 bool StoredListAnswers(const PatternFilter& filter);
+// Whether a page may go on from the row before it (by position) rather than count from the list's start.
+bool StoredListContinues(const PatternFilter& filter);
 
 // The rows of the list for the filter, `count` of them after skipping `skip` of those whose position lies
 // after `afterPosition` (0 for the start), with the list statement's columns, the position (npos) and the

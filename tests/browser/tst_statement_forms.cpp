@@ -259,9 +259,12 @@ private slots:
             const QStringList reference = ResultRows(*db, referenceSql);
             COMPARE_ROWS(ResultRows(*db, PatternListSql(filter)), reference, c.name);
             if (StoredListAnswers(filter)) {
-                // Short pages, so most lists take several and the held pages run out.
-                COMPARE_ROWS(StoredListRows(*db, filter, 5, false), reference, c.name + QLatin1String(" stored"));
-                COMPARE_ROWS(StoredListRows(*db, filter, 11, true), reference,
+                // Short pages, so most lists take several and the held pages run out (a width's or a
+                // diameter's pages each sort the rows: longer ones).
+                const int pageRows = StoredListContinues(filter) ? 5 : 17;
+                COMPARE_ROWS(StoredListRows(*db, filter, pageRows, false), reference,
+                             c.name + QLatin1String(" stored"));
+                COMPARE_ROWS(StoredListRows(*db, filter, 2 * pageRows + 1, true), reference,
                              c.name + QLatin1String(" stored, read from the end"));
                 TStoredPatternPager pager(db.get(), filter);
                 for (int row = 0; row < reference.size(); row += 1 + reference.size() / 6) {
