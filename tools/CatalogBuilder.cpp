@@ -86,16 +86,13 @@ const char* const kSchema[] = {
     " nid_maker INTEGER NOT NULL REFERENCES p_makers (nid_site), cnm_protector VARCHAR(100) NOT NULL,"
     " narchive INTEGER, nid_brand INTEGER, cnm_imgfile VARCHAR(255), cDescr VARCHAR(4000))",
     // Exact decimals: nprotwidth must equal a three-decimal literal and ndisksize a one-decimal literal.
-    "CREATE TABLE p_size (nid_size INTEGER NOT NULL PRIMARY KEY,"
-    " nid_picture INTEGER NOT NULL REFERENCES p_picture (nid_picture), cnm_size VARCHAR(100),"
+    "CREATE TABLE p_size (nid_size INTEGER NOT NULL, nid_picture INTEGER NOT NULL, cnm_size VARCHAR(100),"
     " cnm_size_old VARCHAR(100), cNM_ProtWidth VARCHAR(20), nprotwidth NUMERIC(10,3), ndisksize NUMERIC(6,1),"
     " cLI_SI VARCHAR(40), CPR VARCHAR(40), CTL_TT VARCHAR(10), CADD VARCHAR(80), cnm_art VARCHAR(40))",
     "CREATE TABLE p_partscat (nid_partscat INTEGER NOT NULL PRIMARY KEY, nid_category INTEGER NOT NULL)",
     "CREATE TABLE p_pictinparts (nid_picture INTEGER NOT NULL REFERENCES p_picture (nid_picture),"
     " nid_partscat INTEGER NOT NULL REFERENCES p_partscat (nid_partscat), cDescr VARCHAR(4000))",
-    "CREATE TABLE p_sizeinparts (nid_size INTEGER NOT NULL REFERENCES p_size (nid_size),"
-    " nid_partscat INTEGER NOT NULL REFERENCES p_partscat (nid_partscat), PRIMARY KEY (nid_size, "
-    "nid_partscat))",
+    "CREATE TABLE p_sizeinparts (nid_size INTEGER NOT NULL, nid_partscat INTEGER NOT NULL)",
     "CREATE TABLE p_images (cnm_imgfile VARCHAR(255) NOT NULL PRIMARY KEY, image BLOB SUB_TYPE 0)",
     // The filters' two value lists as their statements give them at build time (read by the catalogue in
     // place of those statements, which walk every size): nlist 1 widths, 2 diameters, npos the row's place.
@@ -111,15 +108,30 @@ const char* const kSchema[] = {
     "VARCHAR(255))",
     // Technical data of the sizes (techdata.txt, loads.txt): made even when the source has none, so the
     // program tells "no data" by zero rows and "an older catalogue" by the missing table.
-    "CREATE TABLE k_techsize (nid_size INTEGER NOT NULL PRIMARY KEY REFERENCES p_size (nid_size),"
+    "CREATE TABLE k_techsize (nid_size INTEGER NOT NULL,"
     " ndiameter INTEGER, nsection INTEGER, nslr INTEGER, nrolling INTEGER, crims VARCHAR(200))",
-    "CREATE TABLE k_techload (nid_size INTEGER NOT NULL REFERENCES p_size (nid_size), npos INTEGER NOT NULL,"
-    " nspeed SMALLINT NOT NULL, npressure NUMERIC(5,2) NOT NULL, nload INTEGER NOT NULL, cmark VARCHAR(20),"
-    " PRIMARY KEY (nid_size, npos))",
+    "CREATE TABLE k_techload (nid_size INTEGER NOT NULL, npos INTEGER NOT NULL,"
+    " nspeed SMALLINT NOT NULL, npressure NUMERIC(5,2) NOT NULL, nload INTEGER NOT NULL, cmark VARCHAR(20))",
     // The load filter's question per pattern: the highest load of any of its sizes at each speed its load
     // rows name, so "a size carries L kg at V km/h or faster" is a look at a few rows of the pattern.
     "CREATE TABLE k_loadenvelope (nid_picture INTEGER NOT NULL REFERENCES p_picture (nid_picture),"
     " nspeed SMALLINT NOT NULL, nload INTEGER NOT NULL, PRIMARY KEY (nid_picture, nspeed))",
+};
+
+// The keys of the tables with a row per size (or more), made once their rows are in: the engine then sorts
+// each key's index in one pass instead of growing it and checking the reference at every row, which took
+// most of the time of a big build. In the order the columns declared them before, so the indices keep
+// their order. The source was checked for duplicates and unknown references when it was read.
+const char* const kSizeTableKeys[] = {
+    "ALTER TABLE p_size ADD PRIMARY KEY (nid_size)",
+    "ALTER TABLE p_size ADD FOREIGN KEY (nid_picture) REFERENCES p_picture (nid_picture)",
+    "ALTER TABLE p_sizeinparts ADD FOREIGN KEY (nid_size) REFERENCES p_size (nid_size)",
+    "ALTER TABLE p_sizeinparts ADD FOREIGN KEY (nid_partscat) REFERENCES p_partscat (nid_partscat)",
+    "ALTER TABLE p_sizeinparts ADD PRIMARY KEY (nid_size, nid_partscat)",
+    "ALTER TABLE k_techsize ADD PRIMARY KEY (nid_size)",
+    "ALTER TABLE k_techsize ADD FOREIGN KEY (nid_size) REFERENCES p_size (nid_size)",
+    "ALTER TABLE k_techload ADD FOREIGN KEY (nid_size) REFERENCES p_size (nid_size)",
+    "ALTER TABLE k_techload ADD PRIMARY KEY (nid_size, npos)",
 };
 
 // The statements select patterns by name, sizes by width and diameter and sections by category. Made once
@@ -201,12 +213,18 @@ void finishAfterLoad(const QString& path) {
 class Inserter {
 public:
     Inserter(isc_db_handle* db, isc_tr_handle* tr) : m_db(db), m_tr(tr) {}
-    void prepare(const QString& sql) {
+    void prepare(const QString& sql, int rowsPerRun = 1) {
+        finish();
         m_insert.reset();
-        m_insert = std::make_unique<IscInsert>(m_db, m_tr, sql);
+        m_insert = std::make_unique<IscInsert>(m_db, m_tr, sql, rowsPerRun);
     }
     void bindValue(int index, const QVariant& value) { m_insert->bind(index, value); }
     void exec(const QString& what) { m_insert->exec(what); }
+    IscInsert& insert() { return *m_insert; }
+    void finish() {
+        if (m_insert)
+            m_insert->finish();
+    }
 
 private:
     isc_db_handle* m_db;
@@ -214,8 +232,8 @@ private:
     std::unique_ptr<IscInsert> m_insert;
 };
 
-void prepare(Inserter& q, const QString& sql) {
-    q.prepare(sql);
+void prepare(Inserter& q, const QString& sql, int rowsPerRun = 1) {
+    q.prepare(sql, rowsPerRun);
 }
 
 void exec(Inserter& q, const QString& what) {
@@ -392,44 +410,76 @@ QString hundredthsText(int hundredths) {
     return QStringLiteral("%1.%2").arg(hundredths / 100).arg(hundredths % 100, 2, 10, QLatin1Char('0'));
 }
 
+// Rows per EXECUTE BLOCK for the tables with a row per size or more (IscInsert); the block's text and
+// message limits may make it fewer.
+constexpr int kRowsPerRun = 128;
+
 void loadTechnicalData(Inserter& q, const CatalogSource& source, const BuildOptions& options) {
-    const QVariant nullInt{QMetaType(QMetaType::Int)};
-    const QVariant nullText{QMetaType(QMetaType::QString)};
-    auto number = [&](const std::optional<int>& v) { return v ? QVariant(*v) : nullInt; };
+    const GeneratedSizes* generated = source.generatedSizes.get();
     prepare(q, QStringLiteral("INSERT INTO k_techsize (nid_size, ndiameter, nsection, nslr, nrolling, crims)"
-                              " VALUES (?, ?, ?, ?, ?, ?)"));
-    const qint64 sizeCount = source.techSizes.size();
+                              " VALUES (?, ?, ?, ?, ?, ?)"),
+            kRowsPerRun);
+    IscInsert& techSize = q.insert();
+    const qint64 sizeCount = generated ? generated->techSizes : source.techSizes.size();
     qint64 sizesDone = 0;
-    for (const TechSizeRow& t : source.techSizes) {
+    auto storeSize = [&](int size, const TechSizeRow& t) {
         if (sizesDone++ % 1000 == 0)
             report(options, QStringLiteral("load technical data"), sizesDone - 1, sizeCount);
-        q.bindValue(0, t.size);
-        q.bindValue(1, number(t.diameter));
-        q.bindValue(2, number(t.section));
-        q.bindValue(3, number(t.slr));
-        q.bindValue(4, number(t.rolling));
-        q.bindValue(5, t.rims.isEmpty() ? nullText : QVariant(t.rims));
-        exec(q, QStringLiteral("technical data of size %1").arg(t.size));
-    }
+        auto number = [&](int index, const std::optional<int>& v) {
+            if (v)
+                techSize.bindInt(index, *v);
+            else
+                techSize.bindNull(index);
+        };
+        techSize.bindInt(0, size);
+        number(1, t.diameter);
+        number(2, t.section);
+        number(3, t.slr);
+        number(4, t.rolling);
+        techSize.bindText(5, t.rims.isEmpty() ? QString() : t.rims);
+        techSize.add([&] { return QStringLiteral("technical data of size %1").arg(size); });
+    };
+    if (generated)
+        generated->forEach([&](const SizeRow& s, const TechSizeRow* t, const QVector<TechLoadRow>&) {
+            if (t)
+                storeSize(s.id, *t);
+        });
+    else
+        for (const TechSizeRow& t : source.techSizes)
+            storeSize(t.size, t);
+    q.finish();
     if (sizeCount > 0)
         report(options, QStringLiteral("load technical data"), sizeCount, sizeCount);
-    prepare(q, QStringLiteral("INSERT INTO k_techload (nid_size, npos, nspeed, npressure, nload, cmark)"
-                              " VALUES (?, ?, ?, CAST(? AS NUMERIC(5,2)), ?, ?)"));
-    QHash<int, int> placed; // size -> its rows so far
-    const qint64 loadCount = source.techLoads.size();
+    prepare(q,
+            QStringLiteral("INSERT INTO k_techload (nid_size, npos, nspeed, npressure, nload, cmark)"
+                           " VALUES (?, ?, ?, CAST(? AS NUMERIC(5,2)), ?, ?)"),
+            kRowsPerRun);
+    IscInsert& techLoad = q.insert();
+    const qint64 loadCount = generated ? generated->techLoads : source.techLoads.size();
     qint64 loadsDone = 0;
-    for (const TechLoadRow& l : source.techLoads) {
+    auto storeLoad = [&](int size, int position, const TechLoadRow& l) {
         if (loadsDone++ % 1000 == 0)
             report(options, QStringLiteral("load load ratings"), loadsDone - 1, loadCount);
-        const int position = ++placed[l.size];
-        q.bindValue(0, l.size);
-        q.bindValue(1, position);
-        q.bindValue(2, l.speed);
-        q.bindValue(3, hundredthsText(l.pressureHundredths));
-        q.bindValue(4, l.load);
-        q.bindValue(5, l.mark.isEmpty() ? nullText : QVariant(l.mark));
-        exec(q, QStringLiteral("load %1 of size %2").arg(position).arg(l.size));
+        techLoad.bindInt(0, size);
+        techLoad.bindInt(1, position);
+        techLoad.bindInt(2, l.speed);
+        techLoad.bind(3, hundredthsText(l.pressureHundredths));
+        techLoad.bindInt(4, l.load);
+        techLoad.bindText(5, l.mark.isEmpty() ? QString() : l.mark);
+        techLoad.add([&] { return QStringLiteral("load %1 of size %2").arg(position).arg(size); });
+    };
+    if (generated) {
+        // A size's generated loads come together, so their places count from one.
+        generated->forEach([&](const SizeRow& s, const TechSizeRow*, const QVector<TechLoadRow>& loads) {
+            for (int i = 0; i < loads.size(); ++i)
+                storeLoad(s.id, i + 1, loads[i]);
+        });
+    } else {
+        QHash<int, int> placed; // size -> its rows so far
+        for (const TechLoadRow& l : source.techLoads)
+            storeLoad(l.size, ++placed[l.size], l);
     }
+    q.finish();
     if (loadCount > 0)
         report(options, QStringLiteral("load load ratings"), loadCount, loadCount);
 }
@@ -447,6 +497,9 @@ void loadData(QSqlDatabase& db, const CatalogSource& source, const QString& sour
         RollbackTransaction(&tr);
         throw;
     }
+    report(options, QStringLiteral("keys"));
+    for (const char* ddl : kSizeTableKeys)
+        execText(db, QString::fromLatin1(ddl));
 }
 
 void loadRows(isc_db_handle* db, isc_tr_handle* tr, const CatalogSource& source, const QString& sourceDir,
@@ -487,36 +540,58 @@ void loadRows(isc_db_handle* db, isc_tr_handle* tr, const CatalogSource& source,
     prepare(
         q, QStringLiteral("INSERT INTO p_size (nid_size, nid_picture, cnm_size, cnm_size_old, cNM_ProtWidth,"
                           " nprotwidth, ndisksize, cLI_SI, CPR, CTL_TT, CADD, cnm_art) VALUES (?, ?, ?, ?, ?,"
-                          " CAST(? AS NUMERIC(10,3)), CAST(? AS NUMERIC(6,1)), ?, ?, ?, ?, ?)"));
+                          " CAST(? AS NUMERIC(10,3)), CAST(? AS NUMERIC(6,1)), ?, ?, ?, ?, ?)"),
+        kRowsPerRun);
+    IscInsert& size = q.insert();
     Inserter link(db, tr);
-    prepare(link, QStringLiteral("INSERT INTO p_sizeinparts (nid_size, nid_partscat) VALUES (?, ?)"));
+    prepare(link, QStringLiteral("INSERT INTO p_sizeinparts (nid_size, nid_partscat) VALUES (?, ?)"),
+            kRowsPerRun);
+    IscInsert& sizeLink = link.insert();
     const QVariant nullText{QMetaType(QMetaType::QString)};
     auto text = [&](const QVariant& v) { return v.isNull() ? nullText : v; };
-    const qint64 sizeCount = source.sizes.size();
+    const GeneratedSizes* generated = source.generatedSizes.get();
+    const qint64 sizeCount = generated ? generated->sizes : source.sizes.size();
     qint64 sizesDone = 0;
-    for (const SizeRow& s : source.sizes) {
+    // Big catalogues repeat a few hundred width texts.
+    QHash<QString, QString> widthNumbers;
+    auto storeSize = [&](const SizeRow& s) {
         if (sizesDone++ % 1000 == 0)
             report(options, QStringLiteral("load sizes"), sizesDone - 1, sizeCount);
-        const QString width = s.protWidth.isNull() ? QString() : TreadWidthNumber(s.protWidth.toString());
-        q.bindValue(0, s.id);
-        q.bindValue(1, s.pattern);
-        q.bindValue(2, s.size);
-        q.bindValue(3, s.sizeOld);
-        q.bindValue(4, text(s.protWidth));
-        q.bindValue(5, width.isEmpty() ? nullText : QVariant(width));
-        q.bindValue(6, text(s.diskSize));
-        q.bindValue(7, text(s.liSi));
-        q.bindValue(8, text(s.pr));
-        q.bindValue(9, text(s.tlTt));
-        q.bindValue(10, text(s.add));
-        q.bindValue(11, s.article);
-        exec(q, QStringLiteral("size %1").arg(s.id));
-        for (int section : s.sections) {
-            link.bindValue(0, s.id);
-            link.bindValue(1, section);
-            exec(link, QStringLiteral("size %1 in section %2").arg(s.id).arg(section));
+        QString width;
+        if (!s.protWidth.isNull()) {
+            const QString protWidth = s.protWidth.toString();
+            auto known = widthNumbers.constFind(protWidth);
+            if (known == widthNumbers.cend())
+                known = widthNumbers.insert(protWidth, TreadWidthNumber(protWidth));
+            width = *known;
         }
-    }
+        size.bindInt(0, s.id);
+        size.bindInt(1, s.pattern);
+        size.bindText(2, s.size);
+        size.bindText(3, s.sizeOld);
+        size.bind(4, text(s.protWidth));
+        size.bind(5, width.isEmpty() ? nullText : QVariant(width));
+        size.bind(6, text(s.diskSize));
+        size.bind(7, text(s.liSi));
+        size.bind(8, text(s.pr));
+        size.bind(9, text(s.tlTt));
+        size.bind(10, text(s.add));
+        size.bindText(11, s.article);
+        size.add([&] { return QStringLiteral("size %1").arg(s.id); });
+        for (int section : s.sections) {
+            sizeLink.bindInt(0, s.id);
+            sizeLink.bindInt(1, section);
+            sizeLink.add([&] { return QStringLiteral("size %1 in section %2").arg(s.id).arg(section); });
+        }
+    };
+    if (generated)
+        generated->forEach(
+            [&](const SizeRow& s, const TechSizeRow*, const QVector<TechLoadRow>&) { storeSize(s); });
+    else
+        for (const SizeRow& s : source.sizes)
+            storeSize(s);
+    q.finish();
+    link.finish();
     report(options, QStringLiteral("load sizes"), sizeCount, sizeCount);
     prepare(q,
             QStringLiteral("INSERT INTO p_pictinparts (nid_picture, nid_partscat, cDescr) VALUES (?, ?, ?)"));
