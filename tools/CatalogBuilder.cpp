@@ -30,7 +30,13 @@
 #include <QUuid>
 
 #include <ibase.h>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include <cerrno>
 #include <cstdio>
@@ -402,8 +408,9 @@ void storeProfile(Inserter& q, const CatalogSource& source, const QString& sourc
     }
 }
 
+class TechnicalDataLoad;
 void loadRows(isc_db_handle* db, isc_tr_handle* tr, const CatalogSource& source, const QString& sourceDir,
-              const BuildOptions& options, QVector<BuildWarning>& warnings);
+              const BuildOptions& options, QVector<BuildWarning>& warnings, TechnicalDataLoad& technical);
 
 // "1.60" for 160: the exact text the NUMERIC(5,2) column takes through its CAST.
 QString hundredthsText(int hundredths) {
@@ -414,7 +421,10 @@ QString hundredthsText(int hundredths) {
 // message limits may make it fewer.
 constexpr int kRowsPerRun = 128;
 
-void loadTechnicalData(Inserter& q, const CatalogSource& source, const BuildOptions& options) {
+// Told every 1000 rows: 0 technical data, 1 load ratings; throws to stop the load.
+using TechnicalProgress = std::function<void(int table, qint64 done)>;
+
+void loadTechnicalData(Inserter& q, const CatalogSource& source, const TechnicalProgress& progress) {
     const GeneratedSizes* generated = source.generatedSizes.get();
     prepare(q, QStringLiteral("INSERT INTO k_techsize (nid_size, ndiameter, nsection, nslr, nrolling, crims)"
                               " VALUES (?, ?, ?, ?, ?, ?)"),
@@ -424,7 +434,7 @@ void loadTechnicalData(Inserter& q, const CatalogSource& source, const BuildOpti
     qint64 sizesDone = 0;
     auto storeSize = [&](int size, const TechSizeRow& t) {
         if (sizesDone++ % 1000 == 0)
-            report(options, QStringLiteral("load technical data"), sizesDone - 1, sizeCount);
+            progress(0, sizesDone - 1);
         auto number = [&](int index, const std::optional<int>& v) {
             if (v)
                 techSize.bindInt(index, *v);
@@ -448,8 +458,7 @@ void loadTechnicalData(Inserter& q, const CatalogSource& source, const BuildOpti
         for (const TechSizeRow& t : source.techSizes)
             storeSize(t.size, t);
     q.finish();
-    if (sizeCount > 0)
-        report(options, QStringLiteral("load technical data"), sizeCount, sizeCount);
+    progress(0, sizeCount);
     prepare(q,
             QStringLiteral("INSERT INTO k_techload (nid_size, npos, nspeed, npressure, nload, cmark)"
                            " VALUES (?, ?, ?, CAST(? AS NUMERIC(5,2)), ?, ?)"),
@@ -459,7 +468,7 @@ void loadTechnicalData(Inserter& q, const CatalogSource& source, const BuildOpti
     qint64 loadsDone = 0;
     auto storeLoad = [&](int size, int position, const TechLoadRow& l) {
         if (loadsDone++ % 1000 == 0)
-            report(options, QStringLiteral("load load ratings"), loadsDone - 1, loadCount);
+            progress(1, loadsDone - 1);
         techLoad.bindInt(0, size);
         techLoad.bindInt(1, position);
         techLoad.bindInt(2, l.speed);
@@ -480,20 +489,113 @@ void loadTechnicalData(Inserter& q, const CatalogSource& source, const BuildOpti
             storeLoad(l.size, ++placed[l.size], l);
     }
     q.finish();
-    if (loadCount > 0)
-        report(options, QStringLiteral("load load ratings"), loadCount, loadCount);
+    progress(1, loadCount);
 }
 
-// Every row of the source in one transaction.
+// The technical data stored on an attachment and in a thread of their own while the build stores the other
+// tables: with the keys made after the rows the tables no longer wait for each other, and the engine
+// stores into two tables at once on two cores.
+class TechnicalDataLoad {
+public:
+    TechnicalDataLoad(const QString& database, const CatalogSource& source) : m_source(&source) {
+        m_thread = std::thread([this, database, &source] { run(database, source); });
+    }
+    ~TechnicalDataLoad() { stop(); }
+
+    // Reports the rows stored until the load is done; rethrows its error.
+    void wait(const BuildOptions& options) {
+        const qint64 totals[] = {
+            source().generatedSizes ? source().generatedSizes->techSizes : source().techSizes.size(),
+            source().generatedSizes ? source().generatedSizes->techLoads : source().techLoads.size()};
+        const QString phases[] = {QStringLiteral("load technical data"), QStringLiteral("load load ratings")};
+        qint64 shown[] = {-1, -1};
+        for (;;) {
+            bool finished;
+            {
+                std::unique_lock lock(m_mutex);
+                m_changed.wait_for(lock, std::chrono::milliseconds(200), [&] {
+                    return m_finished || m_done[0] != shown[0] || m_done[1] != shown[1];
+                });
+                finished = m_finished;
+            }
+            for (int t = 0; t < 2; ++t) {
+                const qint64 done = m_done[t];
+                if (done != shown[t] && done >= 0 && totals[t] > 0)
+                    report(options, phases[t], done, totals[t]);
+                shown[t] = done;
+            }
+            if (finished)
+                break;
+        }
+        m_thread.join();
+        if (m_error)
+            std::rethrow_exception(m_error);
+    }
+
+    // Ends the load without its rows (they are rolled back).
+    void stop() {
+        if (!m_thread.joinable())
+            return;
+        m_stop = true;
+        m_thread.join();
+    }
+
+private:
+    const CatalogSource& source() const { return *m_source; }
+
+    void run(const QString& database, const CatalogSource& source) {
+        isc_db_handle db = 0;
+        isc_tr_handle tr = 0;
+        try {
+            db = attachDatabase(database, QByteArray());
+            StartLoadTransaction(&db, &tr);
+            {
+                Inserter q(&db, &tr);
+                loadTechnicalData(q, source, [this](int table, qint64 done) {
+                    if (m_stop)
+                        throw BuildInterrupted();
+                    m_done[table] = done;
+                    m_changed.notify_one();
+                });
+            }
+            CommitTransaction(&tr);
+        } catch (...) {
+            RollbackTransaction(&tr);
+            m_error = std::current_exception();
+        }
+        if (db) {
+            ISC_STATUS_ARRAY status{};
+            isc_detach_database(status, &db);
+        }
+        {
+            std::lock_guard lock(m_mutex);
+            m_finished = true;
+        }
+        m_changed.notify_one();
+    }
+
+    std::thread m_thread;
+    const CatalogSource* m_source = nullptr;
+    std::atomic<bool> m_stop{false};
+    std::atomic<qint64> m_done[2] = {-1, -1};
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_finished = false;
+    std::exception_ptr m_error;
+};
+
+// Every row of the source in one transaction, but the technical data in one of their own beside it.
 void loadData(QSqlDatabase& db, const CatalogSource& source, const QString& sourceDir,
               const BuildOptions& options, QVector<BuildWarning>& warnings) {
     isc_db_handle handle = nativeHandle(db);
     isc_tr_handle tr = 0;
+    TechnicalDataLoad technical(db.databaseName(), source);
     StartLoadTransaction(&handle, &tr);
     try {
-        loadRows(&handle, &tr, source, sourceDir, options, warnings);
+        loadRows(&handle, &tr, source, sourceDir, options, warnings, technical);
         CommitTransaction(&tr);
     } catch (...) {
+        technical.stop();
         RollbackTransaction(&tr);
         throw;
     }
@@ -503,7 +605,7 @@ void loadData(QSqlDatabase& db, const CatalogSource& source, const QString& sour
 }
 
 void loadRows(isc_db_handle* db, isc_tr_handle* tr, const CatalogSource& source, const QString& sourceDir,
-              const BuildOptions& options, QVector<BuildWarning>& warnings) {
+              const BuildOptions& options, QVector<BuildWarning>& warnings, TechnicalDataLoad& technical) {
     const bool drawArtwork = options.drawArtwork;
     Inserter q(db, tr);
     prepare(q, QStringLiteral("INSERT INTO p_makers (nid_site, cNM_maker_short) VALUES (?, ?)"));
@@ -602,7 +704,7 @@ void loadRows(isc_db_handle* db, isc_tr_handle* tr, const CatalogSource& source,
         exec(q, QStringLiteral("pattern %1 in section %2").arg(l.pattern).arg(l.section));
     }
     report(options, QStringLiteral("load links"), source.links.size(), source.links.size());
-    loadTechnicalData(q, source, options);
+    technical.wait(options);
     failPoint("database", options);
     prepare(q, QStringLiteral("INSERT INTO p_images (cnm_imgfile, image) VALUES (?, ?)"));
     QSet<QString> stored;
