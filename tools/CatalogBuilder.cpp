@@ -127,13 +127,16 @@ const char* const kSchema[] = {
 // The keys of the tables with a row per size (or more), made once their rows are in: the engine then sorts
 // each key's index in one pass instead of growing it and checking the reference at every row, which took
 // most of the time of a big build. In the order the columns declared them before, so the indices keep
-// their order. The source was checked for duplicates and unknown references when it was read.
+// their order. The source was checked for duplicates and unknown references when it was read. The sizes'
+// keys are made while the technical data are still being stored; those tables' keys refer to them.
 const char* const kSizeTableKeys[] = {
     "ALTER TABLE p_size ADD PRIMARY KEY (nid_size)",
     "ALTER TABLE p_size ADD FOREIGN KEY (nid_picture) REFERENCES p_picture (nid_picture)",
     "ALTER TABLE p_sizeinparts ADD FOREIGN KEY (nid_size) REFERENCES p_size (nid_size)",
     "ALTER TABLE p_sizeinparts ADD FOREIGN KEY (nid_partscat) REFERENCES p_partscat (nid_partscat)",
     "ALTER TABLE p_sizeinparts ADD PRIMARY KEY (nid_size, nid_partscat)",
+};
+const char* const kTechnicalTableKeys[] = {
     "ALTER TABLE k_techsize ADD PRIMARY KEY (nid_size)",
     "ALTER TABLE k_techsize ADD FOREIGN KEY (nid_size) REFERENCES p_size (nid_size)",
     "ALTER TABLE k_techload ADD FOREIGN KEY (nid_size) REFERENCES p_size (nid_size)",
@@ -182,11 +185,12 @@ isc_db_handle attachDatabase(const QString& path, const QByteArray& extra) {
     return db;
 }
 
-// Forced writes and the page buffers the header gives every attachment, as parameters of an attachment that
-// changes them for good.
-QByteArray writeSettings(bool forcedWrites, quint32 pageBuffers) {
+// Forced writes, the page buffers the header gives every attachment and whether data pages keep room for
+// later versions of their rows, as parameters of an attachment that changes them for good.
+QByteArray writeSettings(bool forcedWrites, quint32 pageBuffers, bool reserveSpace) {
     QByteArray dpb(1, char(isc_dpb_force_write));
     dpb.append(char(1)).append(char(forcedWrites ? 1 : 0));
+    dpb.append(char(isc_dpb_no_reserve)).append(char(1)).append(char(reserveSpace ? 0 : 1));
     dpb.append(char(isc_dpb_set_page_buffers)).append(char(4));
     for (int shift = 0; shift < 32; shift += 8)
         dpb.append(char((pageBuffers >> shift) & 0xff));
@@ -204,15 +208,18 @@ void changeDatabase(const QString& path, const QByteArray& settings) {
 // The database as the load wants it: forced writes off (a failed build throws the file away, and the
 // finished one is flushed before it is put in place) and a page cache that holds the load's working set
 // (a catalogue of 10,000 patterns whole), so a page is written about once instead of at every eviction. The engine takes the cache's size from the header when the
-// first attachment opens the file (a size asked for in an attachment's parameters it ignores).
+// first attachment opens the file (a size asked for in an attachment's parameters it ignores). Data pages
+// are filled whole: the rows of a catalogue are never updated, and the room the engine keeps on each page
+// for a row's later versions made the file a third bigger than a restore of it.
 void prepareForLoad(const QString& path) {
-    changeDatabase(path, writeSettings(false, 16384)); // 128 MB of 8 kB pages
+    changeDatabase(path, writeSettings(false, 16384, false)); // 128 MB of 8 kB pages
 }
 
 // Forced writes on again, as a catalogue that is updated in place (a writable one) needs them, and the
-// header's page buffers back to none, so the program's engine chooses as before.
+// header's page buffers back to none, so the program's engine chooses as before, and the usual room on data
+// pages for rows written later.
 void finishAfterLoad(const QString& path) {
-    changeDatabase(path, writeSettings(true, 0));
+    changeDatabase(path, writeSettings(true, 0, true));
 }
 
 // The rows of one table after another, each table's INSERT prepared once.
@@ -408,9 +415,8 @@ void storeProfile(Inserter& q, const CatalogSource& source, const QString& sourc
     }
 }
 
-class TechnicalDataLoad;
 void loadRows(isc_db_handle* db, isc_tr_handle* tr, const CatalogSource& source, const QString& sourceDir,
-              const BuildOptions& options, QVector<BuildWarning>& warnings, TechnicalDataLoad& technical);
+              const BuildOptions& options, QVector<BuildWarning>& warnings);
 
 // "1.60" for 160: the exact text the NUMERIC(5,2) column takes through its CAST.
 QString hundredthsText(int hundredths) {
@@ -584,7 +590,8 @@ private:
     std::exception_ptr m_error;
 };
 
-// Every row of the source in one transaction, but the technical data in one of their own beside it.
+// Every row of the source in one transaction, but the technical data in one of their own beside it; then
+// the keys of the big tables.
 void loadData(QSqlDatabase& db, const CatalogSource& source, const QString& sourceDir,
               const BuildOptions& options, QVector<BuildWarning>& warnings) {
     isc_db_handle handle = nativeHandle(db);
@@ -592,20 +599,29 @@ void loadData(QSqlDatabase& db, const CatalogSource& source, const QString& sour
     TechnicalDataLoad technical(db.databaseName(), source);
     StartLoadTransaction(&handle, &tr);
     try {
-        loadRows(&handle, &tr, source, sourceDir, options, warnings, technical);
+        loadRows(&handle, &tr, source, sourceDir, options, warnings);
         CommitTransaction(&tr);
     } catch (...) {
         technical.stop();
         RollbackTransaction(&tr);
         throw;
     }
-    report(options, QStringLiteral("keys"));
-    for (const char* ddl : kSizeTableKeys)
+    try {
+        report(options, QStringLiteral("keys of the sizes"));
+        for (const char* ddl : kSizeTableKeys)
+            execText(db, QString::fromLatin1(ddl));
+        technical.wait(options);
+    } catch (...) {
+        technical.stop();
+        throw;
+    }
+    report(options, QStringLiteral("keys of the technical data"));
+    for (const char* ddl : kTechnicalTableKeys)
         execText(db, QString::fromLatin1(ddl));
 }
 
 void loadRows(isc_db_handle* db, isc_tr_handle* tr, const CatalogSource& source, const QString& sourceDir,
-              const BuildOptions& options, QVector<BuildWarning>& warnings, TechnicalDataLoad& technical) {
+              const BuildOptions& options, QVector<BuildWarning>& warnings) {
     const bool drawArtwork = options.drawArtwork;
     Inserter q(db, tr);
     prepare(q, QStringLiteral("INSERT INTO p_makers (nid_site, cNM_maker_short) VALUES (?, ?)"));
@@ -704,7 +720,6 @@ void loadRows(isc_db_handle* db, isc_tr_handle* tr, const CatalogSource& source,
         exec(q, QStringLiteral("pattern %1 in section %2").arg(l.pattern).arg(l.section));
     }
     report(options, QStringLiteral("load links"), source.links.size(), source.links.size());
-    technical.wait(options);
     failPoint("database", options);
     prepare(q, QStringLiteral("INSERT INTO p_images (cnm_imgfile, image) VALUES (?, ?)"));
     QSet<QString> stored;
