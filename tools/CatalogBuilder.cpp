@@ -29,11 +29,11 @@
 #include <QThread>
 #include <QUuid>
 
-#include <ibase.h>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <exception>
+#include <ibase.h>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -77,6 +77,13 @@ void failPoint(const char* step, const BuildOptions& options) {
             QThread::msleep(20);
         checkpoint(options);
     }
+}
+
+// The failing half of the seam for a step that runs in a thread of its own, where the build cannot wait.
+void failPointInThread(const char* step) {
+    if (qEnvironmentVariable("KALVERO_BUILDER_FAIL_AT") == QLatin1String(step))
+        throw BuildError(
+            QStringLiteral("step \"%1\" failed (KALVERO_BUILDER_FAIL_AT)").arg(QLatin1String(step)));
 }
 
 void report(const BuildOptions& options, const QString& phase, qint64 done = 0, qint64 total = 0) {
@@ -207,10 +214,11 @@ void changeDatabase(const QString& path, const QByteArray& settings) {
 
 // The database as the load wants it: forced writes off (a failed build throws the file away, and the
 // finished one is flushed before it is put in place) and a page cache that holds the load's working set
-// (a catalogue of 10,000 patterns whole), so a page is written about once instead of at every eviction. The engine takes the cache's size from the header when the
-// first attachment opens the file (a size asked for in an attachment's parameters it ignores). Data pages
-// are filled whole: the rows of a catalogue are never updated, and the room the engine keeps on each page
-// for a row's later versions made the file a third bigger than a restore of it.
+// (a catalogue of 10,000 patterns whole), so a page is written about once instead of at every eviction. The
+// engine takes the cache's size from the header when the first attachment opens the file (a size asked for in
+// an attachment's parameters it ignores). Data pages are filled whole: the rows of a catalogue are never
+// updated, and the room the engine keeps on each page for a row's later versions made the file a third bigger
+// than a restore of it.
 void prepareForLoad(const QString& path) {
     changeDatabase(path, writeSettings(false, 16384, false)); // 128 MB of 8 kB pages
 }
@@ -432,8 +440,9 @@ using TechnicalProgress = std::function<void(int table, qint64 done)>;
 
 void loadTechnicalData(Inserter& q, const CatalogSource& source, const TechnicalProgress& progress) {
     const GeneratedSizes* generated = source.generatedSizes.get();
-    prepare(q, QStringLiteral("INSERT INTO k_techsize (nid_size, ndiameter, nsection, nslr, nrolling, crims)"
-                              " VALUES (?, ?, ?, ?, ?, ?)"),
+    prepare(q,
+            QStringLiteral("INSERT INTO k_techsize (nid_size, ndiameter, nsection, nslr, nrolling, crims)"
+                           " VALUES (?, ?, ?, ?, ?, ?)"),
             kRowsPerRun);
     IscInsert& techSize = q.insert();
     const qint64 sizeCount = generated ? generated->techSizes : source.techSizes.size();
@@ -564,6 +573,7 @@ private:
                     m_changed.notify_one();
                 });
             }
+            failPointInThread("technical data");
             CommitTransaction(&tr);
         } catch (...) {
             RollbackTransaction(&tr);
@@ -656,9 +666,10 @@ void loadRows(isc_db_handle* db, isc_tr_handle* tr, const CatalogSource& source,
         exec(q, QStringLiteral("pattern %1").arg(p.id));
     }
     prepare(
-        q, QStringLiteral("INSERT INTO p_size (nid_size, nid_picture, cnm_size, cnm_size_old, cNM_ProtWidth,"
-                          " nprotwidth, ndisksize, cLI_SI, CPR, CTL_TT, CADD, cnm_art) VALUES (?, ?, ?, ?, ?,"
-                          " CAST(? AS NUMERIC(10,3)), CAST(? AS NUMERIC(6,1)), ?, ?, ?, ?, ?)"),
+        q,
+        QStringLiteral("INSERT INTO p_size (nid_size, nid_picture, cnm_size, cnm_size_old, cNM_ProtWidth,"
+                       " nprotwidth, ndisksize, cLI_SI, CPR, CTL_TT, CADD, cnm_art) VALUES (?, ?, ?, ?, ?,"
+                       " CAST(? AS NUMERIC(10,3)), CAST(? AS NUMERIC(6,1)), ?, ?, ?, ?, ?)"),
         kRowsPerRun);
     IscInsert& size = q.insert();
     Inserter link(db, tr);
@@ -1085,9 +1096,11 @@ QString DescribeWarnings(const QVector<BuildWarning>& warnings, const QString& l
 }
 
 QStringList BuildSteps() {
-    return {QStringLiteral("database"), QStringLiteral("pictures"),    QStringLiteral("read-only"),
-            QStringLiteral("picture"),  QStringLiteral("buttons"),     QStringLiteral("hints"),
-            QStringLiteral("artwork"),  QStringLiteral("permissions"), QStringLiteral("swap")};
+    return {QStringLiteral("technical data"), QStringLiteral("database"),
+            QStringLiteral("pictures"),       QStringLiteral("read-only"),
+            QStringLiteral("picture"),        QStringLiteral("buttons"),
+            QStringLiteral("hints"),          QStringLiteral("artwork"),
+            QStringLiteral("permissions"),    QStringLiteral("swap")};
 }
 
 QVector<BuildWarning> BuildCatalog(const CatalogSource& source, const QString& sourceDir,

@@ -1322,16 +1322,17 @@ CatalogSource SyntheticCatalog(int patterns, int sizesPerPattern) {
     src.sizes.reserve(generated->sizes);
     src.techSizes.reserve(generated->techSizes);
     src.techLoads.reserve(generated->techLoads);
-    generated->forEach([&](const SizeRow& z, const TechSizeRow* dimensions, const QVector<TechLoadRow>& loads) {
-        src.sizes.append(z);
-        if (dimensions) {
-            src.techSizes.append(*dimensions);
-            src.techSizes.last().size = z.id;
-        }
-        for (TechLoadRow load : loads) {
-            load.size = z.id;
-            src.techLoads.append(load);
-        }
-    });
+    generated->forEach(
+        [&](const SizeRow& z, const TechSizeRow* dimensions, const QVector<TechLoadRow>& loads) {
+            src.sizes.append(z);
+            if (dimensions) {
+                src.techSizes.append(*dimensions);
+                src.techSizes.last().size = z.id;
+            }
+            for (TechLoadRow load : loads) {
+                load.size = z.id;
+                src.techLoads.append(load);
+            }
+        });
     return src;
 }

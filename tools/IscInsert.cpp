@@ -57,10 +57,13 @@ size_t valueBytes(const XSQLVAR& var) {
 QString declaredType(const XSQLVAR& var) {
     const int scale = -var.sqlscale;
     auto numeric = [&](const char* whole, int precision) {
-        return scale == 0 ? QString::fromLatin1(whole) : QStringLiteral("NUMERIC(%1,%2)").arg(precision).arg(scale);
+        return scale == 0 ? QString::fromLatin1(whole)
+                          : QStringLiteral("NUMERIC(%1,%2)").arg(precision).arg(scale);
     };
     auto charset = [&](int bytesPerChar, const char* name) {
-        return QStringLiteral("(%1) CHARACTER SET %2").arg(var.sqllen / bytesPerChar).arg(QLatin1String(name));
+        return QStringLiteral("(%1) CHARACTER SET %2")
+            .arg(var.sqllen / bytesPerChar)
+            .arg(QLatin1String(name));
     };
     auto text = [&]() -> QString {
         switch (var.sqlsubtype & 0xff) {
@@ -173,7 +176,8 @@ IscInsert::IscInsert(isc_db_handle* db, isc_tr_handle* tr, const QString& sql, i
                 continue;
             }
             const QString name = QStringLiteral("p%1_%2").arg(row).arg(column);
-            declarations += QStringLiteral("%1%2 %3 = ?").arg(declarations.isEmpty() ? "" : ",", name, types[column]);
+            declarations +=
+                QStringLiteral("%1%2 %3 = ?").arg(declarations.isEmpty() ? "" : ",", name, types[column]);
             body += QLatin1Char(':') + name;
             ++column;
         }
@@ -182,7 +186,8 @@ IscInsert::IscInsert(isc_db_handle* db, isc_tr_handle* tr, const QString& sql, i
     QString oneDeclaration, oneBody;
     rowText(0, oneDeclaration, oneBody);
     const int rowChars = int(oneDeclaration.size() + oneBody.size()) + 8 * columns;
-    int rows = std::min({rowsPerRun, kMostRowsPerRun, kBlockTextLimit / rowChars, kBlockMessageLimit / rowBytes});
+    int rows =
+        std::min({rowsPerRun, kMostRowsPerRun, kBlockTextLimit / rowChars, kBlockMessageLimit / rowBytes});
     // A block the engine refuses (a limit of this engine, a type it would convert) is tried smaller, and at
     // worst the rows go one by one.
     for (; rows > 1; rows /= 2) {
@@ -190,8 +195,7 @@ IscInsert::IscInsert(isc_db_handle* db, isc_tr_handle* tr, const QString& sql, i
         for (int r = 0; r < rows; ++r)
             rowText(r, declarations, body);
         auto block = std::make_unique<Prepared>();
-        const QString text =
-            QStringLiteral("EXECUTE BLOCK (%1) AS BEGIN%2 END").arg(declarations, body);
+        const QString text = QStringLiteral("EXECUTE BLOCK (%1) AS BEGIN%2 END").arg(declarations, body);
         if (!block->prepare(m_db, m_tr, text.toUtf8()).isEmpty() || block->da->sqld != rows * columns)
             continue;
         bool same = true;
@@ -226,7 +230,8 @@ void IscInsert::bindInt(int index, qint64 value) {
     *var.sqlind = 0;
     switch (var.sqltype & ~1) {
     case SQL_INT64:
-        *reinterpret_cast<qint64*>(var.sqldata) = var.sqlscale < 0 ? scaled(double(value), var.sqlscale) : value;
+        *reinterpret_cast<qint64*>(var.sqldata) =
+            var.sqlscale < 0 ? scaled(double(value), var.sqlscale) : value;
         return;
     case SQL_LONG:
         *reinterpret_cast<qint32*>(var.sqldata) =
@@ -325,7 +330,8 @@ bool IscInsert::queue() {
     m_queued = 0;
     if (!isc_dsql_execute(status, m_tr, &m_block->stmt, SQL_DIALECT_V6, m_block->da))
         return true;
-    m_lastError = QStringLiteral("(one of %1 rows ending there) %2").arg(m_rowsPerRun).arg(IscStatusText(status));
+    m_lastError =
+        QStringLiteral("(one of %1 rows ending there) %2").arg(m_rowsPerRun).arg(IscStatusText(status));
     return false;
 }
 

@@ -39,8 +39,7 @@ public:
     // throws BuildError naming `what`.
     void exec(const QString& what);
     // The same, `describe()` giving the row's name only when it is needed.
-    template <class Describe>
-    void add(Describe&& describe) {
+    template <class Describe> void add(Describe&& describe) {
         if (!queue())
             fail(describe());
     }
@@ -61,8 +60,8 @@ private:
     std::unique_ptr<Prepared> m_row;   // the INSERT for one row
     std::unique_ptr<Prepared> m_block; // rowsPerRun rows; null when rows go one by one
     int m_rowsPerRun = 1;
-    int m_queued = 0;     // rows bound into the block and not yet stored
-    QString m_lastError;  // the engine's text of the last failed run
+    int m_queued = 0;    // rows bound into the block and not yet stored
+    QString m_lastError; // the engine's text of the last failed run
 };
 
 // A transaction for the load: no undo log (a failed build throws the whole database away) and the

@@ -157,11 +157,12 @@ private slots:
         QStringList sizes, techSizes, techLoads;
         for (const SizeRow& s : held.sizes)
             sizes << QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9")
-                         .arg(s.id)
-                         .arg(s.pattern)
-                         .arg(s.size, s.sizeOld, text(s.protWidth),
-                              QString::number(TreadWidthNumber(s.protWidth.toString()).toDouble(), 'f', 3),
-                              QString::number(s.diskSize.toDouble(), 'f', 1), text(s.liSi), s.article) +
+                             .arg(s.id)
+                             .arg(s.pattern)
+                             .arg(
+                                 s.size, s.sizeOld, text(s.protWidth),
+                                 QString::number(TreadWidthNumber(s.protWidth.toString()).toDouble(), 'f', 3),
+                                 QString::number(s.diskSize.toDouble(), 'f', 1), text(s.liSi), s.article) +
                          QStringLiteral("|%1").arg(s.sections.value(0));
         for (const TechSizeRow& t : held.techSizes)
             techSizes << QStringLiteral("%1|%2|%3|%4|%5|%6")
@@ -182,18 +183,20 @@ private slots:
                              .arg(l.load)
                              .arg(l.mark.isEmpty() ? QStringLiteral("-") : l.mark);
         QVERIFY(sizes.size() > 300 && techLoads.size() > 1000);
-        QCOMPARE(rowsOf(*db, QStringLiteral(
-                                 "select s.nid_size, s.nid_picture, s.cnm_size, s.cnm_size_old, s.cNM_ProtWidth,"
-                                 " cast(s.nprotwidth as varchar(20)), cast(s.ndisksize as varchar(20)), s.cLI_SI,"
-                                 " s.cnm_art, p.nid_partscat from p_size s join p_sizeinparts p on p.nid_size ="
-                                 " s.nid_size order by s.nid_size")),
-                 sizes);
+        QCOMPARE(
+            rowsOf(*db, QStringLiteral(
+                            "select s.nid_size, s.nid_picture, s.cnm_size, s.cnm_size_old, s.cNM_ProtWidth,"
+                            " cast(s.nprotwidth as varchar(20)), cast(s.ndisksize as varchar(20)), s.cLI_SI,"
+                            " s.cnm_art, p.nid_partscat from p_size s join p_sizeinparts p on p.nid_size ="
+                            " s.nid_size order by s.nid_size")),
+            sizes);
         QCOMPARE(rowsOf(*db, kTechSizeRows), techSizes);
         QCOMPARE(rowsOf(*db, kTechLoadRows), techLoads);
         QCOMPARE(db->QueryInt(QStringLiteral("select count(*) from p_sizeinparts")), sizes.size());
-        QCOMPARE(db->QueryInt(QStringLiteral("select count(*) from p_size where cpr is not null or cadd is not "
-                                             "null or ctl_tt is distinct from 'TL'")),
-                 0);
+        QCOMPARE(
+            db->QueryInt(QStringLiteral("select count(*) from p_size where cpr is not null or cadd is not "
+                                        "null or ctl_tt is distinct from 'TL'")),
+            0);
     }
 
     // Spreadsheets save the same tables as CSV, with a heading row and quoted cells.
