@@ -1282,32 +1282,35 @@ CatalogSource StreamedSyntheticCatalog(int patterns, int sizesPerPattern) {
         const int d = (p * 3 + s) % diskCount;
         return std::pair{w, d};
     };
+    // Read from two threads at once (the sizes and the technical data load side by side): never written.
+    const std::shared_ptr<const Shared> rows = shared;
     auto generated = std::make_shared<GeneratedSizes>();
     for (int p = 1; p <= patterns; ++p)
         for (int s = 0; s < sizesPerPattern; ++s) {
             const auto [w, d] = textOf(p, s);
-            const GeneratedTechnicalData& tech = shared->techOfText[w * diskCount + d];
+            const GeneratedTechnicalData& tech = rows->techOfText[w * diskCount + d];
             ++generated->sizes;
             generated->techSizes += tech.dimensions ? 1 : 0;
             generated->techLoads += tech.loads.size();
         }
-    generated->forEach = [=](const GeneratedSizeVisitor& visit) {
+    generated->forEach = [rows, liSi, tlTt, patterns, sizesPerPattern, sectionCount, diskCount,
+                          textOf](const GeneratedSizeVisitor& visit) {
         int sizeId = 1;
         SizeRow z;
         z.liSi = liSi;
         z.tlTt = tlTt;
         for (int p = 1; p <= patterns; ++p) {
             z.pattern = p;
-            z.sections = shared->sectionLists[p % sectionCount];
+            z.sections = rows->sectionLists[p % sectionCount];
             for (int s = 0; s < sizesPerPattern; ++s) {
                 const auto [w, d] = textOf(p, s);
                 z.id = sizeId++;
-                z.size = shared->sizeTexts[w * diskCount + d];
+                z.size = rows->sizeTexts[w * diskCount + d];
                 z.sizeOld = z.size;
-                z.protWidth = shared->widthTexts[w];
-                z.diskSize = shared->diskTexts[d];
+                z.protWidth = rows->widthTexts[w];
+                z.diskSize = rows->diskTexts[d];
                 z.article = QStringLiteral("A%1").arg(z.id);
-                const GeneratedTechnicalData& tech = shared->techOfText[w * diskCount + d];
+                const GeneratedTechnicalData& tech = rows->techOfText[w * diskCount + d];
                 visit(z, tech.dimensions ? &*tech.dimensions : nullptr, tech.loads);
             }
         }
