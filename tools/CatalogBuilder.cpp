@@ -30,8 +30,14 @@
 #include <QThread>
 #include <QUuid>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
 #include <ibase.h>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include <cerrno>
 #include <cstdio>
@@ -74,6 +80,13 @@ void failPoint(const char* step, const BuildOptions& options) {
     }
 }
 
+// The failing half of the seam for a step that runs in a thread of its own, where the build cannot wait.
+void failPointInThread(const char* step) {
+    if (qEnvironmentVariable("KALVERO_BUILDER_FAIL_AT") == QLatin1String(step))
+        throw BuildError(
+            QStringLiteral("step \"%1\" failed (KALVERO_BUILDER_FAIL_AT)").arg(QLatin1String(step)));
+}
+
 void report(const BuildOptions& options, const QString& phase, qint64 done = 0, qint64 total = 0) {
     checkpoint(options);
     if (options.progress)
@@ -87,16 +100,13 @@ const char* const kSchema[] = {
     " nid_maker INTEGER NOT NULL REFERENCES p_makers (nid_site), cnm_protector VARCHAR(100) NOT NULL,"
     " narchive INTEGER, nid_brand INTEGER, cnm_imgfile VARCHAR(255), cDescr VARCHAR(4000))",
     // Exact decimals: nprotwidth must equal a three-decimal literal and ndisksize a one-decimal literal.
-    "CREATE TABLE p_size (nid_size INTEGER NOT NULL PRIMARY KEY,"
-    " nid_picture INTEGER NOT NULL REFERENCES p_picture (nid_picture), cnm_size VARCHAR(100),"
+    "CREATE TABLE p_size (nid_size INTEGER NOT NULL, nid_picture INTEGER NOT NULL, cnm_size VARCHAR(100),"
     " cnm_size_old VARCHAR(100), cNM_ProtWidth VARCHAR(20), nprotwidth NUMERIC(10,3), ndisksize NUMERIC(6,1),"
     " cLI_SI VARCHAR(40), CPR VARCHAR(40), CTL_TT VARCHAR(10), CADD VARCHAR(80), cnm_art VARCHAR(40))",
     "CREATE TABLE p_partscat (nid_partscat INTEGER NOT NULL PRIMARY KEY, nid_category INTEGER NOT NULL)",
     "CREATE TABLE p_pictinparts (nid_picture INTEGER NOT NULL REFERENCES p_picture (nid_picture),"
     " nid_partscat INTEGER NOT NULL REFERENCES p_partscat (nid_partscat), cDescr VARCHAR(4000))",
-    "CREATE TABLE p_sizeinparts (nid_size INTEGER NOT NULL REFERENCES p_size (nid_size),"
-    " nid_partscat INTEGER NOT NULL REFERENCES p_partscat (nid_partscat), PRIMARY KEY (nid_size, "
-    "nid_partscat))",
+    "CREATE TABLE p_sizeinparts (nid_size INTEGER NOT NULL, nid_partscat INTEGER NOT NULL)",
     "CREATE TABLE p_images (cnm_imgfile VARCHAR(255) NOT NULL PRIMARY KEY, image BLOB SUB_TYPE 0)",
     // The filters' two value lists as their statements give them at build time (read by the catalogue in
     // place of those statements, which walk every size): nlist 1 widths, 2 diameters, npos the row's place.
@@ -112,15 +122,33 @@ const char* const kSchema[] = {
     "VARCHAR(255))",
     // Technical data of the sizes (techdata.txt, loads.txt): made even when the source has none, so the
     // program tells "no data" by zero rows and "an older catalogue" by the missing table.
-    "CREATE TABLE k_techsize (nid_size INTEGER NOT NULL PRIMARY KEY REFERENCES p_size (nid_size),"
+    "CREATE TABLE k_techsize (nid_size INTEGER NOT NULL,"
     " ndiameter INTEGER, nsection INTEGER, nslr INTEGER, nrolling INTEGER, crims VARCHAR(200))",
-    "CREATE TABLE k_techload (nid_size INTEGER NOT NULL REFERENCES p_size (nid_size), npos INTEGER NOT NULL,"
-    " nspeed SMALLINT NOT NULL, npressure NUMERIC(5,2) NOT NULL, nload INTEGER NOT NULL, cmark VARCHAR(20),"
-    " PRIMARY KEY (nid_size, npos))",
+    "CREATE TABLE k_techload (nid_size INTEGER NOT NULL, npos INTEGER NOT NULL,"
+    " nspeed SMALLINT NOT NULL, npressure NUMERIC(5,2) NOT NULL, nload INTEGER NOT NULL, cmark VARCHAR(20))",
     // The load filter's question per pattern: the highest load of any of its sizes at each speed its load
     // rows name, so "a size carries L kg at V km/h or faster" is a look at a few rows of the pattern.
     "CREATE TABLE k_loadenvelope (nid_picture INTEGER NOT NULL REFERENCES p_picture (nid_picture),"
     " nspeed SMALLINT NOT NULL, nload INTEGER NOT NULL, PRIMARY KEY (nid_picture, nspeed))",
+};
+
+// The keys of the tables with a row per size (or more), made once their rows are in: the engine then sorts
+// each key's index in one pass instead of growing it and checking the reference at every row, which took
+// most of the time of a big build. In the order the columns declared them before, so the indices keep
+// their order. The source was checked for duplicates and unknown references when it was read. The sizes'
+// keys are made while the technical data are still being stored; those tables' keys refer to them.
+const char* const kSizeTableKeys[] = {
+    "ALTER TABLE p_size ADD PRIMARY KEY (nid_size)",
+    "ALTER TABLE p_size ADD FOREIGN KEY (nid_picture) REFERENCES p_picture (nid_picture)",
+    "ALTER TABLE p_sizeinparts ADD FOREIGN KEY (nid_size) REFERENCES p_size (nid_size)",
+    "ALTER TABLE p_sizeinparts ADD FOREIGN KEY (nid_partscat) REFERENCES p_partscat (nid_partscat)",
+    "ALTER TABLE p_sizeinparts ADD PRIMARY KEY (nid_size, nid_partscat)",
+};
+const char* const kTechnicalTableKeys[] = {
+    "ALTER TABLE k_techsize ADD PRIMARY KEY (nid_size)",
+    "ALTER TABLE k_techsize ADD FOREIGN KEY (nid_size) REFERENCES p_size (nid_size)",
+    "ALTER TABLE k_techload ADD FOREIGN KEY (nid_size) REFERENCES p_size (nid_size)",
+    "ALTER TABLE k_techload ADD PRIMARY KEY (nid_size, npos)",
 };
 
 // The statements select patterns by name, sizes by width and diameter and sections by category. Made once
@@ -165,11 +193,12 @@ isc_db_handle attachDatabase(const QString& path, const QByteArray& extra) {
     return db;
 }
 
-// Forced writes and the page buffers the header gives every attachment, as parameters of an attachment that
-// changes them for good.
-QByteArray writeSettings(bool forcedWrites, quint32 pageBuffers) {
+// Forced writes, the page buffers the header gives every attachment and whether data pages keep room for
+// later versions of their rows, as parameters of an attachment that changes them for good.
+QByteArray writeSettings(bool forcedWrites, quint32 pageBuffers, bool reserveSpace) {
     QByteArray dpb(1, char(isc_dpb_force_write));
     dpb.append(char(1)).append(char(forcedWrites ? 1 : 0));
+    dpb.append(char(isc_dpb_no_reserve)).append(char(1)).append(char(reserveSpace ? 0 : 1));
     dpb.append(char(isc_dpb_set_page_buffers)).append(char(4));
     for (int shift = 0; shift < 32; shift += 8)
         dpb.append(char((pageBuffers >> shift) & 0xff));
@@ -186,28 +215,38 @@ void changeDatabase(const QString& path, const QByteArray& settings) {
 
 // The database as the load wants it: forced writes off (a failed build throws the file away, and the
 // finished one is flushed before it is put in place) and a page cache that holds the load's working set
-// (a catalogue of 10,000 patterns whole), so a page is written about once instead of at every eviction. The engine takes the cache's size from the header when the
-// first attachment opens the file (a size asked for in an attachment's parameters it ignores).
+// (a catalogue of 10,000 patterns whole), so a page is written about once instead of at every eviction. The
+// engine takes the cache's size from the header when the first attachment opens the file (a size asked for in
+// an attachment's parameters it ignores). Data pages are filled whole: the rows of a catalogue are never
+// updated, and the room the engine keeps on each page for a row's later versions made the file a third bigger
+// than a restore of it.
 void prepareForLoad(const QString& path) {
-    changeDatabase(path, writeSettings(false, 16384)); // 128 MB of 8 kB pages
+    changeDatabase(path, writeSettings(false, 16384, false)); // 128 MB of 8 kB pages
 }
 
 // Forced writes on again, as a catalogue that is updated in place (a writable one) needs them, and the
-// header's page buffers back to none, so the program's engine chooses as before.
+// header's page buffers back to none, so the program's engine chooses as before, and the usual room on data
+// pages for rows written later.
 void finishAfterLoad(const QString& path) {
-    changeDatabase(path, writeSettings(true, 0));
+    changeDatabase(path, writeSettings(true, 0, true));
 }
 
 // The rows of one table after another, each table's INSERT prepared once.
 class Inserter {
 public:
     Inserter(isc_db_handle* db, isc_tr_handle* tr) : m_db(db), m_tr(tr) {}
-    void prepare(const QString& sql) {
+    void prepare(const QString& sql, int rowsPerRun = 1) {
+        finish();
         m_insert.reset();
-        m_insert = std::make_unique<IscInsert>(m_db, m_tr, sql);
+        m_insert = std::make_unique<IscInsert>(m_db, m_tr, sql, rowsPerRun);
     }
     void bindValue(int index, const QVariant& value) { m_insert->bind(index, value); }
     void exec(const QString& what) { m_insert->exec(what); }
+    IscInsert& insert() { return *m_insert; }
+    void finish() {
+        if (m_insert)
+            m_insert->finish();
+    }
 
 private:
     isc_db_handle* m_db;
@@ -215,8 +254,8 @@ private:
     std::unique_ptr<IscInsert> m_insert;
 };
 
-void prepare(Inserter& q, const QString& sql) {
-    q.prepare(sql);
+void prepare(Inserter& q, const QString& sql, int rowsPerRun = 1) {
+    q.prepare(sql, rowsPerRun);
 }
 
 void exec(Inserter& q, const QString& what) {
@@ -393,61 +432,203 @@ QString hundredthsText(int hundredths) {
     return QStringLiteral("%1.%2").arg(hundredths / 100).arg(hundredths % 100, 2, 10, QLatin1Char('0'));
 }
 
-void loadTechnicalData(Inserter& q, const CatalogSource& source, const BuildOptions& options) {
-    const QVariant nullInt{QMetaType(QMetaType::Int)};
-    const QVariant nullText{QMetaType(QMetaType::QString)};
-    auto number = [&](const std::optional<int>& v) { return v ? QVariant(*v) : nullInt; };
-    prepare(q, QStringLiteral("INSERT INTO k_techsize (nid_size, ndiameter, nsection, nslr, nrolling, crims)"
-                              " VALUES (?, ?, ?, ?, ?, ?)"));
-    const qint64 sizeCount = source.techSizes.size();
+// Rows per EXECUTE BLOCK for the tables with a row per size or more (IscInsert); the block's text and
+// message limits may make it fewer.
+constexpr int kRowsPerRun = 128;
+
+// Told every 1000 rows: 0 technical data, 1 load ratings; throws to stop the load.
+using TechnicalProgress = std::function<void(int table, qint64 done)>;
+
+void loadTechnicalData(Inserter& q, const CatalogSource& source, const TechnicalProgress& progress) {
+    const GeneratedSizes* generated = source.generatedSizes.get();
+    prepare(q,
+            QStringLiteral("INSERT INTO k_techsize (nid_size, ndiameter, nsection, nslr, nrolling, crims)"
+                           " VALUES (?, ?, ?, ?, ?, ?)"),
+            kRowsPerRun);
+    IscInsert& techSize = q.insert();
+    const qint64 sizeCount = generated ? generated->techSizes : source.techSizes.size();
     qint64 sizesDone = 0;
-    for (const TechSizeRow& t : source.techSizes) {
+    auto storeSize = [&](int size, const TechSizeRow& t) {
         if (sizesDone++ % 1000 == 0)
-            report(options, QStringLiteral("load technical data"), sizesDone - 1, sizeCount);
-        q.bindValue(0, t.size);
-        q.bindValue(1, number(t.diameter));
-        q.bindValue(2, number(t.section));
-        q.bindValue(3, number(t.slr));
-        q.bindValue(4, number(t.rolling));
-        q.bindValue(5, t.rims.isEmpty() ? nullText : QVariant(t.rims));
-        exec(q, QStringLiteral("technical data of size %1").arg(t.size));
-    }
-    if (sizeCount > 0)
-        report(options, QStringLiteral("load technical data"), sizeCount, sizeCount);
-    prepare(q, QStringLiteral("INSERT INTO k_techload (nid_size, npos, nspeed, npressure, nload, cmark)"
-                              " VALUES (?, ?, ?, CAST(? AS NUMERIC(5,2)), ?, ?)"));
-    QHash<int, int> placed; // size -> its rows so far
-    const qint64 loadCount = source.techLoads.size();
+            progress(0, sizesDone - 1);
+        auto number = [&](int index, const std::optional<int>& v) {
+            if (v)
+                techSize.bindInt(index, *v);
+            else
+                techSize.bindNull(index);
+        };
+        techSize.bindInt(0, size);
+        number(1, t.diameter);
+        number(2, t.section);
+        number(3, t.slr);
+        number(4, t.rolling);
+        techSize.bindText(5, t.rims.isEmpty() ? QString() : t.rims);
+        techSize.add([&] { return QStringLiteral("technical data of size %1").arg(size); });
+    };
+    if (generated)
+        generated->forEach([&](const SizeRow& s, const TechSizeRow* t, const QVector<TechLoadRow>&) {
+            if (t)
+                storeSize(s.id, *t);
+        });
+    else
+        for (const TechSizeRow& t : source.techSizes)
+            storeSize(t.size, t);
+    q.finish();
+    progress(0, sizeCount);
+    prepare(q,
+            QStringLiteral("INSERT INTO k_techload (nid_size, npos, nspeed, npressure, nload, cmark)"
+                           " VALUES (?, ?, ?, CAST(? AS NUMERIC(5,2)), ?, ?)"),
+            kRowsPerRun);
+    IscInsert& techLoad = q.insert();
+    const qint64 loadCount = generated ? generated->techLoads : source.techLoads.size();
     qint64 loadsDone = 0;
-    for (const TechLoadRow& l : source.techLoads) {
+    auto storeLoad = [&](int size, int position, const TechLoadRow& l) {
         if (loadsDone++ % 1000 == 0)
-            report(options, QStringLiteral("load load ratings"), loadsDone - 1, loadCount);
-        const int position = ++placed[l.size];
-        q.bindValue(0, l.size);
-        q.bindValue(1, position);
-        q.bindValue(2, l.speed);
-        q.bindValue(3, hundredthsText(l.pressureHundredths));
-        q.bindValue(4, l.load);
-        q.bindValue(5, l.mark.isEmpty() ? nullText : QVariant(l.mark));
-        exec(q, QStringLiteral("load %1 of size %2").arg(position).arg(l.size));
+            progress(1, loadsDone - 1);
+        techLoad.bindInt(0, size);
+        techLoad.bindInt(1, position);
+        techLoad.bindInt(2, l.speed);
+        techLoad.bind(3, hundredthsText(l.pressureHundredths));
+        techLoad.bindInt(4, l.load);
+        techLoad.bindText(5, l.mark.isEmpty() ? QString() : l.mark);
+        techLoad.add([&] { return QStringLiteral("load %1 of size %2").arg(position).arg(size); });
+    };
+    if (generated) {
+        // A size's generated loads come together, so their places count from one.
+        generated->forEach([&](const SizeRow& s, const TechSizeRow*, const QVector<TechLoadRow>& loads) {
+            for (int i = 0; i < loads.size(); ++i)
+                storeLoad(s.id, i + 1, loads[i]);
+        });
+    } else {
+        QHash<int, int> placed; // size -> its rows so far
+        for (const TechLoadRow& l : source.techLoads)
+            storeLoad(l.size, ++placed[l.size], l);
     }
-    if (loadCount > 0)
-        report(options, QStringLiteral("load load ratings"), loadCount, loadCount);
+    q.finish();
+    progress(1, loadCount);
 }
 
-// Every row of the source in one transaction.
+// The technical data stored on an attachment and in a thread of their own while the build stores the other
+// tables: with the keys made after the rows the tables no longer wait for each other, and the engine
+// stores into two tables at once on two cores.
+class TechnicalDataLoad {
+public:
+    TechnicalDataLoad(const QString& database, const CatalogSource& source) : m_source(&source) {
+        m_thread = std::thread([this, database, &source] { run(database, source); });
+    }
+    ~TechnicalDataLoad() { stop(); }
+
+    // Reports the rows stored until the load is done; rethrows its error.
+    void wait(const BuildOptions& options) {
+        const qint64 totals[] = {
+            source().generatedSizes ? source().generatedSizes->techSizes : source().techSizes.size(),
+            source().generatedSizes ? source().generatedSizes->techLoads : source().techLoads.size()};
+        const QString phases[] = {QStringLiteral("load technical data"), QStringLiteral("load load ratings")};
+        qint64 shown[] = {-1, -1};
+        for (;;) {
+            bool finished;
+            {
+                std::unique_lock lock(m_mutex);
+                m_changed.wait_for(lock, std::chrono::milliseconds(200), [&] {
+                    return m_finished || m_done[0] != shown[0] || m_done[1] != shown[1];
+                });
+                finished = m_finished;
+            }
+            for (int t = 0; t < 2; ++t) {
+                const qint64 done = m_done[t];
+                if (done != shown[t] && done >= 0 && totals[t] > 0)
+                    report(options, phases[t], done, totals[t]);
+                shown[t] = done;
+            }
+            if (finished)
+                break;
+        }
+        m_thread.join();
+        if (m_error)
+            std::rethrow_exception(m_error);
+    }
+
+    // Ends the load without its rows (they are rolled back).
+    void stop() {
+        if (!m_thread.joinable())
+            return;
+        m_stop = true;
+        m_thread.join();
+    }
+
+private:
+    const CatalogSource& source() const { return *m_source; }
+
+    void run(const QString& database, const CatalogSource& source) {
+        isc_db_handle db = 0;
+        isc_tr_handle tr = 0;
+        try {
+            db = attachDatabase(database, QByteArray());
+            StartLoadTransaction(&db, &tr);
+            {
+                Inserter q(&db, &tr);
+                loadTechnicalData(q, source, [this](int table, qint64 done) {
+                    if (m_stop)
+                        throw BuildInterrupted();
+                    m_done[table] = done;
+                    m_changed.notify_one();
+                });
+            }
+            failPointInThread("technical data");
+            CommitTransaction(&tr);
+        } catch (...) {
+            RollbackTransaction(&tr);
+            m_error = std::current_exception();
+        }
+        if (db) {
+            ISC_STATUS_ARRAY status{};
+            isc_detach_database(status, &db);
+        }
+        {
+            std::lock_guard lock(m_mutex);
+            m_finished = true;
+        }
+        m_changed.notify_one();
+    }
+
+    std::thread m_thread;
+    const CatalogSource* m_source = nullptr;
+    std::atomic<bool> m_stop{false};
+    std::atomic<qint64> m_done[2] = {-1, -1};
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_finished = false;
+    std::exception_ptr m_error;
+};
+
+// Every row of the source in one transaction, but the technical data in one of their own beside it; then
+// the keys of the big tables.
 void loadData(QSqlDatabase& db, const CatalogSource& source, const QString& sourceDir,
               const BuildOptions& options, QVector<BuildWarning>& warnings) {
     isc_db_handle handle = nativeHandle(db);
     isc_tr_handle tr = 0;
+    TechnicalDataLoad technical(db.databaseName(), source);
     StartLoadTransaction(&handle, &tr);
     try {
         loadRows(&handle, &tr, source, sourceDir, options, warnings);
         CommitTransaction(&tr);
     } catch (...) {
+        technical.stop();
         RollbackTransaction(&tr);
         throw;
     }
+    try {
+        report(options, QStringLiteral("keys of the sizes"));
+        for (const char* ddl : kSizeTableKeys)
+            execText(db, QString::fromLatin1(ddl));
+        technical.wait(options);
+    } catch (...) {
+        technical.stop();
+        throw;
+    }
+    report(options, QStringLiteral("keys of the technical data"));
+    for (const char* ddl : kTechnicalTableKeys)
+        execText(db, QString::fromLatin1(ddl));
 }
 
 void loadRows(isc_db_handle* db, isc_tr_handle* tr, const CatalogSource& source, const QString& sourceDir,
@@ -486,38 +667,61 @@ void loadRows(isc_db_handle* db, isc_tr_handle* tr, const CatalogSource& source,
         exec(q, QStringLiteral("pattern %1").arg(p.id));
     }
     prepare(
-        q, QStringLiteral("INSERT INTO p_size (nid_size, nid_picture, cnm_size, cnm_size_old, cNM_ProtWidth,"
-                          " nprotwidth, ndisksize, cLI_SI, CPR, CTL_TT, CADD, cnm_art) VALUES (?, ?, ?, ?, ?,"
-                          " CAST(? AS NUMERIC(10,3)), CAST(? AS NUMERIC(6,1)), ?, ?, ?, ?, ?)"));
+        q,
+        QStringLiteral("INSERT INTO p_size (nid_size, nid_picture, cnm_size, cnm_size_old, cNM_ProtWidth,"
+                       " nprotwidth, ndisksize, cLI_SI, CPR, CTL_TT, CADD, cnm_art) VALUES (?, ?, ?, ?, ?,"
+                       " CAST(? AS NUMERIC(10,3)), CAST(? AS NUMERIC(6,1)), ?, ?, ?, ?, ?)"),
+        kRowsPerRun);
+    IscInsert& size = q.insert();
     Inserter link(db, tr);
-    prepare(link, QStringLiteral("INSERT INTO p_sizeinparts (nid_size, nid_partscat) VALUES (?, ?)"));
+    prepare(link, QStringLiteral("INSERT INTO p_sizeinparts (nid_size, nid_partscat) VALUES (?, ?)"),
+            kRowsPerRun);
+    IscInsert& sizeLink = link.insert();
     const QVariant nullText{QMetaType(QMetaType::QString)};
     auto text = [&](const QVariant& v) { return v.isNull() ? nullText : v; };
-    const qint64 sizeCount = source.sizes.size();
+    const GeneratedSizes* generated = source.generatedSizes.get();
+    const qint64 sizeCount = generated ? generated->sizes : source.sizes.size();
     qint64 sizesDone = 0;
-    for (const SizeRow& s : source.sizes) {
+    // Big catalogues repeat a few hundred width texts.
+    QHash<QString, QString> widthNumbers;
+    auto storeSize = [&](const SizeRow& s) {
         if (sizesDone++ % 1000 == 0)
             report(options, QStringLiteral("load sizes"), sizesDone - 1, sizeCount);
-        const QString width = s.protWidth.isNull() ? QString() : TreadWidthNumber(s.protWidth.toString());
-        q.bindValue(0, s.id);
-        q.bindValue(1, s.pattern);
-        q.bindValue(2, s.size);
-        q.bindValue(3, s.sizeOld);
-        q.bindValue(4, text(s.protWidth));
-        q.bindValue(5, width.isEmpty() ? nullText : QVariant(width));
-        q.bindValue(6, text(s.diskSize));
-        q.bindValue(7, text(s.liSi));
-        q.bindValue(8, text(s.pr));
-        q.bindValue(9, text(s.tlTt));
-        q.bindValue(10, text(s.add));
-        q.bindValue(11, s.article);
-        exec(q, QStringLiteral("size %1").arg(s.id));
-        for (int section : s.sections) {
-            link.bindValue(0, s.id);
-            link.bindValue(1, section);
-            exec(link, QStringLiteral("size %1 in section %2").arg(s.id).arg(section));
+        QString width;
+        if (!s.protWidth.isNull()) {
+            const QString protWidth = s.protWidth.toString();
+            auto known = widthNumbers.constFind(protWidth);
+            if (known == widthNumbers.cend())
+                known = widthNumbers.insert(protWidth, TreadWidthNumber(protWidth));
+            width = *known;
         }
-    }
+        size.bindInt(0, s.id);
+        size.bindInt(1, s.pattern);
+        size.bindText(2, s.size);
+        size.bindText(3, s.sizeOld);
+        size.bind(4, text(s.protWidth));
+        size.bind(5, width.isEmpty() ? nullText : QVariant(width));
+        size.bind(6, text(s.diskSize));
+        size.bind(7, text(s.liSi));
+        size.bind(8, text(s.pr));
+        size.bind(9, text(s.tlTt));
+        size.bind(10, text(s.add));
+        size.bindText(11, s.article);
+        size.add([&] { return QStringLiteral("size %1").arg(s.id); });
+        for (int section : s.sections) {
+            sizeLink.bindInt(0, s.id);
+            sizeLink.bindInt(1, section);
+            sizeLink.add([&] { return QStringLiteral("size %1 in section %2").arg(s.id).arg(section); });
+        }
+    };
+    if (generated)
+        generated->forEach(
+            [&](const SizeRow& s, const TechSizeRow*, const QVector<TechLoadRow>&) { storeSize(s); });
+    else
+        for (const SizeRow& s : source.sizes)
+            storeSize(s);
+    q.finish();
+    link.finish();
     report(options, QStringLiteral("load sizes"), sizeCount, sizeCount);
     prepare(q,
             QStringLiteral("INSERT INTO p_pictinparts (nid_picture, nid_partscat, cDescr) VALUES (?, ?, ?)"));
@@ -528,7 +732,6 @@ void loadRows(isc_db_handle* db, isc_tr_handle* tr, const CatalogSource& source,
         exec(q, QStringLiteral("pattern %1 in section %2").arg(l.pattern).arg(l.section));
     }
     report(options, QStringLiteral("load links"), source.links.size(), source.links.size());
-    loadTechnicalData(q, source, options);
     failPoint("database", options);
     prepare(q, QStringLiteral("INSERT INTO p_images (cnm_imgfile, image) VALUES (?, ?)"));
     QSet<QString> stored;
@@ -908,9 +1111,11 @@ QString DescribeWarnings(const QVector<BuildWarning>& warnings, const QString& l
 }
 
 QStringList BuildSteps() {
-    return {QStringLiteral("database"), QStringLiteral("pictures"),    QStringLiteral("read-only"),
-            QStringLiteral("picture"),  QStringLiteral("buttons"),     QStringLiteral("hints"),
-            QStringLiteral("artwork"),  QStringLiteral("permissions"), QStringLiteral("swap")};
+    return {QStringLiteral("technical data"), QStringLiteral("database"),
+            QStringLiteral("pictures"),       QStringLiteral("read-only"),
+            QStringLiteral("picture"),        QStringLiteral("buttons"),
+            QStringLiteral("hints"),          QStringLiteral("artwork"),
+            QStringLiteral("permissions"),    QStringLiteral("swap")};
 }
 
 QVector<BuildWarning> BuildCatalog(const CatalogSource& source, const QString& sourceDir,

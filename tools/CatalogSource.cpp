@@ -1215,7 +1215,7 @@ QVector<BuildWarning> CheckFolderPictures(const CatalogSource& src, const QStrin
     return warnings;
 }
 
-CatalogSource SyntheticCatalog(int patterns, int sizesPerPattern) {
+CatalogSource StreamedSyntheticCatalog(int patterns, int sizesPerPattern) {
     CatalogSource src;
     const char* makers[] = {"Trelleborg", "Goodyear", "Michelin", "Belshina", "Nokian"};
     const int makerIds[] = {2, 3, 4, 5, 6};
@@ -1228,39 +1228,41 @@ CatalogSource SyntheticCatalog(int patterns, int sizesPerPattern) {
     const double widths[] = {9.5, 11.2, 12.4, 13.6, 14.9, 16.9, 18.4, 20.8, 23.1, 280, 320,
                              340, 380,  405,  420,  480,  520,  540,  600,  650,  710};
     const double disks[] = {15.3, 16, 20, 22.5, 24, 24.5, 25, 26, 28, 30, 34, 38, 42};
+    const int widthCount = int(std::size(widths));
+    const int diskCount = int(std::size(disks));
     // Millions of sizes repeat a few hundred texts: each is made once and shared, so the source of a big
     // catalogue takes the memory of its rows, not of a copy of every text in every row.
-    QVector<QString> widthTexts;
+    struct Shared {
+        QVector<QString> widthTexts, diskTexts, sizeTexts;
+        QVector<QVector<int>> sectionLists;
+        // Technical data as the generator makes it for each size text, worked out once per text.
+        QVector<GeneratedTechnicalData> techOfText;
+    };
+    auto shared = std::make_shared<Shared>();
     for (double w : widths)
-        widthTexts.append(QString::number(w));
-    QVector<QString> diskTexts;
+        shared->widthTexts.append(QString::number(w));
     for (double d : disks)
-        diskTexts.append(QString::number(d));
-    QVector<QString> sizeTexts;
-    for (int w = 0; w < int(std::size(widths)); ++w)
-        for (int d = 0; d < int(std::size(disks)); ++d)
-            sizeTexts.append(widths[w] >= 100 ? QStringLiteral("%1/70R%2").arg(widthTexts[w], diskTexts[d])
-                                              : QStringLiteral("%1R%2").arg(widthTexts[w], diskTexts[d]));
-    QVector<QVector<int>> sectionLists;
+        shared->diskTexts.append(QString::number(d));
+    for (int w = 0; w < widthCount; ++w)
+        for (int d = 0; d < diskCount; ++d)
+            shared->sizeTexts.append(
+                widths[w] >= 100 ? QStringLiteral("%1/70R%2").arg(shared->widthTexts[w], shared->diskTexts[d])
+                                 : QStringLiteral("%1R%2").arg(shared->widthTexts[w], shared->diskTexts[d]));
     for (const SectionRow& s : std::as_const(src.sections))
-        sectionLists.append(QVector<int>{s.id});
+        shared->sectionLists.append(QVector<int>{s.id});
     const QVariant liSi(QStringLiteral("154D"));
     const QVariant tlTt(QStringLiteral("TL"));
-    // Technical data as the generator makes it for each size text, worked out once per text.
-    QVector<GeneratedTechnicalData> techOfText;
-    techOfText.reserve(sizeTexts.size());
-    for (const QString& text : std::as_const(sizeTexts)) {
+    shared->techOfText.reserve(shared->sizeTexts.size());
+    for (const QString& text : std::as_const(shared->sizeTexts)) {
         SizeRow model;
         model.size = text;
         model.liSi = liSi;
         model.tlTt = tlTt;
-        techOfText.append(GenerateTechnicalData(model));
+        shared->techOfText.append(GenerateTechnicalData(model));
     }
+    const int sectionCount = int(src.sections.size());
     src.patterns.reserve(patterns);
     src.links.reserve(patterns);
-    src.sizes.reserve(qsizetype(patterns) * sizesPerPattern);
-    src.techSizes.reserve(qsizetype(patterns) * sizesPerPattern);
-    int sizeId = 1;
     for (int p = 1; p <= patterns; ++p) {
         PatternRow r;
         r.id = p;
@@ -1271,34 +1273,69 @@ CatalogSource SyntheticCatalog(int patterns, int sizesPerPattern) {
         r.imageFile = QStringLiteral("syn%1.jpg").arg(p % 50);
         r.description = QStringLiteral("Синтетический рисунок %1").arg(p);
         src.patterns.append(r);
-        const int section = 1 + p % src.sections.size();
+        const int section = 1 + p % sectionCount;
         src.links.append(
             {p, section, QStringLiteral("Описание рисунка %1 для раздела %2").arg(p).arg(section)});
+    }
+    auto textOf = [=](int p, int s) {
+        const int w = (p + s) % widthCount;
+        const int d = (p * 3 + s) % diskCount;
+        return std::pair{w, d};
+    };
+    // Read from two threads at once (the sizes and the technical data load side by side): never written.
+    const std::shared_ptr<const Shared> rows = shared;
+    auto generated = std::make_shared<GeneratedSizes>();
+    for (int p = 1; p <= patterns; ++p)
         for (int s = 0; s < sizesPerPattern; ++s) {
-            SizeRow z;
-            z.id = sizeId++;
+            const auto [w, d] = textOf(p, s);
+            const GeneratedTechnicalData& tech = rows->techOfText[w * diskCount + d];
+            ++generated->sizes;
+            generated->techSizes += tech.dimensions ? 1 : 0;
+            generated->techLoads += tech.loads.size();
+        }
+    generated->forEach = [rows, liSi, tlTt, patterns, sizesPerPattern, sectionCount, diskCount,
+                          textOf](const GeneratedSizeVisitor& visit) {
+        int sizeId = 1;
+        SizeRow z;
+        z.liSi = liSi;
+        z.tlTt = tlTt;
+        for (int p = 1; p <= patterns; ++p) {
             z.pattern = p;
-            const int w = (p + s) % int(std::size(widths));
-            const int d = (p * 3 + s) % int(std::size(disks));
-            z.size = sizeTexts[w * int(std::size(disks)) + d];
-            z.sizeOld = z.size;
-            z.protWidth = widthTexts[w];
-            z.diskSize = diskTexts[d];
-            z.liSi = liSi;
-            z.tlTt = tlTt;
-            z.article = QStringLiteral("A%1").arg(z.id);
-            z.sections = sectionLists[section - 1];
+            z.sections = rows->sectionLists[p % sectionCount];
+            for (int s = 0; s < sizesPerPattern; ++s) {
+                const auto [w, d] = textOf(p, s);
+                z.id = sizeId++;
+                z.size = rows->sizeTexts[w * diskCount + d];
+                z.sizeOld = z.size;
+                z.protWidth = rows->widthTexts[w];
+                z.diskSize = rows->diskTexts[d];
+                z.article = QStringLiteral("A%1").arg(z.id);
+                const GeneratedTechnicalData& tech = rows->techOfText[w * diskCount + d];
+                visit(z, tech.dimensions ? &*tech.dimensions : nullptr, tech.loads);
+            }
+        }
+    };
+    src.generatedSizes = generated;
+    return src;
+}
+
+CatalogSource SyntheticCatalog(int patterns, int sizesPerPattern) {
+    CatalogSource src = StreamedSyntheticCatalog(patterns, sizesPerPattern);
+    const std::shared_ptr<const GeneratedSizes> generated = std::exchange(src.generatedSizes, nullptr);
+    src.sizes.reserve(generated->sizes);
+    src.techSizes.reserve(generated->techSizes);
+    src.techLoads.reserve(generated->techLoads);
+    generated->forEach(
+        [&](const SizeRow& z, const TechSizeRow* dimensions, const QVector<TechLoadRow>& loads) {
             src.sizes.append(z);
-            const GeneratedTechnicalData& tech = techOfText[w * int(std::size(disks)) + d];
-            if (tech.dimensions) {
-                src.techSizes.append(*tech.dimensions);
+            if (dimensions) {
+                src.techSizes.append(*dimensions);
                 src.techSizes.last().size = z.id;
             }
-            for (TechLoadRow load : tech.loads) {
+            for (TechLoadRow load : loads) {
                 load.size = z.id;
                 src.techLoads.append(load);
             }
-        }
-    }
+        });
     return src;
 }

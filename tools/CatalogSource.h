@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <QVector>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -131,6 +132,16 @@ struct BuildWarning {
     QString message;
 };
 
+// Sizes made on demand with their technical data, for a made-up catalogue too large to hold in memory: every
+// call of forEach makes them again, in the same order with the same values. The technical rows it passes
+// belong to the size it passes with them (their own size field is not set).
+using GeneratedSizeVisitor =
+    std::function<void(const SizeRow&, const TechSizeRow* dimensions, const QVector<TechLoadRow>& loads)>;
+struct GeneratedSizes {
+    qint64 sizes = 0, techSizes = 0, techLoads = 0;
+    std::function<void(const GeneratedSizeVisitor&)> forEach;
+};
+
 struct CatalogSource {
     QVector<BuildWarning> warnings;
     QVector<MakerRow> makers;
@@ -145,6 +156,8 @@ struct CatalogSource {
     std::optional<SourceFiles::FileBytes> hints; // hints.ini as the catalogue gets it (Windows-1251)
     QVector<TechSizeRow> techSizes;              // at most one a size
     QVector<TechLoadRow> techLoads;              // in the order of the file
+    // Set: the sizes and their technical data come from it, and sizes, techSizes and techLoads stay empty.
+    std::shared_ptr<const GeneratedSizes> generatedSizes;
     // The file each table was read from ("patterns.txt" or "patterns.csv"), for messages.
     QString makersFile = QStringLiteral("makers.txt");
     QString sectionsFile = QStringLiteral("sections.txt");
@@ -234,6 +247,9 @@ QString PictureNameProblem(const QString& name);
 // A large made-up catalogue for benchmarks: the demo's makers and sections, `patterns` patterns,
 // `sizesPerPattern` sizes each, with the technical data GenerateTechnicalData makes for every size.
 CatalogSource SyntheticCatalog(int patterns, int sizesPerPattern);
+// The same catalogue with its sizes and technical data made while the builder stores them (generatedSizes):
+// the memory of a build then does not grow with the number of sizes.
+CatalogSource StreamedSyntheticCatalog(int patterns, int sizesPerPattern);
 
 // nprotwidth from a tread width text as the builder binds it: the number of TreadWidthHundredths, the rule
 // the catalogue's width filter looks for, as exact decimal text ("42.93", "405.000"); an empty string when

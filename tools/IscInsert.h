@@ -14,31 +14,54 @@
 // the statement's cursor before each execution, which an INSERT does not have: the client then raises and
 // catches an error inside for every row, and the big tables pay for it once a row.
 //
+// With rowsPerRun above 1 the rows go that many at a time through one EXECUTE BLOCK that holds the INSERT
+// once per row: a call into the engine (and the start of a request there) costs about as much as storing a
+// row, and Firebird 3 has no batch interface to send many rows in one call. The rows left at the end go one
+// by one. A table whose INSERT has a blob parameter, or a type the block cannot declare, goes row by row.
+//
 // Values are converted as the Qt driver converts them on a UTF8 connection, so a row stores the same as
 // through QSqlQuery: a null variant or a null string or byte array is NULL, text goes as UTF-8 (cut at the
 // parameter's length), a scaled number is rounded from its double, a blob is written in the driver's
-// segments.
+// segments. A value is converted when it is bound.
 class IscInsert {
 public:
-    IscInsert(isc_db_handle* db, isc_tr_handle* tr, const QString& sql);
+    IscInsert(isc_db_handle* db, isc_tr_handle* tr, const QString& sql, int rowsPerRun = 1);
     ~IscInsert();
     IscInsert(const IscInsert&) = delete;
     IscInsert& operator=(const IscInsert&) = delete;
 
     void bind(int index, const QVariant& value);
-    // Runs the statement with the values bound since the last run; throws BuildError naming `what`.
+    void bindInt(int index, qint64 value);
+    // A null string is NULL.
+    void bindText(int index, const QString& value);
+    void bindNull(int index);
+    // Runs the statement with the values bound since the last run (or queues the row for the next block);
+    // throws BuildError naming `what`.
     void exec(const QString& what);
+    // The same, `describe()` giving the row's name only when it is needed.
+    template <class Describe> void add(Describe&& describe) {
+        if (!queue())
+            fail(describe());
+    }
+    // Stores the rows still queued; call before the transaction ends or other statements read the table.
+    void finish();
+    int rowsPerRun() const { return m_rowsPerRun; }
 
 private:
+    struct Prepared;
+    bool queue();
+    [[noreturn]] void fail(const QString& what);
+    XSQLVAR& slot(int index);
+    void storeVariant(XSQLVAR& var, const QVariant& value);
+
     isc_db_handle* m_db;
     isc_tr_handle* m_tr;
-    isc_stmt_handle m_stmt = 0;
     QString m_sql;
-    std::unique_ptr<char[]> m_daMemory;
-    XSQLDA* m_da = nullptr;
-    std::vector<std::vector<char>> m_buffers;
-    std::vector<short> m_nulls;
-    std::vector<QVariant> m_values;
+    std::unique_ptr<Prepared> m_row;   // the INSERT for one row
+    std::unique_ptr<Prepared> m_block; // rowsPerRun rows; null when rows go one by one
+    int m_rowsPerRun = 1;
+    int m_queued = 0;    // rows bound into the block and not yet stored
+    QString m_lastError; // the engine's text of the last failed run
 };
 
 // A transaction for the load: no undo log (a failed build throws the whole database away) and the

@@ -294,7 +294,7 @@ int main(int argc, char** argv) {
         edition.PrepareBuild(parser, options);
         if (parser.isSet(synthetic)) {
             const CatalogSource source =
-                SyntheticCatalog(positiveNumber(parser, synthetic), positiveNumber(parser, sizes));
+                StreamedSyntheticCatalog(positiveNumber(parser, synthetic), positiveNumber(parser, sizes));
             warnings = BuildCatalog(source, QString(), out, options);
         } else {
             const QString source = QDir::cleanPath(QFileInfo(args.at(0)).absoluteFilePath());

@@ -137,6 +137,68 @@ private slots:
         QCOMPARE(db->QueryInt(QStringLiteral("select count(*) from k_techload")), source.techLoads.size());
     }
 
+    // A made-up catalogue large enough that its sizes and loads go in full EXECUTE BLOCKs and a remainder
+    // row by row: every row of the source, value for value, whether the source held its sizes or made them
+    // while they were stored.
+    void syntheticRowsAreStoredAsMade_data() {
+        QTest::addColumn<bool>("streamed");
+        QTest::newRow("held") << false;
+        QTest::newRow("made while stored") << true;
+    }
+    void syntheticRowsAreStoredAsMade() {
+        QFETCH(bool, streamed);
+        const int patterns = 61, sizesPerPattern = 7;
+        const CatalogSource held = SyntheticCatalog(patterns, sizesPerPattern);
+        QTemporaryDir dir;
+        BuildCatalog(streamed ? StreamedSyntheticCatalog(patterns, sizesPerPattern) : held, QString(),
+                     dir.path());
+        const auto db = OpenCatalog(dir.path() + QLatin1Char('/'));
+        auto text = [](const QVariant& v) { return v.isNull() ? QStringLiteral("-") : v.toString(); };
+        QStringList sizes, techSizes, techLoads;
+        for (const SizeRow& s : held.sizes)
+            sizes << QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9")
+                             .arg(s.id)
+                             .arg(s.pattern)
+                             .arg(
+                                 s.size, s.sizeOld, text(s.protWidth),
+                                 QString::number(TreadWidthNumber(s.protWidth.toString()).toDouble(), 'f', 3),
+                                 QString::number(s.diskSize.toDouble(), 'f', 1), text(s.liSi), s.article) +
+                         QStringLiteral("|%1").arg(s.sections.value(0));
+        for (const TechSizeRow& t : held.techSizes)
+            techSizes << QStringLiteral("%1|%2|%3|%4|%5|%6")
+                             .arg(t.size)
+                             .arg(t.diameter ? QString::number(*t.diameter) : QStringLiteral("-"))
+                             .arg(t.section ? QString::number(*t.section) : QStringLiteral("-"))
+                             .arg(t.slr ? QString::number(*t.slr) : QStringLiteral("-"))
+                             .arg(t.rolling ? QString::number(*t.rolling) : QStringLiteral("-"))
+                             .arg(t.rims.isEmpty() ? QStringLiteral("-") : t.rims);
+        QHash<int, int> placed;
+        for (const TechLoadRow& l : held.techLoads)
+            techLoads << QStringLiteral("%1|%2|%3|%4.%5|%6|%7")
+                             .arg(l.size)
+                             .arg(++placed[l.size])
+                             .arg(l.speed)
+                             .arg(l.pressureHundredths / 100)
+                             .arg(l.pressureHundredths % 100, 2, 10, QLatin1Char('0'))
+                             .arg(l.load)
+                             .arg(l.mark.isEmpty() ? QStringLiteral("-") : l.mark);
+        QVERIFY(sizes.size() > 300 && techLoads.size() > 1000);
+        QCOMPARE(
+            rowsOf(*db, QStringLiteral(
+                            "select s.nid_size, s.nid_picture, s.cnm_size, s.cnm_size_old, s.cNM_ProtWidth,"
+                            " cast(s.nprotwidth as varchar(20)), cast(s.ndisksize as varchar(20)), s.cLI_SI,"
+                            " s.cnm_art, p.nid_partscat from p_size s join p_sizeinparts p on p.nid_size ="
+                            " s.nid_size order by s.nid_size")),
+            sizes);
+        QCOMPARE(rowsOf(*db, kTechSizeRows), techSizes);
+        QCOMPARE(rowsOf(*db, kTechLoadRows), techLoads);
+        QCOMPARE(db->QueryInt(QStringLiteral("select count(*) from p_sizeinparts")), sizes.size());
+        QCOMPARE(
+            db->QueryInt(QStringLiteral("select count(*) from p_size where cpr is not null or cadd is not "
+                                        "null or ctl_tt is distinct from 'TL'")),
+            0);
+    }
+
     // Spreadsheets save the same tables as CSV, with a heading row and quoted cells.
     void csvFilesBuildTheSameRows() {
         QTemporaryDir dir;
