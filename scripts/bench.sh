@@ -2,7 +2,9 @@
 # Builds and runs the benchmarks: the start on the demo catalogue, then the browser on made-up catalogues of
 # 1,000, 10,000 and 50,000 patterns (20 sizes each; built once into the temporary folder and kept), then the
 # launcher's shape. Each browser run measures the refreshes (every filter, and a size typed in the search
-# field), the value lists and the detail load. BENCH_SIZES="1000 10000" chooses the catalogues.
+# field), the value lists and the detail load. BENCH_SIZES="1000 10000" chooses the catalogues;
+# BENCH_SIZES="10000 200000" takes the 200,000-pattern one too (its build takes minutes, and the reference
+# statements are left out above 50,000 patterns).
 # BENCH_SERVER=1 (root only) adds the program's refresh and detail load over a private Firebird server on
 # loopback beside the same on the embedded engine; BENCH_SERVER_SIZES="1000 10000" chooses its catalogues;
 # then 1, 5, 20 and 50 seats (processes of their own, as the seat user) working at once, and the server's
