@@ -79,8 +79,9 @@ int AddSeatUserCommand(const QString& server, const QString& user, const QString
     }
     const QString adminPassword = qEnvironmentVariable("ISC_PASSWORD");
     if (password.isEmpty() || adminPassword.isEmpty()) {
-        std::fprintf(stderr, "KalveroCatalogBuilder: --add-seat-user needs the administrator's password in "
-                             "ISC_PASSWORD and the seat's in KALVERO_SEAT_PASSWORD or --seat-password-file\n");
+        std::fprintf(stderr,
+                     "KalveroCatalogBuilder: --add-seat-user needs the administrator's password in "
+                     "ISC_PASSWORD and the seat's in KALVERO_SEAT_PASSWORD or --seat-password-file\n");
         return 2;
     }
     const QString adminUser = qEnvironmentVariable("ISC_USER", QStringLiteral("SYSDBA"));

@@ -21,9 +21,9 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QScopedValueRollback>
-#include <QTableView>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 #include <exception>

@@ -135,7 +135,8 @@ QVariant TFetchedRowsModel::headerData(int section, Qt::Orientation orientation,
     return caption.isValid() ? caption : QVariant(m_fields.fieldName(section));
 }
 
-bool TFetchedRowsModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role) {
+bool TFetchedRowsModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value,
+                                      int role) {
     if (orientation != Qt::Horizontal || section < 0 || section >= m_captions.size() ||
         (role != Qt::DisplayRole && role != Qt::EditRole))
         return false;

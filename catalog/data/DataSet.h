@@ -28,7 +28,8 @@ public:
     // `count` rows from row `first` on (rows numbered from 0). `rowBefore` is the nearest row before `first`
     // already read (row `rowBeforeNumber`), or null: a pager may continue from it rather than count from the
     // start. Throws ECatalogError with the engine's message.
-    virtual FetchedRows Rows(int first, int count, const QVector<QVariant>* rowBefore, int rowBeforeNumber) = 0;
+    virtual FetchedRows Rows(int first, int count, const QVector<QVariant>* rowBefore,
+                             int rowBeforeNumber) = 0;
 };
 
 // A read-only table model over fetched rows, shaped like a query model: one column per output column, the

@@ -115,8 +115,8 @@ QByteArray SharedEngineConfig() {
     // SuperClassic opens the file shared. Each user's engine keeps its own lock table, which is only sound
     // because nobody writes to a read-only database.
     // Each user's engine also keeps its own page cache: 2,048 pages (16 MB of 8 kB pages) hold what a
-    // refresh and a pattern's details read, where the mode's 256 read the same pages from the disc again. Sort
-    // memory in place of temporary files, which on a disc's machine may be slow or full.
+    // refresh and a pattern's details read, where the mode's 256 read the same pages from the disc again.
+    // Sort memory in place of temporary files, which on a disc's machine may be slow or full.
     return QByteArrayLiteral("# Written by KalveroCatalog for a read-only catalogue.\n"
                              "ServerMode = SuperClassic\n"
                              "DefaultDbCachePages = 2048\n"

@@ -3,11 +3,11 @@
 #include "CatalogSettings.h"
 #include "ConnectionLost.h"
 #include "ConnectionStrings.h"
+#include "ConnectionThread.h"
 #include "DatabaseAddress.h"
 #include "EmbeddedEngine.h"
 #include "MessagePresenter.h"
 #include "OpenFailure.h"
-#include "ConnectionThread.h"
 #include "ServerWait.h"
 #include "common/Errors.h"
 
@@ -135,7 +135,8 @@ void TpDB::connectFirebird(bool embedded) {
         endServerThread();
         m_created = false;
         if (timedOut)
-            throw ECatalogError(ServerSilentText(serverDescribed(), ServerTimeoutSeconds).section(QLatin1Char('\n'), 0, 0));
+            throw ECatalogError(
+                ServerSilentText(serverDescribed(), ServerTimeoutSeconds).section(QLatin1Char('\n'), 0, 0));
         throw ECatalogError(OpenFailureText(failure, Database, serverDescribed()), failure);
     }
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), m_connectionName);
@@ -164,7 +165,8 @@ QString TpDB::serverDescribed() const {
     return ParseDatabaseName(Database).Described();
 }
 
-// ---- the server's own thread -------------------------------------------------------------------------------
+// ---- the server's own thread
+// -------------------------------------------------------------------------------
 
 // One piece of work on the connection's thread. The thread writes the outcome; the waiting side reads it once
 // `done` is set, which happens on the waiting side's thread through its event queue.
@@ -315,7 +317,8 @@ bool TpDB::reconnect() {
         clock.start();
         while (clock.elapsed() < timeoutMs) {
             bool timedOut = false;
-            const QString failure = openServerConnection(int(qMax<qint64>(1000, timeoutMs - clock.elapsed())), &timedOut);
+            const QString failure =
+                openServerConnection(int(qMax<qint64>(1000, timeoutMs - clock.elapsed())), &timedOut);
             if (failure.isEmpty())
                 return true;
             if (!timedOut && !SaysServerUnreachable(failure))

@@ -66,16 +66,18 @@ ProfileRows readTogether(TpDB& db, bool dealer, bool bars, bool brands) {
     QStringList parts;
     const QString image = QStringLiteral("(select image from p_images i where i.cnm_imgfile = %1)");
     if (dealer)
-        parts << QStringLiteral("select 1 npart, 0 n1, 0 n2, 0 n3, ckey c1, cvalue c2, cast(null as varchar(255)) "
-                                "c3, cast(null as varchar(255)) c4, cast(null as blob sub_type 0) image from %1")
+        parts << QStringLiteral(
+                     "select 1 npart, 0 n1, 0 n2, 0 n3, ckey c1, cvalue c2, cast(null as varchar(255)) "
+                     "c3, cast(null as varchar(255)) c4, cast(null as blob sub_type 0) image from %1")
                      .arg(QLatin1String(kDealerTable));
     if (bars)
         parts << QStringLiteral("select 2 npart, nbar n1, nslot n2, nid n3, ccaption c1, ccategories c2, "
                                 "cpicture c3, cplaceholder c4, %2 image from %1 f")
                      .arg(QLatin1String(kFilterBarTable), image.arg(QStringLiteral("f.cpicture")));
     if (brands)
-        parts << QStringLiteral("select 3 npart, nid_brand n1, 0 n2, 0 n3, cname c1, null c2, cnm_imgfile c3, "
-                                "null c4, %2 image from %1 b")
+        parts << QStringLiteral(
+                     "select 3 npart, nid_brand n1, 0 n2, 0 n3, cname c1, null c2, cnm_imgfile c3, "
+                     "null c4, %2 image from %1 b")
                      .arg(QLatin1String(kBrandTable), image.arg(QStringLiteral("b.cnm_imgfile")));
     ProfileRows rows;
     auto ds = db.OpenQuery(parts.join(QStringLiteral(" union all ")) + QStringLiteral(" order by 1, 2, 3"));

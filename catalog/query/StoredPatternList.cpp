@@ -37,7 +37,8 @@ bool AsksSizes(const PatternFilter& filter) {
 // k_patternlistsizes through their index, and those rows' list rows by position.
 QString ListedRowsSql(const PatternFilter& filter) {
     if (!AsksSizes(filter))
-        return QStringLiteral("select * from k_patternlist l where") + StoredFilterSql(filter, QStringLiteral("l."));
+        return QStringLiteral("select * from k_patternlist l where") +
+               StoredFilterSql(filter, QStringLiteral("l."));
     QString sizes = QStringLiteral(" bin_and(z.ncategories, %1) <> 0").arg(CategoryBits(filter.categories));
     if (filter.treadWidth)
         sizes += QStringLiteral(" and z.nprotwidth = ") + TreadWidthSqlNumber(*filter.treadWidth);
@@ -98,7 +99,8 @@ QStringList StoredPatternListBuildSql() {
         QStringLiteral(
             "INSERT INTO k_patternlistsizes (nprotwidth, ndisksize, npos, ncategories)"
             " SELECT DISTINCT p_size.nprotwidth, p_size.ndisksize, l.npos, c.ncategories FROM k_patternlist l"
-            " JOIN p_picture ON p_picture.nid_maker = l.nid_maker AND p_picture.cnm_protector = l.cnm_protector"
+            " JOIN p_picture ON p_picture.nid_maker = l.nid_maker AND p_picture.cnm_protector = "
+            "l.cnm_protector"
             " AND p_picture.narchive IS NOT DISTINCT FROM l.narchive"
             " JOIN p_makers ON p_makers.nid_site = p_picture.nid_maker"
             " AND p_makers.cNM_maker_short IS NOT DISTINCT FROM l.cnm_maker"
@@ -109,7 +111,8 @@ QStringList StoredPatternListBuildSql() {
             " ON c.nid_picture = p_picture.nid_picture"
             " WHERE p_picture.nid_brand IS NOT DISTINCT FROM l.nid_brand"
             " ORDER BY 1, 2, 3"),
-        QStringLiteral("CREATE INDEX ix_patternlistsizes_width ON k_patternlistsizes (nprotwidth, ndisksize)"),
+        QStringLiteral(
+            "CREATE INDEX ix_patternlistsizes_width ON k_patternlistsizes (nprotwidth, ndisksize)"),
         QStringLiteral("CREATE INDEX ix_patternlistsizes_diameter ON k_patternlistsizes (ndisksize)"),
     };
 }

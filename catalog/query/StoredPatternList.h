@@ -12,8 +12,9 @@ class TpDB;
 // holds the rows the list statement can give, one per row it folds (maker, pattern, archive mark, brand), in
 // the statement's order (npos), each with the categories of its patterns that have sizes as bits
 // (ncategories: bit c for category c). k_patternlistcounts holds how many rows each maker, archive mark and
-// category set has; k_patternlistsizes each row's tread widths and rim diameters. A refresh of the filter bar alone then reads the shown rows through the index of npos and
-// the count from a few rows, where the list statement walks every pattern and sorts them.
+// category set has; k_patternlistsizes each row's tread widths and rim diameters. A refresh of the filter bar
+// alone then reads the shown rows through the index of npos and the count from a few rows, where the list
+// statement walks every pattern and sorts them.
 
 QString StoredPatternListTable();   // "k_patternlist"
 QString StoredPatternCountsTable(); // "k_patternlistcounts"

@@ -155,7 +155,8 @@ void TFieldColumnsModel::setSourceModel(QAbstractItemModel* source) {
         connect(source, &QAbstractItemModel::dataChanged, this,
                 [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
                     if (columnCount() > 0)
-                        emit dataChanged(index(topLeft.row(), 0), index(bottomRight.row(), columnCount() - 1));
+                        emit dataChanged(index(topLeft.row(), 0),
+                                         index(bottomRight.row(), columnCount() - 1));
                 });
         connect(source, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
         connect(source, &QAbstractItemModel::modelReset, this, [this] {

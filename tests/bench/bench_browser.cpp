@@ -218,7 +218,8 @@ void MeasureClickToRepaint(int runs) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     });
     grid->viewport()->removeEventFilter(&paints);
-    std::printf("  a maker button clicked to the list repainted (in the program, offscreen): %.2f ms\n", median);
+    std::printf("  a maker button clicked to the list repainted (in the program, offscreen): %.2f ms\n",
+                median);
 }
 
 // The start in this (fresh) process, in the catalogue's order; prints "shown" once the window is exposed.
@@ -397,7 +398,8 @@ void MeasureTechnicalData(int runs) {
     const double finder = MedianMs(runs, [&] {
         // A different size each time, spread over the catalogue.
         const int sizeId = 1 + (next++ * 7919) % 1000;
-        if (const std::optional<ReplacementQuestion> q = QuestionForSize(*pDB, sizeId, ReplacementTolerances{}))
+        if (const std::optional<ReplacementQuestion> q =
+                QuestionForSize(*pDB, sizeId, ReplacementTolerances{}))
             ReadReplacements(*pDB, *q);
     });
     std::printf("  %-38s %9s    %12.2f ms\n", "replacement finder (one size)", "", finder);
@@ -413,10 +415,12 @@ void MeasureTechnicalData(int runs) {
         ui.edLoadSpeed->setValue(40);
         ui.edMinLoad->setValue(kg);
         const double program = MedianMs(runs, [] { fMain->Browser()->RefreshPatternList(); });
-        const int listed = fMain->Browser()->PatternSource() ? fMain->Browser()->PatternSource()->model()->rowCount() : 0;
-        std::printf("  %-38s %9s    %12.2f ms %14.2f ms\n",
-                    qPrintable(QStringLiteral("load filter, %1 kg at 40 km/h (%2 listed)").arg(kg).arg(listed)), "",
-                    bare, program);
+        const int listed =
+            fMain->Browser()->PatternSource() ? fMain->Browser()->PatternSource()->model()->rowCount() : 0;
+        std::printf(
+            "  %-38s %9s    %12.2f ms %14.2f ms\n",
+            qPrintable(QStringLiteral("load filter, %1 kg at 40 km/h (%2 listed)").arg(kg).arg(listed)), "",
+            bare, program);
     }
     ui.edMinLoad->setValue(0);
 }
@@ -614,8 +618,9 @@ int MeasureSeats(const QString& server, const QString& catalog) {
     const QString seat = SeatFolder(server, catalog);
     const QString self = QCoreApplication::applicationFilePath();
     constexpr double kSeconds = 10;
-    std::printf("  seats  operations/s   p50 ms   p95 ms   (a maker toggled and a pattern chosen in turn, %g s)\n",
-                kSeconds);
+    std::printf(
+        "  seats  operations/s   p50 ms   p95 ms   (a maker toggled and a pattern chosen in turn, %g s)\n",
+        kSeconds);
     for (int seats : {1, 5, 20, 50}) {
         std::vector<std::unique_ptr<QProcess>> workers;
         for (int i = 0; i < seats; ++i) {
@@ -660,8 +665,8 @@ int MeasureSeats(const QString& server, const QString& catalog) {
                 ++ready;
         const long after = StatusKb("VmRSS:", serverPid);
         std::printf("  %d idle seats (%d ready), %s: server RSS %.0f MB -> %.0f MB, %.2f MB a seat\n", kIdle,
-                    ready, hold ? "list cursor held open (as before)" : "statements ended (now)", before / 1024.0,
-                    after / 1024.0, (after - before) / 1024.0 / kIdle);
+                    ready, hold ? "list cursor held open (as before)" : "statements ended (now)",
+                    before / 1024.0, after / 1024.0, (after - before) / 1024.0 / kIdle);
         std::fflush(stdout);
         for (auto& p : idle) {
             p->closeWriteChannel();
@@ -759,7 +764,8 @@ int Run(int argc, char** argv) {
     // A catalogue kept from an earlier run counts only while the builder that made it is still the one beside
     // this program: a newer builder may write other tables.
     const QFileInfo kept(catalog + QStringLiteral("KALVERO.FDB"));
-    const QFileInfo builderProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/KalveroCatalogBuilder"));
+    const QFileInfo builderProgram(QCoreApplication::applicationDirPath() +
+                                   QStringLiteral("/KalveroCatalogBuilder"));
     if (!kept.exists() || kept.lastModified() < builderProgram.lastModified()) {
         std::printf("building a catalogue of %d patterns and %d sizes in %s ...\n", patterns,
                     patterns * sizes, qPrintable(catalog));
@@ -904,7 +910,8 @@ int Run(int argc, char** argv) {
         const double program = MedianMs(runs, [&] { choose(1 + next++ % 5); });
         row("detail load (sizes, pictures, texts)", reference, form, program);
     }
-    std::printf("  the program's refresh, through system calls per refresh (the engine's reads of the file):\n");
+    std::printf(
+        "  the program's refresh, through system calls per refresh (the engine's reads of the file):\n");
     for (const QString& line : std::as_const(ioRows))
         std::printf("%s\n", qPrintable(line));
     MeasureClickToRepaint(runs);

@@ -330,9 +330,9 @@ private slots:
 
         const int far = total - 5;
         const QVector<QVariant>& farRow = all.rows[far];
-        QVERIFY(fMain->Browser()->ShowPattern(farRow[all.fields.indexOf(QStringLiteral("nID_maker"))].toInt(),
-                                              farRow[all.fields.indexOf(QStringLiteral("cnm_protector"))].toString(),
-                                              false));
+        QVERIFY(fMain->Browser()->ShowPattern(
+            farRow[all.fields.indexOf(QStringLiteral("nID_maker"))].toInt(),
+            farRow[all.fields.indexOf(QStringLiteral("cnm_protector"))].toString(), false));
         QCOMPARE(grid->currentIndex().row(), far);
         QVERIFY(rows->heldPages() <= 6);
         QVERIFY(w.errors.isEmpty());

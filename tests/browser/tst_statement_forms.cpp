@@ -94,7 +94,9 @@ QStringList StoredListRows(TpDB& db, const PatternFilter& filter, int pageRows, 
         const int row = bottomUp ? total - 1 - i : i;
         const QSqlRecord record = model.record(row);
         if (record.value(totalColumn).toInt() != total)
-            return {QStringLiteral("row %1 counts %2, not %3").arg(row).arg(record.value(totalColumn).toInt())
+            return {QStringLiteral("row %1 counts %2, not %3")
+                        .arg(row)
+                        .arg(record.value(totalColumn).toInt())
                         .arg(total)};
         QStringList cells;
         for (int c = 0; c < totalColumn - 1; ++c)
