@@ -270,19 +270,9 @@ isc_db_handle nativeHandle(const QSqlDatabase& db) {
     return handle.value<isc_db_handle>();
 }
 
-void exec(QSqlQuery& q, const QString& what) {
-    if (!q.exec())
-        throw BuildError(QStringLiteral("%1: %2").arg(what, q.lastError().text()));
-}
-
 void execText(QSqlDatabase& db, const QString& sql) {
     QSqlQuery q(db);
     if (!q.exec(sql))
-        throw BuildError(QStringLiteral("%1: %2").arg(sql, q.lastError().text()));
-}
-
-void prepare(QSqlQuery& q, const QString& sql) {
-    if (!q.prepare(sql))
         throw BuildError(QStringLiteral("%1: %2").arg(sql, q.lastError().text()));
 }
 

@@ -64,6 +64,10 @@ QString StoredPatternCountsTable() {
     return QStringLiteral("k_patternlistcounts");
 }
 
+QString StoredPatternSizesTable() {
+    return QStringLiteral("k_patternlistsizes");
+}
+
 QStringList StoredPatternListBuildSql() {
     return {
         QStringLiteral("CREATE TABLE k_patternlist (npos INTEGER NOT NULL PRIMARY KEY, narchive INTEGER,"
@@ -162,7 +166,7 @@ QString StoredPatternRowSql(const PatternFilter& filter, int makerId, const QStr
 bool ReadsStoredPatternList(TpDB& db) {
     return db.Engine == QLatin1String("firebird") && db.CatalogReadOnly() &&
            db.HasTable(StoredPatternListTable()) && db.HasTable(StoredPatternCountsTable()) &&
-           db.HasTable(QStringLiteral("k_patternlistsizes"));
+           db.HasTable(StoredPatternSizesTable());
 }
 
 FetchedRows TStoredPatternPager::Rows(int first, int count, const QVector<QVariant>* rowBefore,

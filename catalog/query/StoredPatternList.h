@@ -18,6 +18,7 @@ class TpDB;
 
 QString StoredPatternListTable();   // "k_patternlist"
 QString StoredPatternCountsTable(); // "k_patternlistcounts"
+QString StoredPatternSizesTable();  // "k_patternlistsizes"
 
 // Category ids the stored rows can carry as bits of a BIGINT; a catalogue with others gets no stored rows.
 inline constexpr int kLowestStoredCategory = 1;

@@ -295,13 +295,6 @@ private slots:
                                                 << "KalveroCatalog.ini: в [replacement] width=5%";
         QTest::newRow("misspelt tolerance") << QByteArray("[replacement]\ndiametre=2\n")
                                             << "KalveroCatalog.ini: unknown key \"diametre\" in [replacement]";
-        QTest::newRow("tolerance too wide") << QByteArray("[replacement]\ndiameter=25\n")
-                                            << "KalveroCatalog.ini: в [replacement] diameter=25: нужно число "
-                                               "процентов от 0 до 20";
-        QTest::newRow("tolerance not a number") << QByteArray("[replacement]\nwidth=5%\n")
-                                                << "KalveroCatalog.ini: в [replacement] width=5%";
-        QTest::newRow("misspelt tolerance") << QByteArray("[replacement]\ndiametre=2\n")
-                                            << "KalveroCatalog.ini: unknown key \"diametre\" in [replacement]";
         QTest::newRow("IPv6 without brackets")
             << QByteArray("[database]\ndatabase=::1:/srv/KALVERO.FDB\n")
             << "KalveroCatalog.ini: в [database] database=::1:/srv/KALVERO.FDB: адрес IPv6 пишут в "
