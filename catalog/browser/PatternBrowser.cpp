@@ -481,7 +481,10 @@ void TPatternBrowser::Image4Click() {
 
 void TPatternBrowser::FillSizeLists() {
     TReadTogether together(pDB);
-    const SizeListsEntries lists = BothSizeListsEntries(*pDB);
+    ShowSizeLists(BothSizeListsEntries(*pDB));
+}
+
+void TPatternBrowser::ShowSizeLists(const SizeListsEntries& lists) {
     m_view.widths->clear();
     m_view.widths->addItems(lists.widths);
     m_view.widths->setCurrentIndex(0);

@@ -2,6 +2,8 @@
 
 #include "BrowserView.h"
 
+#include "tyres/SizeLists.h"
+
 #include <QObject>
 #include <functional>
 #include <memory>
@@ -38,7 +40,9 @@ public:
     void PatternListDataChange();
     void SwitchDetailArea();
     void Image4Click();
+    // Both value lists read now, or as read already; each list shows "Все".
     void FillSizeLists();
+    void ShowSizeLists(const SizeListsEntries& lists);
     // The size search field: a pause in typing (or Enter) runs the search; the list is queried again only
     // when what the search looks for has changed.
     void edSizeSearchChange();

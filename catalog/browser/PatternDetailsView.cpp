@@ -117,8 +117,14 @@ void TPatternDetailsView::LoadPatternDetails() {
     f.archiveNote->setVisible(discontinued);
 
     const QString sizesSql = ShownPatternSizesSql(key, f.filter(), archiveSql);
+    // On Firebird the sizes, the descriptions, the picture and the first size's technical data come in one
+    // statement.
+    const bool technicalWanted = m_technical && m_technical->Presence().any();
+    std::optional<PatternExtras> extras = ReadPatternExtras(
+        *pDB, key, archiveSql, sizesSql, PlaceholderFile(makerId, profile), technicalWanted);
     m_sizesSource =
-        pDB->OpenDataSource(pDB->Engine == QLatin1String("firebird") ? FirebirdSizesSql(sizesSql) : sizesSql);
+        extras ? std::make_unique<TDataSource>(std::make_unique<TFetchedRowsModel>(std::move(extras->sizes)))
+               : pDB->OpenDataSource(sizesSql);
     f.sizes->removeRows(0, f.sizes->rowCount());
     m_focusedSizeRow = 0;
     if (m_sizesSource && m_sizesSource->hasDataSet()) {
@@ -128,13 +134,7 @@ void TPatternDetailsView::LoadPatternDetails() {
     }
     // The columns shown may have changed with the pattern.
     ShowHeaderCaptionsWhole(f.sizesGrid);
-    // On Firebird the descriptions, the picture and the first size's technical data come in one statement.
-    const int firstSize = SizeIdOfRow(0);
-    const bool technicalWanted = m_technical && m_technical->Presence().any() && firstSize != 0 &&
-                                 firstSize != m_technical->ShownSizeId();
-    const std::optional<PatternExtras> extras = ReadPatternExtras(
-        *pDB, key, archiveSql, PlaceholderFile(makerId, profile), technicalWanted ? firstSize : 0);
-    ShowTechnicalDataOfRow(0, extras && technicalWanted ? &extras->technical : nullptr);
+    ShowTechnicalDataOfRow(0, extras && extras->technicalRead ? &extras->technical : nullptr);
 
     // A heading wider than its strip ends in "…" rather than losing both ends; the full one stays readable
     // to screen readers.
@@ -142,7 +142,7 @@ void TPatternDetailsView::LoadPatternDetails() {
     f.heading->setText(f.heading->fontMetrics().elidedText(heading, Qt::ElideRight, f.heading->width() - 4));
     f.heading->setAccessibleName(heading);
 
-    ShowPatternPicture(key, makerId, extras ? &extras->picture : nullptr);
+    ShowPatternPicture(key, makerId, extras && extras->picture ? &*extras->picture : nullptr);
 
     f.descriptions->removeRows(0, f.descriptions->rowCount());
     QVector<DescriptionRow> rows;

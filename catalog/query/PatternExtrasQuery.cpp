@@ -9,13 +9,27 @@
 namespace {
 
 // The columns of each part; the other parts give nulls in their place. The first part names them all.
+// FirebirdSizesSql's columns:
+const QStringList kSizeColumns{
+    QStringLiteral("nid_size"),  QStringLiteral("cnm_art"),      QStringLiteral("prop"),
+    QStringLiteral("cnm_size"),  QStringLiteral("cnm_size_old"), QStringLiteral("cNM_ProtWidth"),
+    QStringLiteral("ndisksize"), QStringLiteral("nprotwidth"),   QStringLiteral("check1")};
 const QStringList kDescriptionColumns{QStringLiteral("cDescr"), QStringLiteral("nid_category")};
 const QStringList kPictureColumns{QStringLiteral("cnm_imgfile"), QStringLiteral("nimages"),
-                                  QStringLiteral("image")};
+                                  QStringLiteral("nbytes"), QStringLiteral("image")};
 const QStringList kTechnicalColumns{
     QStringLiteral("ndiameter"), QStringLiteral("nsection"), QStringLiteral("nslr"),
     QStringLiteral("nrolling"),  QStringLiteral("crims"),    QStringLiteral("nspeed"),
     QStringLiteral("npressure"), QStringLiteral("nload"),    QStringLiteral("cmark")};
+
+// The picture's bytes come as rows of this many: a blob read on its own costs a seat on a slow link two round
+// trips and one more for every 16 kB, where the rows come with the statement's. Each chunk travels as
+// ISO8859_1 text, one character per byte: the SQL driver hands out a text, never bytes, for anything but a
+// blob, and no other character set gives every byte back unchanged. Four bytes a character on the UTF8
+// connection, the chunk and the widest texts of the other parts stay inside the engine's 64 kB row.
+constexpr int kPictureChunkBytes = 8000;
+// A picture of more chunks than the engine's recursion gives is read by the separate statements.
+constexpr int kMostPictureChunks = 1000;
 
 // "x.a, x.b" of a part's own columns.
 QString Own(const QString& alias, const QStringList& columns) {
@@ -35,67 +49,99 @@ QString NullsAs(const QStringList& columns) {
 
 } // namespace
 
-QString PatternExtrasSql(const QString& patternKey, const QString& archiveMatchSql, int technicalSizeId) {
-    QString sql = QStringLiteral("select 1 npart, d.nid_category nsort, %1, %2, %3 from (%4) d")
-                      .arg(Own(QStringLiteral("d"), kDescriptionColumns), NullsAs(kPictureColumns),
-                           NullsAs(kTechnicalColumns), DescriptionsSql(patternKey, archiveMatchSql));
-    sql += QStringLiteral(" union all select 2, null, %1, %2, %3 from (%4) p")
-               .arg(NullsAs(kDescriptionColumns), Own(QStringLiteral("p"), kPictureColumns),
-                    NullsAs(kTechnicalColumns), StoredPictureSql(patternKey));
-    if (technicalSizeId != 0)
-        sql +=
-            QStringLiteral(" union all select 3, t.npos, %1, %2, %3 from (%4) t")
-                .arg(NullsAs(kDescriptionColumns), NullsAs(kPictureColumns),
-                     Own(QStringLiteral("t"), kTechnicalColumns), FirebirdTechnicalDataSql(technicalSizeId));
-    // Each part in its own statement's order: the descriptions by category and text, the load rows by
-    // position.
-    return sql + QStringLiteral(" order by 1, 2, 3");
+QString PatternExtrasSql(const QString& patternKey, const QString& archiveMatchSql, const QString& sizesSql,
+                         bool technical) {
+    // The sizes and the picture once each, the picture with its length; its chunks numbered from 0 as far as
+    // the length reaches.
+    QString sql =
+        QStringLiteral("with recursive ksizes as (%1), kpicture as (select p.cnm_imgfile, p.nimages, "
+                       "octet_length(p.image) nbytes, p.image from (%2) p), kchunk (n) as (select 0 "
+                       "from rdb$database union all select c.n + 1 from kchunk c where c.n < %3 and "
+                       "(c.n + 1) * %4 < (select nbytes from kpicture)) ")
+            .arg(FirebirdSizesSql(sizesSql), StoredPictureSql(patternKey))
+            .arg(kMostPictureChunks - 1)
+            .arg(kPictureChunkBytes);
+    // npart, then each part's order: the sizes by rim diameter and id, the descriptions by category and text,
+    // the picture's chunks by number, the load rows by position.
+    sql +=
+        QStringLiteral("select 0 npart, z.ndisksize nsort, z.nid_size nsort2, %1, %2, %3, %4 from ksizes z")
+            .arg(NullsAs(kDescriptionColumns), Own(QStringLiteral("z"), kSizeColumns),
+                 NullsAs(kPictureColumns), NullsAs(kTechnicalColumns));
+    sql += QStringLiteral(" union all select 1, d.nid_category, null, %1, %2, %3, %4 from (%5) d")
+               .arg(Own(QStringLiteral("d"), kDescriptionColumns), NullsAs(kSizeColumns),
+                    NullsAs(kPictureColumns), NullsAs(kTechnicalColumns),
+                    DescriptionsSql(patternKey, archiveMatchSql));
+    sql += QStringLiteral(
+               " union all select 2, c.n, null, %1, %2, p.cnm_imgfile, p.nimages, p.nbytes, "
+               "cast(cast(substring(p.image from c.n * %3 + 1 for %3) as varchar(%3) character set "
+               "octets) as varchar(%3) character set iso8859_1), %4 from kpicture p cross join kchunk c")
+               .arg(NullsAs(kDescriptionColumns), NullsAs(kSizeColumns))
+               .arg(kPictureChunkBytes)
+               .arg(NullsAs(kTechnicalColumns));
+    if (technical)
+        sql += QStringLiteral(" union all select 3, t.npos, null, %1, %2, %3, %4 from (%5) t")
+                   .arg(NullsAs(kDescriptionColumns), NullsAs(kSizeColumns), NullsAs(kPictureColumns),
+                        Own(QStringLiteral("t"), kTechnicalColumns),
+                        FirebirdTechnicalDataSql(QStringLiteral(
+                            "select first 1 f.nid_size from ksizes f order by f.ndisksize, f.nid_size")));
+    return sql + QStringLiteral(" order by 1, 2, 3, 4");
 }
 
 std::optional<PatternExtras> ReadPatternExtras(TpDB& db, const QString& patternKey,
-                                               const QString& archiveMatchSql, const QString& placeholderFile,
-                                               int technicalSizeId) {
+                                               const QString& archiveMatchSql, const QString& sizesSql,
+                                               const QString& placeholderFile, bool technical) {
     if (db.Engine != QLatin1String("firebird"))
         return std::nullopt;
-    auto ds = db.OpenQuery(PatternExtrasSql(patternKey, archiveMatchSql, technicalSizeId));
-    if (!ds)
+    FetchedRows all = db.FetchRows(PatternExtrasSql(patternKey, archiveMatchSql, sizesSql, technical));
+    if (all.fields.isEmpty())
         return std::nullopt;
+    const auto column = [&all](const QString& name) { return all.fields.indexOf(name); };
     PatternExtras extras;
+    QVector<int> sizeColumns;
+    for (const QString& name : kSizeColumns) {
+        sizeColumns << column(name);
+        extras.sizes.fields.append(all.fields.field(sizeColumns.back()));
+    }
+    const int part = column(QStringLiteral("npart"));
+    const int category = column(QStringLiteral("nid_category"));
+    const int description = column(QStringLiteral("cDescr"));
     bool pictureFound = false;
     QVariant pictureName;
     int images = 0;
+    QVariant pictureBytes; // the whole picture's length
     QByteArray bytes;
-    FetchedRows technical; // the load rows (npart 3), found by the same names
-    for (int c = 0; c < ds->fieldCount(); ++c)
-        technical.fields.append(QSqlField(ds->fieldName(c)));
-    for (ds->first(); !ds->eof(); ds->next()) {
-        switch (ds->fieldByName(QStringLiteral("npart")).toInt()) {
+    FetchedRows loads{all.fields, {}}; // the load rows (npart 3), found by the same names
+    for (QVector<QVariant>& row : all.rows) {
+        switch (row.at(part).toInt()) {
+        case 0: {
+            QVector<QVariant> size;
+            for (int c : std::as_const(sizeColumns))
+                size << row.at(c);
+            extras.sizes.rows.append(std::move(size));
+            break;
+        }
         case 1:
-            extras.descriptions.append({ds->fieldByName(QStringLiteral("nid_category")).toInt(),
-                                        ds->fieldByName(QStringLiteral("cDescr")).toString()});
+            extras.descriptions.append({row.at(category).toInt(), row.at(description).toString()});
             break;
         case 2:
             pictureFound = true;
-            pictureName = ds->fieldByName(QStringLiteral("cnm_imgfile"));
-            images = ds->fieldByName(QStringLiteral("nimages")).toInt();
-            bytes = ds->fieldByName(QStringLiteral("image")).toByteArray();
+            pictureName = row.at(column(QStringLiteral("cnm_imgfile")));
+            images = row.at(column(QStringLiteral("nimages"))).toInt();
+            pictureBytes = row.at(column(QStringLiteral("nbytes")));
+            bytes += row.at(column(QStringLiteral("image"))).toString().toLatin1();
             break;
         default:
-            QVector<QVariant> row;
-            for (int c = 0; c < ds->fieldCount(); ++c)
-                row << ds->value(c);
-            technical.rows.append(row);
+            loads.rows.append(std::move(row));
         }
     }
-    const std::optional<PatternPicture> picture =
-        PictureOfStoredRow(pictureFound, pictureName, images, bytes, placeholderFile);
-    if (!picture)
-        return std::nullopt;
-    extras.picture = *picture;
-    if (technicalSizeId != 0) {
+    // A picture longer than the chunks reach is read by the separate statements.
+    if (pictureBytes.isNull() || pictureBytes.toLongLong() == bytes.size())
+        extras.picture = PictureOfStoredRow(pictureFound, pictureName, images, bytes, placeholderFile);
+    if (technical) {
         TDataSet rows{QSqlDatabase()};
-        rows.open(std::move(technical));
+        rows.open(std::move(loads));
         extras.technical = TechnicalDataOfRows(rows);
+        extras.technicalRead = true;
     }
     return extras;
 }

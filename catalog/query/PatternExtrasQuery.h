@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/DataSet.h"
 #include "tyres/PatternDetails.h"
 #include "tyres/TechnicalData.h"
 
@@ -10,22 +11,26 @@
 
 class TpDB;
 
-// What the detail area shows of a pattern besides its sizes: its descriptions, its picture and the technical
-// data of one size.
+// What the detail area shows of a pattern: its sizes, its descriptions, its picture and the technical data
+// of its first size.
 struct PatternExtras {
+    FetchedRows sizes;                    // the sizes statement's columns and rows, in its order
     QVector<DescriptionRow> descriptions; // in DescriptionsSql's order
-    PatternPicture picture;
-    TechnicalData technical; // of the size asked for; empty when none was
+    std::optional<PatternPicture>
+        picture; // none where its name needs the statements of ResolvePatternPicture
+    bool technicalRead = false;
+    TechnicalData technical; // of the first size, when asked for
 };
 
-// The statement that reads them together on Firebird, npart telling the rows apart: the descriptions (1), the
-// picture (2) and, for a size id other than 0, the size's technical data (3; the technical tables must
-// exist), each part in its own statement's order. Three statements elsewhere cost a seat on a slow link three
-// times the round trips.
-QString PatternExtrasSql(const QString& patternKey, const QString& archiveMatchSql, int technicalSizeId);
+// The statement that reads them together on Firebird, npart telling the rows apart: the sizes of
+// FirebirdSizesSql(sizesSql) (0), the descriptions (1), the picture (2, its bytes in chunks) and, when asked,
+// the first size's technical data (3; the technical tables must exist), each part in its own statement's
+// order. Separate statements cost a seat on a slow link two round trips each, and a picture's blob two more
+// and one per 16 kB.
+QString PatternExtrasSql(const QString& patternKey, const QString& archiveMatchSql, const QString& sizesSql,
+                         bool technical);
 
-// Runs it on a Firebird catalogue. Nothing on another engine, or when the picture's name needs the
-// statements of ResolvePatternPicture (PictureOfStoredRow): the caller then asks those.
+// Runs it on a Firebird catalogue. Nothing on another engine: the caller then asks the separate statements.
 std::optional<PatternExtras> ReadPatternExtras(TpDB& db, const QString& patternKey,
-                                               const QString& archiveMatchSql, const QString& placeholderFile,
-                                               int technicalSizeId);
+                                               const QString& archiveMatchSql, const QString& sizesSql,
+                                               const QString& placeholderFile, bool technical);

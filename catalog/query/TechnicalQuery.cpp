@@ -73,19 +73,18 @@ TechnicalDataPresence ReadTechnicalDataPresence(TpDB& db) {
 
 namespace {
 
-QString TechnicalDataSql(int sizeId, const QString& pressure) {
+QString TechnicalDataSql(const QString& sizeIdSql, const QString& pressure) {
     return QStringLiteral("select t.ndiameter, t.nsection, t.nslr, t.nrolling, t.crims, l.nspeed, %2, "
                           "l.nload, l.cmark from p_size s left join k_techsize t on t.nid_size = s.nid_size "
                           "left join k_techload l on l.nid_size = s.nid_size where s.nid_size = %1 "
                           "order by l.npos")
-        .arg(sizeId)
-        .arg(pressure);
+        .arg(sizeIdSql, pressure);
 }
 
 } // namespace
 
 QString TechnicalDataSql(int sizeId) {
-    return TechnicalDataSql(sizeId, QStringLiteral("l.npressure"));
+    return TechnicalDataSql(QString::number(sizeId), QStringLiteral("l.npressure"));
 }
 
 namespace {
@@ -110,9 +109,13 @@ void ReadLoadRow(const TDataSet& ds, TechnicalData& data) {
 } // namespace
 
 QString FirebirdTechnicalDataSql(int sizeId) {
+    return FirebirdTechnicalDataSql(QString::number(sizeId));
+}
+
+QString FirebirdTechnicalDataSql(const QString& sizeIdSql) {
     // The pressure as double precision, which the driver makes of the scaled column anyway: QIBASE would run
     // a statement of its own to describe it.
-    return TechnicalDataSql(sizeId,
+    return TechnicalDataSql(QLatin1Char('(') + sizeIdSql + QLatin1Char(')'),
                             QStringLiteral("cast(l.npressure as double precision) npressure, l.npos"));
 }
 
@@ -203,7 +206,8 @@ QVector<ReplacementRow> ReadReplacements(TpDB& db, const ReplacementQuestion& qu
 
 namespace {
 
-std::optional<ReplacementQuestion> QuestionFromRow(const TDataSet& ds, const ReplacementTolerances& tolerances) {
+std::optional<ReplacementQuestion> QuestionFromRow(const TDataSet& ds,
+                                                   const ReplacementTolerances& tolerances) {
     const QVariant diameter = ds.fieldByName(QStringLiteral("ndiameter"));
     const QVariant width = ds.fieldByName(QStringLiteral("nsection"));
     const QVariant rim = ds.fieldByName(QStringLiteral("ndisksize"));
@@ -220,10 +224,12 @@ std::optional<ReplacementQuestion> QuestionFromRow(const TDataSet& ds, const Rep
 
 } // namespace
 
-std::optional<ReplacementQuestion> QuestionForSize(TpDB& db, int sizeId, const ReplacementTolerances& tolerances) {
-    auto ds = db.OpenQuery(QStringLiteral("select s.nid_size, s.ndisksize, t.ndiameter, t.nsection from p_size s "
-                                          "join k_techsize t on t.nid_size = s.nid_size where s.nid_size = %1")
-                               .arg(sizeId));
+std::optional<ReplacementQuestion> QuestionForSize(TpDB& db, int sizeId,
+                                                   const ReplacementTolerances& tolerances) {
+    auto ds =
+        db.OpenQuery(QStringLiteral("select s.nid_size, s.ndisksize, t.ndiameter, t.nsection from p_size s "
+                                    "join k_techsize t on t.nid_size = s.nid_size where s.nid_size = %1")
+                         .arg(sizeId));
     if (!ds || ds->eof())
         return std::nullopt;
     return QuestionFromRow(*ds, tolerances);
@@ -237,11 +243,12 @@ std::optional<ReplacementQuestion> QuestionForTypedSize(TpDB& db, const QString&
     // The size as written comes first: its own width before the equivalents'.
     const QString written = TreadWidthSqlNumber(search.candidates.front().widthHundredths);
     // p_size keeps its own name: the size search's clause speaks of it so.
-    auto ds = db.OpenQuery(QStringLiteral("select p_size.nid_size, p_size.ndisksize, t.ndiameter, t.nsection from "
-                                          "p_size join k_techsize t on t.nid_size = p_size.nid_size where "
-                                          "t.ndiameter is not null and t.nsection is not null ") +
-                           SizeSearchClause(search) +
-                           QStringLiteral(" order by iif(p_size.nprotwidth = %1, 0, 1), p_size.nid_size").arg(written));
+    auto ds = db.OpenQuery(
+        QStringLiteral("select p_size.nid_size, p_size.ndisksize, t.ndiameter, t.nsection from "
+                       "p_size join k_techsize t on t.nid_size = p_size.nid_size where "
+                       "t.ndiameter is not null and t.nsection is not null ") +
+        SizeSearchClause(search) +
+        QStringLiteral(" order by iif(p_size.nprotwidth = %1, 0, 1), p_size.nid_size").arg(written));
     if (!ds || ds->eof())
         return std::nullopt;
     std::optional<ReplacementQuestion> q = QuestionFromRow(*ds, tolerances);

@@ -13,9 +13,9 @@ class TpDB;
 // k_techload: its load/inflation rows). Catalogues made without the data have the tables empty, or older
 // ones none at all: HasTechnicalData tells.
 
-QString TechnicalSizeTable();  // "k_techsize"
-QString TechnicalLoadTable();  // "k_techload"
-QString LoadEnvelopeTable();   // "k_loadenvelope": per pattern and speed the highest load of its sizes
+QString TechnicalSizeTable(); // "k_techsize"
+QString TechnicalLoadTable(); // "k_techload"
+QString LoadEnvelopeTable();  // "k_loadenvelope": per pattern and speed the highest load of its sizes
 // The statement that fills k_loadenvelope from k_techload once the catalogue's rows are in.
 QString LoadEnvelopeFillSql();
 
@@ -35,6 +35,8 @@ TechnicalDataPresence ReadTechnicalDataPresence(TpDB& db);
 QString TechnicalDataSql(int sizeId);
 // The same for Firebird: the pressure as double precision, and the load row's position (npos) as a column.
 QString FirebirdTechnicalDataSql(int sizeId);
+// The same for the size a statement gives (a subquery's text, one nid_size or none).
+QString FirebirdTechnicalDataSql(const QString& sizeIdSql);
 // The technical data from either statement's rows.
 TechnicalData TechnicalDataOfRows(TDataSet& rows);
 // The result of TechnicalDataSql.
@@ -75,7 +77,8 @@ QVector<ReplacementRow> ReadReplacements(TpDB& db, const ReplacementQuestion& qu
 
 // A question from a size of the catalogue: its rim and dimensions as stored; nothing when it has no
 // overall diameter or section width.
-std::optional<ReplacementQuestion> QuestionForSize(TpDB& db, int sizeId, const ReplacementTolerances& tolerances);
+std::optional<ReplacementQuestion> QuestionForSize(TpDB& db, int sizeId,
+                                                   const ReplacementTolerances& tolerances);
 // A question from a typed size: the first catalogue size of the same designation (the size search's rule)
 // that has dimensions; nothing when the text is no size or no such size has them.
 std::optional<ReplacementQuestion> QuestionForTypedSize(TpDB& db, const QString& text,

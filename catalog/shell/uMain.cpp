@@ -16,6 +16,7 @@
 #include "platform/LauncherHandover.h"
 #include "platform/VolumeMonitor.h"
 #include "printing/SheetPrinting.h"
+#include "query/OpeningLists.h"
 #include "sheets/PrintSheets.h"
 #include "update/EditionChoice.h"
 #include "widgets/Captions.h"
@@ -219,11 +220,13 @@ TfMain::TfMain(TBasket& basket, QWidget* parent)
 // One Tab order through the window in reading order, and the shortcuts a customer expects.
 void TfMain::SetUpKeyboard() {
     const QVector<QWidget*> order{
-        m_ui->pnTop1,       m_ui->ToolButton10, m_ui->ToolButton12, m_ui->ToolButton13,  m_ui->ToolButton14,
-        m_ui->ToolButton15, m_ui->cbDismissed,  m_ui->ToolButton16, m_ui->ToolButton17,  m_ui->ToolButton18,
-        m_ui->ToolButton19, m_ui->ToolButton20, m_ui->edSizeSearch, m_ui->sComboBox2,    m_ui->sComboBox1,
-        m_ui->grPict,       m_ui->edMinLoad,    m_ui->edLoadSpeed,  m_ui->cxGrid1,       m_ui->btnFindReplacement,
-        m_ui->btnCompare,   m_ui->grTechLoads,  m_ui->cxGrid2,      m_ui->btnPrintSheet, m_ui->ToolButton21};
+        m_ui->pnTop1,       m_ui->ToolButton10, m_ui->ToolButton12, m_ui->ToolButton13,
+        m_ui->ToolButton14, m_ui->ToolButton15, m_ui->cbDismissed,  m_ui->ToolButton16,
+        m_ui->ToolButton17, m_ui->ToolButton18, m_ui->ToolButton19, m_ui->ToolButton20,
+        m_ui->edSizeSearch, m_ui->sComboBox2,   m_ui->sComboBox1,   m_ui->grPict,
+        m_ui->edMinLoad,    m_ui->edLoadSpeed,  m_ui->cxGrid1,      m_ui->btnFindReplacement,
+        m_ui->btnCompare,   m_ui->grTechLoads,  m_ui->cxGrid2,      m_ui->btnPrintSheet,
+        m_ui->ToolButton21};
     for (int i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
     auto* find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
@@ -890,7 +893,7 @@ TPatternDetailsControls TfMain::PatternDetailsControls() {
     v.descriptions = m_ui->cxGridTableView1;
     v.sizesArea = m_ui->Panel19;
     v.technical = {m_ui->pnlTechData, m_ui->lblTechDataCaption, m_ui->lblTechFacts,
-                   m_ui->grTechLoads, m_ui->grTechLoadsView,  m_ui->lblTechNoLoads};
+                   m_ui->grTechLoads, m_ui->grTechLoadsView,    m_ui->lblTechNoLoads};
     v.sidePicture = m_ui->Image2;
     v.sidePanel = m_ui->Panel8;
     v.basket = &m_basket;
@@ -955,18 +958,19 @@ void TfMain::FormCreate() {
     SwitchOnGridHints();
     OpenHintsIni();
     setWindowTitle(WideRoundTrip(MainCaption()));
-    m_browser->FillSizeLists();
     CurrentEdition().OpenedOnce();
 }
 
 void TfMain::ShowOpenedEdition(bool profileChanged) {
     if (profileChanged)
         m_profileView->Apply(CurrentCatalogProfile());
-    const TechnicalDataPresence technical = ReadTechnicalDataPresence(*pDB);
+    const OpeningLists opening = ReadOpeningLists(*pDB);
+    const TechnicalDataPresence& technical = opening.technical;
     m_details->Technical()->SetPresence(technical);
     m_ui->pnlLoadFilter->setVisible(technical.loads);
     m_browser->SetLoadEnvelope(technical.loadEnvelope);
     m_browser->RefreshPatternList();
+    m_browser->ShowSizeLists(opening.lists);
     const QString edition = EditionCaption(CurrentEdition().Opened());
     m_ui->lblEdition->setText(edition);
     m_ui->lblEdition->setAccessibleName(edition.isEmpty() ? QString()
@@ -1025,12 +1029,12 @@ void TfMain::SwitchOnGridHints() {
     // The buttons, lists and the label have hints switched on by design, with an empty hint text (the hidden
     // legacy bar's buttons too); the grids get theirs here, cxGrid1 and cxGrid2 with the placeholder "hint".
     for (QWidget* w : std::initializer_list<QWidget*>{
-             m_ui->ToolButton10,  m_ui->ToolButton12, m_ui->ToolButton13, m_ui->ToolButton14,
-             m_ui->ToolButton15,  m_ui->ToolButton16, m_ui->ToolButton17, m_ui->ToolButton18,
-             m_ui->ToolButton19,  m_ui->ToolButton20, m_ui->ToolButton21, m_ui->sComboBox1,
-             m_ui->sComboBox2,    m_ui->sLabel1,      m_ui->ToolButton1,  m_ui->ToolButton2,
-             m_ui->ToolButton3,   m_ui->ToolButton4,  m_ui->ToolButton5,  m_ui->ToolButton6,
-             m_ui->ToolButton7,   m_ui->ToolButton8,  m_ui->ToolButton9,  m_ui->ToolButton11,
+             m_ui->ToolButton10,  m_ui->ToolButton12, m_ui->ToolButton13,       m_ui->ToolButton14,
+             m_ui->ToolButton15,  m_ui->ToolButton16, m_ui->ToolButton17,       m_ui->ToolButton18,
+             m_ui->ToolButton19,  m_ui->ToolButton20, m_ui->ToolButton21,       m_ui->sComboBox1,
+             m_ui->sComboBox2,    m_ui->sLabel1,      m_ui->ToolButton1,        m_ui->ToolButton2,
+             m_ui->ToolButton3,   m_ui->ToolButton4,  m_ui->ToolButton5,        m_ui->ToolButton6,
+             m_ui->ToolButton7,   m_ui->ToolButton8,  m_ui->ToolButton9,        m_ui->ToolButton11,
              m_ui->btnPrintSheet, m_ui->edSizeSearch, m_ui->btnFindReplacement, m_ui->btnCompare,
              m_ui->edMinLoad,     m_ui->edLoadSpeed})
         SetShowHint(w);
@@ -1160,7 +1164,8 @@ void TfMain::cxGrid1ContextMenu(const QPoint& position) {
     compare->setObjectName(QStringLiteral("actCompare"));
     compare->setCheckable(true);
     compare->setChecked(m_details->IsCompared(sizeId));
-    QAction* show = menu.addAction(QStringLiteral("Показать сравнение (%1)").arg(m_details->ComparedSizes().size()));
+    QAction* show =
+        menu.addAction(QStringLiteral("Показать сравнение (%1)").arg(m_details->ComparedSizes().size()));
     show->setObjectName(QStringLiteral("actShowComparison"));
     show->setEnabled(m_details->ComparedSizes().size() >= 2);
     QAction* replace = menu.addAction(QStringLiteral("Подобрать замену"));
@@ -1180,7 +1185,8 @@ void TfMain::cxGrid1ContextMenu(const QPoint& position) {
 
 void TfMain::ShowComparedCount() {
     const int count = int(m_details->ComparedSizes().size());
-    m_ui->btnCompare->setText(count ? QStringLiteral("Сравнить (%1)").arg(count) : QStringLiteral("Сравнить"));
+    m_ui->btnCompare->setText(count ? QStringLiteral("Сравнить (%1)").arg(count)
+                                    : QStringLiteral("Сравнить"));
     m_ui->btnCompare->setEnabled(count >= 2);
     m_ui->btnCompare->setAccessibleName(
         QStringLiteral("Сравнить отмеченные размеры, отмечено: %1").arg(count));
@@ -1208,7 +1214,8 @@ void TfMain::btnFindReplacementClick() {
                 [this](int makerId, const QString& protector, bool discontinued) {
                     TKalveroApplication::RunHandler([&] {
                         if (!m_browser->ShowPattern(makerId, protector, discontinued))
-                            throw ECatalogError(QStringLiteral("Рисунок %1 в списке не найден.").arg(protector));
+                            throw ECatalogError(
+                                QStringLiteral("Рисунок %1 в списке не найден.").arg(protector));
                         activateWindow();
                     });
                 });
@@ -1216,7 +1223,8 @@ void TfMain::btnFindReplacementClick() {
     const int row = m_details->FocusedSizeRow();
     const int sizeId = m_details->SizeIdOfRow(row);
     if (sizeId != 0)
-        m_replacements->FindForSize(sizeId, m_ui->cxGrid1TableView1->item(row, SizesColumn::Designation)->text());
+        m_replacements->FindForSize(sizeId,
+                                    m_ui->cxGrid1TableView1->item(row, SizesColumn::Designation)->text());
     m_replacements->show();
     m_replacements->raise();
     m_replacements->activateWindow();

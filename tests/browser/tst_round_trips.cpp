@@ -6,10 +6,12 @@
 #include "WindowTestMain.h"
 #include "query/CatalogLayout.h"
 #include "query/CatalogProfileReader.h"
+#include "query/OpeningLists.h"
 #include "query/PatternExtrasQuery.h"
 #include "query/TechnicalQuery.h"
 #include "tyres/SizeLists.h"
 
+#include <QSqlField>
 #include <QSqlRecord>
 #include <QtTest>
 
@@ -80,85 +82,113 @@ private slots:
         }
     }
 
-    // What one statement reads on Firebird is what the separate statements read: both value lists, and for
-    // every pattern its descriptions, its picture and a size's technical data.
+    // What one statement reads on Firebird is what the separate statements read: both value lists (alone
+    // and with the technical data's presence), and for every pattern its sizes (all of them, and narrowed to
+    // a rim diameter), its descriptions, its picture (several chunks long for most) and its first size's
+    // technical data.
     void joinedStatementsAnswerAsTheSeparateOnes() {
         auto db = OpenCatalog(m_catalog);
         QVERIFY(db);
+        const TechnicalDataPresence presence = ReadTechnicalDataPresence(*db);
+        QVERIFY(presence.dimensions && presence.loads);
         for (const QLocale& locale : {QLocale(QLocale::Russian), QLocale(QLocale::English)}) {
             const SizeListsEntries both = BothSizeListsEntries(*db, locale);
             QCOMPARE(both.widths, WidthListEntries(*db, locale));
             QCOMPARE(both.diameters, DiameterListEntries(*db, locale));
+            const OpeningLists opening = ReadOpeningLists(*db, locale);
+            QCOMPARE(opening.lists.widths, both.widths);
+            QCOMPARE(opening.lists.diameters, both.diameters);
+            QVERIFY(opening.technical.dimensions == presence.dimensions &&
+                    opening.technical.loads == presence.loads &&
+                    opening.technical.loadEnvelope == presence.loadEnvelope);
         }
         auto patterns = db->OpenQuery(QStringLiteral(
-            "select p.cnm_protector, p.narchive, min(s.nid_size) from p_picture p left join p_size s on "
+            "select p.cnm_protector, p.narchive, max(s.ndisksize) from p_picture p left join p_size s on "
             "s.nid_picture = p.nid_picture group by p.cnm_protector, p.narchive"));
         QVERIFY(patterns && patterns->recordCount() > 5);
-        int withPicture = 0, withLoads = 0;
+        int withPicture = 0, withChunks = 0, withLoads = 0;
         for (; !patterns->eof(); patterns->next()) {
             const QString key = PatternKey(patterns->value(0));
             const QString archive = ArchiveMatchSql(patterns->value(1));
-            const int sizeId = patterns->value(2).toInt();
             const QString name = patterns->value(0).toString();
-            const std::optional<PatternExtras> extras =
-                ReadPatternExtras(*db, key, archive, QStringLiteral("placeholder.jpg"), sizeId);
-            QVERIFY2(extras, qPrintable(name));
-
-            QVector<DescriptionRow> descriptions;
-            auto ds = db->OpenQuery(DescriptionsSql(key, archive));
-            for (; ds && !ds->eof(); ds->next())
-                descriptions.append({ds->fieldByName(QStringLiteral("nid_category")).toInt(),
-                                     ds->fieldByName(QStringLiteral("cDescr")).toString()});
-            QCOMPARE(extras->descriptions.size(), descriptions.size());
-            for (int i = 0; i < descriptions.size(); ++i) {
-                QCOMPARE(extras->descriptions[i].category, descriptions[i].category);
-                QCOMPARE(extras->descriptions[i].text, descriptions[i].text);
-            }
-
-            // The picture as the three statements find it: name, presence, bytes.
-            QString stored;
-            db->QueryString(PictureFileNameSql(key), stored);
-            stored = stored.trimmed();
-            const bool named = !stored.isEmpty() && stored != QLatin1String("n/a") &&
-                               db->QueryInt(PictureCountSql(stored)) > 0;
-            QCOMPARE(extras->picture.kind == PatternPicture::Kind::Placeholder, !named);
-            if (named) {
-                QCOMPARE(extras->picture.name, stored);
-                auto bytes = db->OpenQuery(PictureBytesSql(stored));
-                QVERIFY(bytes && !bytes->eof());
-                if (extras->picture.kind == PatternPicture::Kind::Stored) {
-                    QCOMPARE(extras->picture.bytes,
-                             bytes->fieldByName(QStringLiteral("image")).toByteArray());
-                    withPicture += !extras->picture.bytes.isEmpty();
+            const QString diameter =
+                patterns->value(2).isNull()
+                    ? QString()
+                    : QStringLiteral(" and p_size.nDiskSize = ") + patterns->value(2).toString();
+            for (const QString& sizesSql : {PatternSizesSql(key, QString(), QString(), archive),
+                                            PatternSizesSql(key, QString(), diameter, archive)}) {
+                const std::optional<PatternExtras> extras =
+                    ReadPatternExtras(*db, key, archive, sizesSql, QStringLiteral("placeholder.jpg"), true);
+                QVERIFY2(extras && extras->picture, qPrintable(name));
+                const FetchedRows sizes = db->FetchRows(FirebirdSizesSql(sizesSql));
+                QCOMPARE(extras->sizes.fields.count(), sizes.fields.count());
+                for (int c = 0; c < sizes.fields.count(); ++c) {
+                    QCOMPARE(extras->sizes.fields.fieldName(c), sizes.fields.fieldName(c));
+                    QCOMPARE(extras->sizes.fields.field(c).metaType(), sizes.fields.field(c).metaType());
                 }
-            }
+                QCOMPARE(extras->sizes.rows, sizes.rows);
+                if (!sizes.rows.isEmpty())
+                    QVERIFY(extras->technicalRead);
+                const int sizeId = sizes.rows.isEmpty() ? 0 : sizes.rows.front().front().toInt();
 
-            if (sizeId != 0) {
-                const TechnicalData alone = ReadTechnicalData(*db, sizeId);
-                const TechnicalData& joined = extras->technical;
-                QVERIFY(joined.overallDiameter == alone.overallDiameter &&
-                        joined.sectionWidth == alone.sectionWidth &&
-                        joined.staticLoadedRadius == alone.staticLoadedRadius &&
-                        joined.rollingCircumference == alone.rollingCircumference);
-                QCOMPARE(joined.rims, alone.rims);
-                QVERIFY(joined.loads == alone.loads);
-                withLoads += !alone.loads.isEmpty();
+                QVector<DescriptionRow> descriptions;
+                auto ds = db->OpenQuery(DescriptionsSql(key, archive));
+                for (; ds && !ds->eof(); ds->next())
+                    descriptions.append({ds->fieldByName(QStringLiteral("nid_category")).toInt(),
+                                         ds->fieldByName(QStringLiteral("cDescr")).toString()});
+                QCOMPARE(extras->descriptions.size(), descriptions.size());
+                for (int i = 0; i < descriptions.size(); ++i) {
+                    QCOMPARE(extras->descriptions[i].category, descriptions[i].category);
+                    QCOMPARE(extras->descriptions[i].text, descriptions[i].text);
+                }
+
+                // The picture as the three statements find it: name, presence, bytes.
+                QString stored;
+                db->QueryString(PictureFileNameSql(key), stored);
+                stored = stored.trimmed();
+                const bool named = !stored.isEmpty() && stored != QLatin1String("n/a") &&
+                                   db->QueryInt(PictureCountSql(stored)) > 0;
+                QCOMPARE(extras->picture->kind == PatternPicture::Kind::Placeholder, !named);
+                if (named) {
+                    QCOMPARE(extras->picture->name, stored);
+                    auto bytes = db->OpenQuery(PictureBytesSql(stored));
+                    QVERIFY(bytes && !bytes->eof());
+                    if (extras->picture->kind == PatternPicture::Kind::Stored) {
+                        QCOMPARE(extras->picture->bytes,
+                                 bytes->fieldByName(QStringLiteral("image")).toByteArray());
+                        withPicture += !extras->picture->bytes.isEmpty();
+                        withChunks += extras->picture->bytes.size() > 8000;
+                    }
+                }
+
+                if (sizeId != 0) {
+                    const TechnicalData alone = ReadTechnicalData(*db, sizeId);
+                    const TechnicalData& joined = extras->technical;
+                    QVERIFY(joined.overallDiameter == alone.overallDiameter &&
+                            joined.sectionWidth == alone.sectionWidth &&
+                            joined.staticLoadedRadius == alone.staticLoadedRadius &&
+                            joined.rollingCircumference == alone.rollingCircumference);
+                    QCOMPARE(joined.rims, alone.rims);
+                    QVERIFY(joined.loads == alone.loads);
+                    withLoads += !alone.loads.isEmpty();
+                }
             }
         }
         // The fixture holds what the comparison needs.
         QVERIFY(withPicture > 0);
+        QVERIFY(withChunks > 0);
         QVERIFY(withLoads > 0);
     }
 
     void operationsStayWithinTheirStatements_data() {
         QTest::addColumn<Operation>("operation");
         QTest::addColumn<int>("most");
-        // The start: the table list and columns, the profile (its three tables in one statement), the
-        // technical data's presence, the first list, and both value lists together.
-        QTest::newRow("start") << Operation::Start << 5;
+        // The start: the table list and columns, the profile (its three tables in one statement), the first
+        // list, and the technical data's presence with both value lists.
+        QTest::newRow("start") << Operation::Start << 4;
         QTest::newRow("refresh") << Operation::Refresh << 1;
-        // The sizes; then the descriptions, the picture and the first size's technical data together.
-        QTest::newRow("pattern click") << Operation::PatternClick << 2;
+        // The sizes, the descriptions, the picture and the first size's technical data together.
+        QTest::newRow("pattern click") << Operation::PatternClick << 1;
         QTest::newRow("value lists") << Operation::ValueLists << 1;
     }
     void operationsStayWithinTheirStatements() {
