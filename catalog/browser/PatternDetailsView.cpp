@@ -124,7 +124,8 @@ void TPatternDetailsView::LoadPatternDetails() {
         *pDB, key, archiveSql, sizesSql, PlaceholderFile(makerId, profile), technicalWanted);
     m_sizesSource =
         extras ? std::make_unique<TDataSource>(std::make_unique<TFetchedRowsModel>(std::move(extras->sizes)))
-               : pDB->OpenDataSource(sizesSql);
+               : pDB->OpenDataSource(pDB->Engine == QLatin1String("firebird") ? FirebirdSizesSql(sizesSql)
+                                                                              : sizesSql);
     f.sizes->removeRows(0, f.sizes->rowCount());
     m_focusedSizeRow = 0;
     if (m_sizesSource && m_sizesSource->hasDataSet()) {

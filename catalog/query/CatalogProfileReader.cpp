@@ -1,5 +1,6 @@
 #include "CatalogProfileReader.h"
 
+#include "BlobChunks.h"
 #include "common/Errors.h"
 #include "data/DataSet.h"
 #include "data/uPDB.h"
@@ -60,42 +61,88 @@ struct ProfileRows {
     QVector<Brand> brands;
 };
 
-// On Firebird the three tables and their pictures in one statement: over a slow link each statement costs
-// several round trips, and the start reads this before the window shows.
+// On Firebird the three tables and their pictures in one statement, each picture's bytes as rows of chunks:
+// over a slow link each statement and each picture read on its own cost several round trips, and the start
+// reads this before the window shows.
 ProfileRows readTogether(TpDB& db, bool dealer, bool bars, bool brands) {
     QStringList parts;
-    const QString image = QStringLiteral("(select image from p_images i where i.cnm_imgfile = %1)");
+    QStringList pictures; // the named pictures, for the longest one's length
+    const QString chunk = BlobChunkSql(QStringLiteral("i.image"), QStringLiteral("c"));
+    const QString chunks = ChunksOfBlobSql(QStringLiteral("i.image"), QStringLiteral("c"));
     if (dealer)
         parts << QStringLiteral(
                      "select 1 npart, 0 n1, 0 n2, 0 n3, ckey c1, cvalue c2, cast(null as varchar(255)) "
-                     "c3, cast(null as varchar(255)) c4, cast(null as blob sub_type 0) image from %1")
-                     .arg(QLatin1String(kDealerTable));
-    if (bars)
-        parts << QStringLiteral("select 2 npart, nbar n1, nslot n2, nid n3, ccaption c1, ccategories c2, "
-                                "cpicture c3, cplaceholder c4, %2 image from %1 f")
-                     .arg(QLatin1String(kFilterBarTable), image.arg(QStringLiteral("f.cpicture")));
-    if (brands)
+                     "c3, cast(null as varchar(255)) c4, 0 nchunk, cast(null as bigint) nbytes, "
+                     "cast(null as varchar(%2) character set iso8859_1) image from %1")
+                     .arg(QLatin1String(kDealerTable))
+                     .arg(kBlobChunkBytes);
+    if (bars) {
         parts << QStringLiteral(
-                     "select 3 npart, nid_brand n1, 0 n2, 0 n3, cname c1, null c2, cnm_imgfile c3, "
-                     "null c4, %2 image from %1 b")
-                     .arg(QLatin1String(kBrandTable), image.arg(QStringLiteral("b.cnm_imgfile")));
+                     "select 2 npart, f.nbar n1, f.nslot n2, f.nid n3, f.ccaption c1, f.ccategories c2, "
+                     "f.cpicture c3, f.cplaceholder c4, c.n, octet_length(i.image), %2 from %1 f left join "
+                     "p_images i on i.cnm_imgfile = f.cpicture %3")
+                     .arg(QLatin1String(kFilterBarTable), chunk, chunks);
+        pictures << QStringLiteral("select octet_length(i.image) nbytes from %1 f join p_images i on "
+                                   "i.cnm_imgfile = f.cpicture")
+                        .arg(QLatin1String(kFilterBarTable));
+    }
+    if (brands) {
+        parts << QStringLiteral(
+                     "select 3 npart, b.nid_brand n1, 0 n2, 0 n3, b.cname c1, null c2, b.cnm_imgfile c3, "
+                     "null c4, c.n, octet_length(i.image), %2 from %1 b left join p_images i on "
+                     "i.cnm_imgfile = b.cnm_imgfile %3")
+                     .arg(QLatin1String(kBrandTable), chunk, chunks);
+        pictures << QStringLiteral("select octet_length(i.image) nbytes from %1 b join p_images i on "
+                                   "i.cnm_imgfile = b.cnm_imgfile")
+                        .arg(QLatin1String(kBrandTable));
+    }
+    QString sql = parts.join(QStringLiteral(" union all ")) + QStringLiteral(" order by 1, 2, 3, 9");
+    if (!pictures.isEmpty())
+        sql = QStringLiteral("with recursive ") +
+              ChunkNumbersCte(QStringLiteral("select max(nbytes) from (") +
+                              pictures.join(QStringLiteral(" union all ")) + QLatin1Char(')')) +
+              QLatin1Char(' ') + sql;
+    // A row's picture: its chunks in order, then its length to check them against.
+    struct Picture {
+        QString name;
+        QByteArray bytes;
+        QVariant length;
+    };
+    QVector<Picture> barPictures, brandLogos;
     ProfileRows rows;
-    auto ds = db.OpenQuery(parts.join(QStringLiteral(" union all ")) + QStringLiteral(" order by 1, 2, 3"));
-    for (; ds && !ds->eof(); ds->next()) {
-        const int part = ds->fieldByName(QStringLiteral("npart")).toInt();
-        const auto number = [&](const char* field) { return ds->fieldByName(QLatin1String(field)).toInt(); };
+    const FetchedRows fetched = db.FetchRows(sql);
+    for (const QVector<QVariant>& row : fetched.rows) {
+        const int part = row.at(0).toInt();
+        const auto textAt = [&row](int column) {
+            return row.at(column).isNull() ? QString() : row.at(column).toString();
+        };
+        const bool more = row.at(8).toInt() > 0; // a further chunk of the row before
+        QVector<Picture>* pictureRows = part == 2 ? &barPictures : part == 3 ? &brandLogos : nullptr;
+        if (more && pictureRows && !pictureRows->isEmpty()) {
+            pictureRows->back().bytes += ChunkBytes(row.at(10));
+            continue;
+        }
         if (part == 1) {
-            rows.dealer.insert(text(*ds, "c1").trimmed().toLower(), text(*ds, "c2"));
+            rows.dealer.insert(textAt(4).trimmed().toLower(), textAt(5));
         } else if (part == 2) {
-            const QString picture = text(*ds, "c3");
-            rows.bars.append({number("n1"), number("n2"), number("n3"), text(*ds, "c1"), picture,
-                              text(*ds, "c4"), text(*ds, "c2"),
-                              decodedPicture(ds->fieldByName(QStringLiteral("image")), picture)});
+            rows.bars.append({row.at(1).toInt(), row.at(2).toInt(), row.at(3).toInt(), textAt(4), textAt(6),
+                              textAt(7), textAt(5), QImage()});
+            barPictures.append({textAt(6), ChunkBytes(row.at(10)), row.at(9)});
         } else if (part == 3) {
-            rows.brands.append({number("n1"), text(*ds, "c1"),
-                                decodedPicture(ds->fieldByName(QStringLiteral("image")), text(*ds, "c3"))});
+            rows.brands.append({row.at(1).toInt(), textAt(4), QImage()});
+            brandLogos.append({textAt(6), ChunkBytes(row.at(10)), row.at(9)});
         }
     }
+    // A picture the chunks do not reach whole is read on its own.
+    const auto image = [&db](const Picture& picture) {
+        if (!ChunksComplete(picture.length, picture.bytes))
+            return storedPicture(db, picture.name);
+        return decodedPicture(picture.length.isNull() ? QVariant() : QVariant(picture.bytes), picture.name);
+    };
+    for (int i = 0; i < rows.bars.size(); ++i)
+        rows.bars[i].image = image(barPictures.at(i));
+    for (int i = 0; i < rows.brands.size(); ++i)
+        rows.brands[i].logo = image(brandLogos.at(i));
     return rows;
 }
 

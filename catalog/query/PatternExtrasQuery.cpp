@@ -1,5 +1,6 @@
 #include "PatternExtrasQuery.h"
 
+#include "BlobChunks.h"
 #include "TechnicalQuery.h"
 #include "data/DataSet.h"
 #include "data/uPDB.h"
@@ -21,15 +22,6 @@ const QStringList kTechnicalColumns{
     QStringLiteral("ndiameter"), QStringLiteral("nsection"), QStringLiteral("nslr"),
     QStringLiteral("nrolling"),  QStringLiteral("crims"),    QStringLiteral("nspeed"),
     QStringLiteral("npressure"), QStringLiteral("nload"),    QStringLiteral("cmark")};
-
-// The picture's bytes come as rows of this many: a blob read on its own costs a seat on a slow link two round
-// trips and one more for every 16 kB, where the rows come with the statement's. Each chunk travels as
-// ISO8859_1 text, one character per byte: the SQL driver hands out a text, never bytes, for anything but a
-// blob, and no other character set gives every byte back unchanged. Four bytes a character on the UTF8
-// connection, the chunk and the widest texts of the other parts stay inside the engine's 64 kB row.
-constexpr int kPictureChunkBytes = 8000;
-// A picture of more chunks than the engine's recursion gives is read by the separate statements.
-constexpr int kMostPictureChunks = 1000;
 
 // "x.a, x.b" of a part's own columns.
 QString Own(const QString& alias, const QStringList& columns) {
@@ -55,12 +47,9 @@ QString PatternExtrasSql(const QString& patternKey, const QString& archiveMatchS
     // the length reaches.
     QString sql =
         QStringLiteral("with recursive ksizes as (%1), kpicture as (select p.cnm_imgfile, p.nimages, "
-                       "octet_length(p.image) nbytes, p.image from (%2) p), kchunk (n) as (select 0 "
-                       "from rdb$database union all select c.n + 1 from kchunk c where c.n < %3 and "
-                       "(c.n + 1) * %4 < (select nbytes from kpicture)) ")
-            .arg(FirebirdSizesSql(sizesSql), StoredPictureSql(patternKey))
-            .arg(kMostPictureChunks - 1)
-            .arg(kPictureChunkBytes);
+                       "octet_length(p.image) nbytes, p.image from (%2) p), %3 ")
+            .arg(FirebirdSizesSql(sizesSql), StoredPictureSql(patternKey),
+                 ChunkNumbersCte(QStringLiteral("select nbytes from kpicture")));
     // npart, then each part's order: the sizes by rim diameter and id, the descriptions by category and text,
     // the picture's chunks by number, the load rows by position.
     sql +=
@@ -71,13 +60,12 @@ QString PatternExtrasSql(const QString& patternKey, const QString& archiveMatchS
                .arg(Own(QStringLiteral("d"), kDescriptionColumns), NullsAs(kSizeColumns),
                     NullsAs(kPictureColumns), NullsAs(kTechnicalColumns),
                     DescriptionsSql(patternKey, archiveMatchSql));
-    sql += QStringLiteral(
-               " union all select 2, c.n, null, %1, %2, p.cnm_imgfile, p.nimages, p.nbytes, "
-               "cast(cast(substring(p.image from c.n * %3 + 1 for %3) as varchar(%3) character set "
-               "octets) as varchar(%3) character set iso8859_1), %4 from kpicture p cross join kchunk c")
-               .arg(NullsAs(kDescriptionColumns), NullsAs(kSizeColumns))
-               .arg(kPictureChunkBytes)
-               .arg(NullsAs(kTechnicalColumns));
+    sql +=
+        QStringLiteral(" union all select 2, c.n, null, %1, %2, p.cnm_imgfile, p.nimages, p.nbytes, %3, %4 "
+                       "from kpicture p %5")
+            .arg(NullsAs(kDescriptionColumns), NullsAs(kSizeColumns),
+                 BlobChunkSql(QStringLiteral("p.image"), QStringLiteral("c")), NullsAs(kTechnicalColumns),
+                 ChunksOfBlobSql(QStringLiteral("p.image"), QStringLiteral("c")));
     if (technical)
         sql += QStringLiteral(" union all select 3, t.npos, null, %1, %2, %3, %4 from (%5) t")
                    .arg(NullsAs(kDescriptionColumns), NullsAs(kSizeColumns), NullsAs(kPictureColumns),
@@ -128,14 +116,14 @@ std::optional<PatternExtras> ReadPatternExtras(TpDB& db, const QString& patternK
             pictureName = row.at(column(QStringLiteral("cnm_imgfile")));
             images = row.at(column(QStringLiteral("nimages"))).toInt();
             pictureBytes = row.at(column(QStringLiteral("nbytes")));
-            bytes += row.at(column(QStringLiteral("image"))).toString().toLatin1();
+            bytes += ChunkBytes(row.at(column(QStringLiteral("image"))));
             break;
         default:
             loads.rows.append(std::move(row));
         }
     }
     // A picture longer than the chunks reach is read by the separate statements.
-    if (pictureBytes.isNull() || pictureBytes.toLongLong() == bytes.size())
+    if (ChunksComplete(pictureBytes, bytes))
         extras.picture = PictureOfStoredRow(pictureFound, pictureName, images, bytes, placeholderFile);
     if (technical) {
         TDataSet rows{QSqlDatabase()};

@@ -19,6 +19,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -33,6 +34,16 @@ QByteArray Png(const QColor& colour, int w = 40, int h = 20) {
     QImage image(w, h, QImage::Format_RGB32);
     image.fill(colour);
     return Artwork::Encode(image, QStringLiteral("x.png"));
+}
+
+// Pixels that do not compress: a PNG of them is several times the 8 kB a picture row carries.
+QImage Noise(int w, int h) {
+    QImage image(w, h, QImage::Format_RGB32);
+    QRandomGenerator random(28);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixel(x, y, 0xff000000u | (random.generate() & 0xffffffu));
+    return image;
 }
 
 QByteArray Jpg(const QColor& colour) {
@@ -89,7 +100,7 @@ Files DealerSource() {
     f[QStringLiteral("hints.ini")] = "[main]\r\n"
                                      "ToolButton10=Шины «Альфа»=!нажмите, чтобы скрыть\r\n"
                                      "ToolButton16=Поле: сельхозтехника\r\n";
-    f[QStringLiteral("images/btn-alpha.png")] = Png(Qt::red, 60, 60);
+    f[QStringLiteral("images/btn-alpha.png")] = Artwork::Encode(Noise(60, 60), QStringLiteral("x.png"));
     f[QStringLiteral("images/btn-beta.png")] = Png(Qt::blue, 60, 60);
     f[QStringLiteral("images/app-field.png")] = Png(Qt::green, 60, 60);
     f[QStringLiteral("images/app-store.png")] = Png(Qt::yellow, 60, 60);
@@ -222,8 +233,8 @@ private slots:
         for (QLabel* label : {c.lblOn14, c.lblOn15, c.lblOn18, c.lblOn19, c.lblOn20})
             QVERIFY2(label->isHidden(), qPrintable(label->objectName()));
         QVERIFY(!c.lblOn13->isHidden());
-        // A button picture of the source is the button's hot picture.
-        QCOMPARE(fMain->ImageList_On1.at(0).toImage().pixelColor(30, 30), QColor(Qt::red));
+        // A button picture of the source is the button's hot picture, read whole however long.
+        QCOMPARE(fMain->ImageList_On1.at(0).toImage().convertToFormat(QImage::Format_RGB32), Noise(60, 60));
         QCOMPARE(fMain->ImageList_On1.at(5).toImage().pixelColor(30, 30), QColor(Qt::green));
 
         // The list asks for the dealer's makers and categories, and every pattern of the source is listed.
