@@ -237,9 +237,10 @@ void TPatternBrowser::RefreshOnce() {
     if (!m_listForm) {
         m_listForm = ReadPatternListForm(*pDB);
         m_storedList = *m_listForm == PatternListForm::Exists && ReadsStoredPatternList(*pDB);
+        m_storedSizeSearch = m_storedList && StoredSizeSearch(*pDB);
     }
     m_storedPager = nullptr;
-    std::unique_ptr<TDataSource> source = m_storedList && StoredListAnswers(m_filter)
+    std::unique_ptr<TDataSource> source = m_storedList && StoredListAnswers(m_filter, m_storedSizeSearch)
                                               ? OpenStoredList()
                                               : pDB->OpenDataSource(PatternListSql(m_filter, *m_listForm));
     f.patternColumns->setSourceModel(source ? source->model() : nullptr);

@@ -30,11 +30,11 @@ QString StoredFilterSql(const PatternFilter& filter, const QString& alias) {
 }
 
 bool AsksSizes(const PatternFilter& filter) {
-    return filter.treadWidth || filter.rimDiameter;
+    return filter.treadWidth || filter.rimDiameter || filter.search.active();
 }
 
-// The listed rows, every column of k_patternlist, in no order. A width or a diameter finds its few rows of
-// k_patternlistsizes through their index, and those rows' list rows by position.
+// The listed rows, every column of k_patternlist, in no order. A width, a diameter or a size search finds its
+// few rows of k_patternlistsizes through their index, and those rows' list rows by position.
 QString ListedRowsSql(const PatternFilter& filter) {
     if (!AsksSizes(filter))
         return QStringLiteral("select * from k_patternlist l where") +
@@ -44,6 +44,7 @@ QString ListedRowsSql(const PatternFilter& filter) {
         sizes += QStringLiteral(" and z.nprotwidth = ") + TreadWidthSqlNumber(*filter.treadWidth);
     if (filter.rimDiameter)
         sizes += QStringLiteral(" and z.ndisksize = ") + QString::number(*filter.rimDiameter, 'g', 15);
+    sizes += SizeSearchClause(filter.search, QStringLiteral("z"));
     return QStringLiteral("select l.* from (select distinct z.npos from k_patternlistsizes z where%1) m "
                           "join k_patternlist l on l.npos = m.npos where%2")
         .arg(sizes, StoredFilterSql(filter, QStringLiteral("l.")));
@@ -95,14 +96,15 @@ QStringList StoredPatternListBuildSql() {
         QStringLiteral("INSERT INTO k_patternlistcounts (nid_maker, narchive, ncategories, ncount)"
                        " SELECT nid_maker, narchive, ncategories, COUNT(*) FROM k_patternlist"
                        " GROUP BY nid_maker, narchive, ncategories"),
-        // Each row's patterns' sizes as tread width and rim diameter, with the categories of the pattern that
-        // has the size (a row is listed for a width when one pattern has both), stored in width and diameter
-        // order so that the rows of one width lie together.
+        // Each row's patterns' sizes as tread width, rim diameter and designation, with the categories of the
+        // pattern that has the size (a row is listed for a width when one pattern has both), stored in width
+        // and diameter order so that the rows of one width lie together.
         QStringLiteral("CREATE TABLE k_patternlistsizes (nprotwidth NUMERIC(10,3), ndisksize NUMERIC(6,1),"
-                       " npos INTEGER NOT NULL, ncategories BIGINT NOT NULL)"),
+                       " npos INTEGER NOT NULL, ncategories BIGINT NOT NULL, cnm_size VARCHAR(100))"),
         QStringLiteral(
-            "INSERT INTO k_patternlistsizes (nprotwidth, ndisksize, npos, ncategories)"
-            " SELECT DISTINCT p_size.nprotwidth, p_size.ndisksize, l.npos, c.ncategories FROM k_patternlist l"
+            "INSERT INTO k_patternlistsizes (nprotwidth, ndisksize, npos, ncategories, cnm_size)"
+            " SELECT DISTINCT p_size.nprotwidth, p_size.ndisksize, l.npos, c.ncategories, p_size.cnm_size"
+            " FROM k_patternlist l"
             " JOIN p_picture ON p_picture.nid_maker = l.nid_maker AND p_picture.cnm_protector = "
             "l.cnm_protector"
             " AND p_picture.narchive IS NOT DISTINCT FROM l.narchive"
@@ -127,8 +129,8 @@ QString StoredCategoriesOutOfRangeSql() {
         .arg(kHighestStoredCategory);
 }
 
-bool StoredListAnswers(const PatternFilter& filter) {
-    return !filter.search.active() && !filter.AsksLoad();
+bool StoredListAnswers(const PatternFilter& filter, bool sizeSearchStored) {
+    return !filter.AsksLoad() && (sizeSearchStored || !filter.search.active());
 }
 
 bool StoredListContinues(const PatternFilter& filter) {
@@ -137,7 +139,7 @@ bool StoredListContinues(const PatternFilter& filter) {
 
 QString StoredPatternPageSql(const PatternFilter& filter, int afterPosition, int skip, int count) {
     if (AsksSizes(filter))
-        // The rows of a width or diameter are few: counted as they are sorted.
+        // The rows of a width, a diameter or a size are few: counted as they are sorted.
         return QStringLiteral("select %1, count(*) over () ntotal from (%2) r order by r.npos rows %3 to %4")
             .arg(QLatin1String(kListColumns), ListedRowsSql(filter))
             .arg(skip + 1)
@@ -167,6 +169,11 @@ bool ReadsStoredPatternList(TpDB& db) {
     return db.Engine == QLatin1String("firebird") && db.CatalogReadOnly() &&
            db.HasTable(StoredPatternListTable()) && db.HasTable(StoredPatternCountsTable()) &&
            db.HasTable(StoredPatternSizesTable());
+}
+
+bool StoredSizeSearch(TpDB& db) {
+    return db.TableColumns(StoredPatternSizesTable())
+        .contains(QStringLiteral("cnm_size"), Qt::CaseInsensitive);
 }
 
 FetchedRows TStoredPatternPager::Rows(int first, int count, const QVector<QVariant>* rowBefore,

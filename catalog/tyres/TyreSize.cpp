@@ -206,7 +206,7 @@ SizeSearch MakeSizeSearch(const QString& text, const QVector<SizeEquivalent>& eq
     return search;
 }
 
-QString SizeSearchClause(const SizeSearch& search) {
+QString SizeSearchClause(const SizeSearch& search, const QString& table) {
     if (!search.active())
         return QString();
     QStringList widths;
@@ -216,16 +216,17 @@ QString SizeSearchClause(const SizeSearch& search) {
         const QString width = TreadWidthSqlNumber(c.widthHundredths);
         if (!widths.contains(width))
             widths << width;
-        QString one = QStringLiteral("p_size.nprotwidth = ") + width;
+        QString one = table + QStringLiteral(".nprotwidth = ") + width;
         if (c.aspect != 0) {
-            one += QStringLiteral(" and p_size.cnm_size containing '/%1'").arg(AspectText(c.aspect));
+            one += QStringLiteral(" and %1.cnm_size containing '/%2'").arg(table, AspectText(c.aspect));
             aspects = true;
         }
         designations << one;
     }
     // The plain list of widths lets the engine find the sizes through the width index; the aspect ratios are
     // then checked on those few rows.
-    QString clause = QStringLiteral(" and p_size.nDiskSize = %1.%2 and p_size.nprotwidth in (%3)")
+    QString clause = QStringLiteral(" and %1.nDiskSize = %2.%3 and %1.nprotwidth in (%4)")
+                         .arg(table)
                          .arg(search.rimTenths / 10)
                          .arg(search.rimTenths % 10)
                          .arg(widths.join(QStringLiteral(", ")));

@@ -89,7 +89,8 @@ SizeSearch MakeSizeSearch(const QString& text,
 // " and p_size.nDiskSize = 28.0 and p_size.nprotwidth in (42.930, 420.000) and (p_size.nprotwidth = 42.930
 // or p_size.nprotwidth = 420.000 and p_size.cnm_size containing '/85')" (the last part only where an aspect
 // ratio counts): the numbers are the parsed ones, never the typed text. Empty when the search is inactive.
-QString SizeSearchClause(const SizeSearch& search);
+// `table` names another table (or alias) with the same three columns.
+QString SizeSearchClause(const SizeSearch& search, const QString& table = QStringLiteral("p_size"));
 // The same decision for a row of the sizes table (nprotwidth, ndisksize, cnm_size as stored).
 bool SizeMatchesSearch(const SizeSearch& search, const QVariant& nprotwidth, const QVariant& ndisksize,
                        const QString& cnmSize);

@@ -254,13 +254,41 @@ private slots:
         QVERIFY(widths.size() > 3 && diameters.size() > 3);
         // The builder's stored rows are read only in a read-only catalogue, but compared in every one.
         QCOMPARE(ReadsStoredPatternList(*db), fixture != QLatin1String("acceptance"));
+        QVERIFY(StoredSizeSearch(*db));
         int listed = 0, sizesCompared = 0, storedCompared = 0;
-        for (const FilterCase& c : FilterCases(widths, diameters)) {
+        QVector<FilterCase> cases = FilterCases(widths, diameters);
+        // Size searches for designations the catalogue holds (every few of them), alone, with the
+        // discontinued, with one application and with a width chosen too; and one it does not hold.
+        auto names =
+            db->OpenQuery(QStringLiteral("select distinct cnm_size from p_size where cnm_size is not null"));
+        QVERIFY(names);
+        const int step = 1 + names->recordCount() / 12;
+        QStringList searched{QStringLiteral("999/99R99")};
+        for (int i = 0; !names->eof(); names->next(), ++i)
+            if (i % step == 0)
+                searched << names->asString(QStringLiteral("cnm_size"));
+        for (int i = 0; i < searched.size(); ++i) {
+            FilterBar search;
+            search.sizeSearch = searched[i];
+            cases.append({QStringLiteral("search ") + searched[i], search});
+            search.includeDiscontinued = true;
+            cases.append({QStringLiteral("search +archive ") + searched[i], search});
+            FilterBar narrow = search;
+            narrow.applicationDown = {false, false, false, false, false};
+            narrow.applicationDown[i % 5] = true;
+            cases.append({QStringLiteral("search %1 application %2").arg(searched[i]).arg(i % 5), narrow});
+            FilterBar width = search;
+            width.widthIndex = 1 + i % (int(widths.size()) - 1);
+            width.widthEntry = widths[width.widthIndex];
+            cases.append({QStringLiteral("search %1 width %2").arg(searched[i], width.widthEntry), width});
+        }
+        int searchesListed = 0;
+        for (const FilterCase& c : std::as_const(cases)) {
             const PatternFilter filter = FilterOf(c.state, kComma);
             const QString referenceSql = ReferencePatternListSql(c.state, kComma);
             const QStringList reference = ResultRows(*db, referenceSql);
             COMPARE_ROWS(ResultRows(*db, PatternListSql(filter)), reference, c.name);
-            if (StoredListAnswers(filter)) {
+            if (StoredListAnswers(filter, true)) {
                 // Short pages, so most lists take several and the held pages run out (a width's or a
                 // diameter's pages each sort the rows: longer ones).
                 const int pageRows = StoredListContinues(filter) ? 5 : 17;
@@ -283,6 +311,7 @@ private slots:
             if (reference.isEmpty())
                 continue;
             ++listed;
+            searchesListed += filter.search.active();
             // The sizes of every listed pattern under the same clauses (the typical lists: every pattern).
             const bool all = c.name.startsWith(QLatin1String("typical"));
             auto ds = db->OpenQuery(referenceSql);
@@ -302,6 +331,7 @@ private slots:
         QVERIFY(listed > 20);
         QVERIFY(sizesCompared > 20);
         QVERIFY(storedCompared > 20);
+        QVERIFY(searchesListed > 10);
     }
 
     // A name that matches nothing, and one with apostrophes, whatever the filters.
@@ -453,7 +483,8 @@ private slots:
     }
 
     void listsWithoutStoredRows() {
-        // A catalogue made elsewhere: the same database with the stored table dropped.
+        // A catalogue made elsewhere: the same database with the stored table dropped; and one of an earlier
+        // builder, whose stored sizes have no designations: its size searches go through the list statement.
         const QString catalog =
             BuildFixture(m_dir.filePath(QStringLiteral("elsewhere")), AcceptanceSource(), {false, false});
         auto db = TestSupport::OpenCatalog(catalog);
@@ -464,6 +495,18 @@ private slots:
             KVERIFY_SQL(drop, drop.exec(QStringLiteral("DROP TABLE ") + StoredSizeListsTable()));
         }
         QVERIFY(!HasStoredSizeLists(*db));
+        QVERIFY(StoredSizeSearch(*db));
+        {
+            QSqlQuery drop(db->database());
+            KVERIFY_SQL(
+                drop,
+                drop.exec(QStringLiteral("ALTER TABLE %1 DROP cnm_size").arg(StoredPatternSizesTable())));
+        }
+        QVERIFY(!StoredSizeSearch(*db));
+        FilterBar search;
+        search.sizeSearch = QStringLiteral("420/85R28");
+        QVERIFY(!StoredListAnswers(FilterOf(search, kComma), false));
+        QVERIFY(StoredListAnswers(FilterOf(FilterBar(), kComma), false));
         QCOMPARE(WidthListEntries(*db, kComma), widths);
         QCOMPARE(DiameterListEntries(*db, kComma), diameters);
         QVERIFY(widths.size() > 5 && diameters.size() > 5);
