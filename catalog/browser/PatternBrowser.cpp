@@ -237,10 +237,10 @@ void TPatternBrowser::RefreshOnce() {
     if (!m_listForm) {
         m_listForm = ReadPatternListForm(*pDB);
         m_storedList = *m_listForm == PatternListForm::Exists && ReadsStoredPatternList(*pDB);
-        m_storedSizeSearch = m_storedList && StoredSizeSearch(*pDB);
+        m_storedReach = m_storedList ? StoredListReachOf(*pDB) : StoredListReach{};
     }
     m_storedPager = nullptr;
-    std::unique_ptr<TDataSource> source = m_storedList && StoredListAnswers(m_filter, m_storedSizeSearch)
+    std::unique_ptr<TDataSource> source = m_storedList && StoredListAnswers(m_filter, m_storedReach)
                                               ? OpenStoredList()
                                               : pDB->OpenDataSource(PatternListSql(m_filter, *m_listForm));
     f.patternColumns->setSourceModel(source ? source->model() : nullptr);

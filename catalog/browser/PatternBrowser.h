@@ -2,6 +2,7 @@
 
 #include "BrowserView.h"
 
+#include "query/StoredPatternList.h"
 #include "tyres/SizeLists.h"
 
 #include <QObject>
@@ -118,7 +119,7 @@ private:
     int m_gridMinimumHeight = 0;
     std::optional<PatternListForm> m_listForm; // read from the catalogue at the first refresh
     bool m_storedList = false;                 // and whether it keeps the list's rows (StoredPatternList.h)
-    bool m_storedSizeSearch = false;           // with the sizes' designations
+    StoredListReach m_storedReach;             // and what else they answer
     TStoredPatternPager* m_storedPager = nullptr; // the shown stored list's, owned by its model
     bool m_rowHeightFitted = false;
     bool m_loadEnvelope = false;

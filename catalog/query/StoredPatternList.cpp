@@ -29,6 +29,19 @@ QString StoredFilterSql(const PatternFilter& filter, const QString& alias) {
     return sql;
 }
 
+// A load asked without a size: one of the row's patterns in an asked category carries the load at the speed
+// or faster (its highest load at some speed at least as fast).
+QString StoredLoadSql(const PatternFilter& filter, const QString& alias) {
+    if (!filter.AsksLoad())
+        return QString();
+    return QStringLiteral(" and exists (select 1 from k_patternlistloads z where z.npos = %1npos and "
+                          "bin_and(z.ncategories, %2) <> 0 and z.nload >= %3 and z.nspeed >= %4)")
+        .arg(alias)
+        .arg(CategoryBits(filter.categories))
+        .arg(filter.minLoadKg)
+        .arg(filter.loadSpeedKmh);
+}
+
 bool AsksSizes(const PatternFilter& filter) {
     return filter.treadWidth || filter.rimDiameter || filter.search.active();
 }
@@ -38,7 +51,7 @@ bool AsksSizes(const PatternFilter& filter) {
 QString ListedRowsSql(const PatternFilter& filter) {
     if (!AsksSizes(filter))
         return QStringLiteral("select * from k_patternlist l where") +
-               StoredFilterSql(filter, QStringLiteral("l."));
+               StoredFilterSql(filter, QStringLiteral("l.")) + StoredLoadSql(filter, QStringLiteral("l."));
     QString sizes = QStringLiteral(" bin_and(z.ncategories, %1) <> 0").arg(CategoryBits(filter.categories));
     if (filter.treadWidth)
         sizes += QStringLiteral(" and z.nprotwidth = ") + TreadWidthSqlNumber(*filter.treadWidth);
@@ -68,6 +81,30 @@ QString StoredPatternCountsTable() {
 QString StoredPatternSizesTable() {
     return QStringLiteral("k_patternlistsizes");
 }
+
+QString StoredPatternLoadsTable() {
+    return QStringLiteral("k_patternlistloads");
+}
+
+namespace {
+
+// " FROM k_patternlist l …": each list row with the patterns it folds (p_picture), their categories as bits
+// (c.ncategories) and `more` joined to them.
+QString PicturesOfRowsSql(const QString& more) {
+    return QStringLiteral(" FROM k_patternlist l"
+                          " JOIN p_picture ON p_picture.nid_maker = l.nid_maker AND p_picture.cnm_protector ="
+                          " l.cnm_protector AND p_picture.narchive IS NOT DISTINCT FROM l.narchive"
+                          " JOIN p_makers ON p_makers.nid_site = p_picture.nid_maker"
+                          " AND p_makers.cNM_maker_short IS NOT DISTINCT FROM l.cnm_maker") +
+           more +
+           QStringLiteral(" JOIN (SELECT p_pictinparts.nid_picture, SUM(DISTINCT BIN_SHL(CAST(1 AS BIGINT),"
+                          " p_partscat.nid_category)) AS ncategories FROM p_pictinparts JOIN p_partscat"
+                          " ON p_partscat.nid_partscat = p_pictinparts.nid_partscat"
+                          " GROUP BY p_pictinparts.nid_picture) c ON c.nid_picture = p_picture.nid_picture"
+                          " WHERE p_picture.nid_brand IS NOT DISTINCT FROM l.nid_brand");
+}
+
+} // namespace
 
 QStringList StoredPatternListBuildSql() {
     return {
@@ -103,23 +140,22 @@ QStringList StoredPatternListBuildSql() {
                        " npos INTEGER NOT NULL, ncategories BIGINT NOT NULL, cnm_size VARCHAR(100))"),
         QStringLiteral(
             "INSERT INTO k_patternlistsizes (nprotwidth, ndisksize, npos, ncategories, cnm_size)"
-            " SELECT DISTINCT p_size.nprotwidth, p_size.ndisksize, l.npos, c.ncategories, p_size.cnm_size"
-            " FROM k_patternlist l"
-            " JOIN p_picture ON p_picture.nid_maker = l.nid_maker AND p_picture.cnm_protector = "
-            "l.cnm_protector"
-            " AND p_picture.narchive IS NOT DISTINCT FROM l.narchive"
-            " JOIN p_makers ON p_makers.nid_site = p_picture.nid_maker"
-            " AND p_makers.cNM_maker_short IS NOT DISTINCT FROM l.cnm_maker"
-            " JOIN p_size ON p_size.nid_picture = p_picture.nid_picture"
-            " JOIN (SELECT p_pictinparts.nid_picture, SUM(DISTINCT BIN_SHL(CAST(1 AS BIGINT),"
-            " p_partscat.nid_category)) AS ncategories FROM p_pictinparts JOIN p_partscat"
-            " ON p_partscat.nid_partscat = p_pictinparts.nid_partscat GROUP BY p_pictinparts.nid_picture) c"
-            " ON c.nid_picture = p_picture.nid_picture"
-            " WHERE p_picture.nid_brand IS NOT DISTINCT FROM l.nid_brand"
-            " ORDER BY 1, 2, 3"),
+            " SELECT DISTINCT p_size.nprotwidth, p_size.ndisksize, l.npos, c.ncategories, p_size.cnm_size") +
+            PicturesOfRowsSql(QStringLiteral(" JOIN p_size ON p_size.nid_picture = p_picture.nid_picture")) +
+            QStringLiteral(" ORDER BY 1, 2, 3"),
         QStringLiteral(
             "CREATE INDEX ix_patternlistsizes_width ON k_patternlistsizes (nprotwidth, ndisksize)"),
         QStringLiteral("CREATE INDEX ix_patternlistsizes_diameter ON k_patternlistsizes (ndisksize)"),
+        // Each row's patterns' highest loads at each speed (the load filter's table per pattern), with the
+        // categories of the pattern.
+        QStringLiteral("CREATE TABLE k_patternlistloads (npos INTEGER NOT NULL, ncategories BIGINT NOT NULL,"
+                       " nspeed SMALLINT NOT NULL, nload INTEGER NOT NULL)"),
+        QStringLiteral("INSERT INTO k_patternlistloads (npos, ncategories, nspeed, nload)"
+                       " SELECT DISTINCT l.npos, c.ncategories, e.nspeed, e.nload") +
+            PicturesOfRowsSql(
+                QStringLiteral(" JOIN k_loadenvelope e ON e.nid_picture = p_picture.nid_picture")) +
+            QStringLiteral(" ORDER BY 1"),
+        QStringLiteral("CREATE INDEX ix_patternlistloads_pos ON k_patternlistloads (npos)"),
     };
 }
 
@@ -129,8 +165,11 @@ QString StoredCategoriesOutOfRangeSql() {
         .arg(kHighestStoredCategory);
 }
 
-bool StoredListAnswers(const PatternFilter& filter, bool sizeSearchStored) {
-    return !filter.AsksLoad() && (sizeSearchStored || !filter.search.active());
+bool StoredListAnswers(const PatternFilter& filter, const StoredListReach& reach) {
+    if (filter.search.active() && !reach.sizeSearch)
+        return false;
+    // A load with a size asks the size's own load rows.
+    return !filter.AsksLoad() || (reach.loads && !AsksSizes(filter));
 }
 
 bool StoredListContinues(const PatternFilter& filter) {
@@ -144,13 +183,21 @@ QString StoredPatternPageSql(const PatternFilter& filter, int afterPosition, int
             .arg(QLatin1String(kListColumns), ListedRowsSql(filter))
             .arg(skip + 1)
             .arg(skip + count);
+    // The count from the stored counts, or with a load by asking each row as the page does.
+    const QString total =
+        filter.AsksLoad()
+            ? QStringLiteral("(select count(*) from k_patternlist c where") +
+                  StoredFilterSql(filter, QStringLiteral("c.")) +
+                  StoredLoadSql(filter, QStringLiteral("c.")) + QLatin1Char(')')
+            : QStringLiteral("(select coalesce(sum(c.ncount), 0) from k_patternlistcounts c where") +
+                  StoredFilterSql(filter, QStringLiteral("c.")) + QLatin1Char(')');
     return QStringLiteral(
                "select narchive, cnm_maker, cnm_protector, narchive, nid_brand, iif(narchive=1, "
                "'*'||cnm_protector, cnm_protector) cnm_protector0, cnm_protector, nid_maker as nID_maker, "
-               "cnm_protector as cnm_protector, npos, (select coalesce(sum(c.ncount), 0) from "
-               "k_patternlistcounts c where%1) ntotal from k_patternlist l where%2 and l.npos > %3 "
+               "cnm_protector as cnm_protector, npos, %1 ntotal from k_patternlist l where%2 and l.npos > %3 "
                "order by l.npos rows %4 to %5")
-        .arg(StoredFilterSql(filter, QStringLiteral("c.")), StoredFilterSql(filter, QStringLiteral("l.")))
+        .arg(total,
+             StoredFilterSql(filter, QStringLiteral("l.")) + StoredLoadSql(filter, QStringLiteral("l.")))
         .arg(afterPosition)
         .arg(skip + 1)
         .arg(skip + count);
@@ -171,9 +218,10 @@ bool ReadsStoredPatternList(TpDB& db) {
            db.HasTable(StoredPatternSizesTable());
 }
 
-bool StoredSizeSearch(TpDB& db) {
-    return db.TableColumns(StoredPatternSizesTable())
-        .contains(QStringLiteral("cnm_size"), Qt::CaseInsensitive);
+StoredListReach StoredListReachOf(TpDB& db) {
+    return {
+        db.TableColumns(StoredPatternSizesTable()).contains(QStringLiteral("cnm_size"), Qt::CaseInsensitive),
+        db.HasTable(StoredPatternLoadsTable())};
 }
 
 FetchedRows TStoredPatternPager::Rows(int first, int count, const QVector<QVariant>* rowBefore,

@@ -12,13 +12,15 @@ class TpDB;
 // holds the rows the list statement can give, one per row it folds (maker, pattern, archive mark, brand), in
 // the statement's order (npos), each with the categories of its patterns that have sizes as bits
 // (ncategories: bit c for category c). k_patternlistcounts holds how many rows each maker, archive mark and
-// category set has; k_patternlistsizes each row's sizes as tread width, rim diameter and designation. A
+// category set has; k_patternlistsizes each row's sizes as tread width, rim diameter and designation;
+// k_patternlistloads each row's patterns' highest load at each speed. A
 // refresh of the filter bar alone then reads the shown rows through the index of npos and the count from a
 // few rows, where the list statement walks every pattern and sorts them.
 
 QString StoredPatternListTable();   // "k_patternlist"
 QString StoredPatternCountsTable(); // "k_patternlistcounts"
 QString StoredPatternSizesTable();  // "k_patternlistsizes"
+QString StoredPatternLoadsTable();  // "k_patternlistloads"
 
 // Category ids the stored rows can carry as bits of a BIGINT; a catalogue with others gets no stored rows.
 inline constexpr int kLowestStoredCategory = 1;
@@ -29,10 +31,16 @@ QStringList StoredPatternListBuildSql();
 // How many categories lie outside the range the bits can carry (the builder stores nothing then).
 QString StoredCategoriesOutOfRangeSql();
 
-// Whether the stored rows answer the filter: the filter bar, the archive box, a tread width, a rim diameter
-// and, where the catalogue stores the sizes' designations (StoredSizeSearch), a size search. A load goes
-// through the list statement.
-bool StoredListAnswers(const PatternFilter& filter, bool sizeSearchStored);
+// What else a catalogue's stored rows answer: size searches where its stored sizes carry their designations,
+// loads where it keeps each row's highest loads (a catalogue of an earlier builder has neither).
+struct StoredListReach {
+    bool sizeSearch = false;
+    bool loads = false;
+};
+// Whether the stored rows answer the filter: the filter bar, the archive box, a tread width, a rim diameter,
+// and as far as `reach` goes a size search, and a load without a size (a load with one goes through the list
+// statement).
+bool StoredListAnswers(const PatternFilter& filter, const StoredListReach& reach);
 // Whether a page may go on from the row before it (by position) rather than count from the list's start.
 bool StoredListContinues(const PatternFilter& filter);
 
@@ -46,9 +54,7 @@ QString StoredPatternRowSql(const PatternFilter& filter, int makerId, const QStr
 // Whether this catalogue keeps the stored rows and may be answered from them: a read-only Firebird catalogue
 // (a writable one may have been changed since it was built) that holds both tables.
 bool ReadsStoredPatternList(TpDB& db);
-// Whether its stored sizes carry their designations, which a size search asks (a catalogue of an earlier
-// builder has the widths and diameters only).
-bool StoredSizeSearch(TpDB& db);
+StoredListReach StoredListReachOf(TpDB& db);
 
 // Reads the pages of a stored list through the connection.
 class TStoredPatternPager final : public TRowPager {

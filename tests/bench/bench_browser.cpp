@@ -839,7 +839,7 @@ int Run(int argc, char** argv) {
         std::printf("  %-38s %9s ms %12.2f ms %14.2f ms\n", what, ref.constData(), form, program);
     };
     const bool stored = ReadsStoredPatternList(*pDB);
-    const bool storedSearch = stored && StoredSizeSearch(*pDB);
+    const StoredListReach reach = stored ? StoredListReachOf(*pDB) : StoredListReach{};
     FilterBar typical;
     FilterBar archive;
     archive.includeDiscontinued = true;
@@ -866,7 +866,7 @@ int Run(int argc, char** argv) {
         const QString referenceSql = ReferencePatternListSql(c.state, QLocale());
         const PatternFilter filter = FilterOf(c.state, QLocale());
         // The program's form: the first page of the stored rows where they answer, else the list statement.
-        const QString formSql = stored && StoredListAnswers(filter, storedSearch)
+        const QString formSql = stored && StoredListAnswers(filter, reach)
                                     ? StoredPatternPageSql(filter, 0, 0, TPatternBrowser::kStoredPageRows)
                                     : PatternListSql(filter);
         const double reference = references ? MedianMs(runs, [&] { RunBare(referenceSql); }) : -1;

@@ -254,7 +254,8 @@ private slots:
         QVERIFY(widths.size() > 3 && diameters.size() > 3);
         // The builder's stored rows are read only in a read-only catalogue, but compared in every one.
         QCOMPARE(ReadsStoredPatternList(*db), fixture != QLatin1String("acceptance"));
-        QVERIFY(StoredSizeSearch(*db));
+        const StoredListReach reach = StoredListReachOf(*db);
+        QVERIFY(reach.sizeSearch && reach.loads);
         int listed = 0, sizesCompared = 0, storedCompared = 0;
         QVector<FilterCase> cases = FilterCases(widths, diameters);
         // Size searches for designations the catalogue holds (every few of them), alone, with the
@@ -288,7 +289,7 @@ private slots:
             const QString referenceSql = ReferencePatternListSql(c.state, kComma);
             const QStringList reference = ResultRows(*db, referenceSql);
             COMPARE_ROWS(ResultRows(*db, PatternListSql(filter)), reference, c.name);
-            if (StoredListAnswers(filter, true)) {
+            if (StoredListAnswers(filter, reach)) {
                 // Short pages, so most lists take several and the held pages run out (a width's or a
                 // diameter's pages each sort the rows: longer ones).
                 const int pageRows = StoredListContinues(filter) ? 5 : 17;
@@ -363,6 +364,57 @@ private slots:
                 ids << row.section(QLatin1Char('|'), 0, 0);
             QCOMPARE(ids, QStringList({"19", "20", "21"}));
         }
+    }
+
+    // A load without a size, read from the stored rows page by page, lists what the list statement lists:
+    // at loads and speeds the catalogue's load rows name (exactly, and one kilogram more), with the filter
+    // bar as a customer sets it.
+    void storedLoads_data() { Fixtures(); }
+    void storedLoads() {
+        QFETCH(QString, fixture);
+        auto db = TestSupport::OpenCatalog(m_catalogs[fixture]);
+        const StoredListReach reach = StoredListReachOf(*db);
+        const FetchedRows points =
+            db->FetchRows(QStringLiteral("select distinct nspeed, nload from k_techload"));
+        if (points.rows.isEmpty())
+            QSKIP("the fixture has no load rows");
+        int listed = 0;
+        const int step = 1 + int(points.rows.size()) / 6;
+        for (int p = 0; p < points.rows.size(); p += step) {
+            for (int extra : {0, 1}) {
+                QVector<FilterCase> cases;
+                FilterBar s;
+                cases.append({QStringLiteral("typical"), s});
+                s.includeDiscontinued = true;
+                cases.append({QStringLiteral("with discontinued"), s});
+                FilterBar one = s;
+                one.applicationDown = {false, false, false, false, false};
+                one.applicationDown[p % 5] = true;
+                cases.append({QStringLiteral("application %1").arg(p % 5), one});
+                FilterBar maker = s;
+                maker.makerDown[p % 5] = false;
+                cases.append({QStringLiteral("maker %1 up").arg(p % 5), maker});
+                for (const FilterCase& c : std::as_const(cases)) {
+                    PatternFilter filter = FilterOf(c.state, kComma);
+                    filter.loadSpeedKmh = points.rows[p][0].toInt();
+                    filter.minLoadKg = points.rows[p][1].toInt() + extra;
+                    const QString name = QStringLiteral("%1 kg at %2 km/h, %3")
+                                             .arg(filter.minLoadKg)
+                                             .arg(filter.loadSpeedKmh)
+                                             .arg(c.name);
+                    QVERIFY2(StoredListAnswers(filter, reach), qPrintable(name));
+                    const QStringList rows = ResultRows(*db, PatternListSql(filter));
+                    COMPARE_ROWS(StoredListRows(*db, filter, 3, false), rows, name);
+                    COMPARE_ROWS(StoredListRows(*db, filter, 4, true), rows,
+                                 name + QLatin1String(" from the end"));
+                    listed += rows.isEmpty() ? 0 : 1;
+                    // With a width the size's own load rows count: the list statement answers.
+                    filter.treadWidth = 42000;
+                    QVERIFY(!StoredListAnswers(filter, reach));
+                }
+            }
+        }
+        QVERIFY(listed > 5);
     }
 
     // Catalogues made by another tool (an isql script, not the builder) with cNM_maker_short and nid_brand in
@@ -484,7 +536,8 @@ private slots:
 
     void listsWithoutStoredRows() {
         // A catalogue made elsewhere: the same database with the stored table dropped; and one of an earlier
-        // builder, whose stored sizes have no designations: its size searches go through the list statement.
+        // builder, whose stored sizes have no designations and which keeps no loads: its size searches and
+        // loads go through the list statement.
         const QString catalog =
             BuildFixture(m_dir.filePath(QStringLiteral("elsewhere")), AcceptanceSource(), {false, false});
         auto db = TestSupport::OpenCatalog(catalog);
@@ -495,18 +548,26 @@ private slots:
             KVERIFY_SQL(drop, drop.exec(QStringLiteral("DROP TABLE ") + StoredSizeListsTable()));
         }
         QVERIFY(!HasStoredSizeLists(*db));
-        QVERIFY(StoredSizeSearch(*db));
+        QVERIFY(StoredListReachOf(*db).sizeSearch && StoredListReachOf(*db).loads);
         {
             QSqlQuery drop(db->database());
             KVERIFY_SQL(
                 drop,
                 drop.exec(QStringLiteral("ALTER TABLE %1 DROP cnm_size").arg(StoredPatternSizesTable())));
         }
-        QVERIFY(!StoredSizeSearch(*db));
+        {
+            QSqlQuery drop(db->database());
+            KVERIFY_SQL(drop, drop.exec(QStringLiteral("DROP TABLE ") + StoredPatternLoadsTable()));
+        }
+        const StoredListReach reach = StoredListReachOf(*db);
+        QVERIFY(!reach.sizeSearch && !reach.loads);
         FilterBar search;
         search.sizeSearch = QStringLiteral("420/85R28");
-        QVERIFY(!StoredListAnswers(FilterOf(search, kComma), false));
-        QVERIFY(StoredListAnswers(FilterOf(FilterBar(), kComma), false));
+        QVERIFY(!StoredListAnswers(FilterOf(search, kComma), reach));
+        PatternFilter load = FilterOf(FilterBar(), kComma);
+        QVERIFY(StoredListAnswers(load, reach));
+        load.minLoadKg = 1000;
+        QVERIFY(!StoredListAnswers(load, reach));
         QCOMPARE(WidthListEntries(*db, kComma), widths);
         QCOMPARE(DiameterListEntries(*db, kComma), diameters);
         QVERIFY(widths.size() > 5 && diameters.size() > 5);
