@@ -404,17 +404,21 @@ void MeasureTechnicalData(int runs) {
     });
     std::printf("  %-38s %9s    %12.2f ms\n", "replacement finder (one size)", "", finder);
     // A load every pattern of the made-up catalogue carries (the list stays whole) and one none carries; the
-    // statement as the program writes it for a catalogue with each pattern's highest loads, and the refresh.
+    // statement as the program writes it (the stored list's first page where it answers, else the list
+    // statement with each pattern's highest loads), and the refresh.
     const TfMainControls& ui = fMain->Controls();
+    const bool stored = ReadsStoredPatternList(*pDB);
+    const StoredListReach reach = stored ? StoredListReachOf(*pDB) : StoredListReach{};
     for (const int kg : {2000, 4000}) {
-        PatternFilter filter;
-        filter.minLoadKg = kg;
-        filter.loadSpeedKmh = 40;
-        filter.loadEnvelope = true;
-        const double bare = MedianMs(runs, [&] { RunBare(PatternListSql(filter, PatternListForm::Exists)); });
         ui.edLoadSpeed->setValue(40);
         ui.edMinLoad->setValue(kg);
         const double program = MedianMs(runs, [] { fMain->Browser()->RefreshPatternList(); });
+        // The filter as the refresh read it from the window.
+        const PatternFilter filter = fMain->Browser()->Filter();
+        const QString formSql = stored && StoredListAnswers(filter, reach)
+                                    ? StoredPatternPageSql(filter, 0, 0, TPatternBrowser::kStoredPageRows)
+                                    : PatternListSql(filter, PatternListForm::Exists);
+        const double bare = MedianMs(runs, [&] { RunBare(formSql); });
         const int listed =
             fMain->Browser()->PatternSource() ? fMain->Browser()->PatternSource()->model()->rowCount() : 0;
         std::printf(

@@ -1,6 +1,7 @@
 // The sizes' technical data (techdata.txt, loads.txt): read, checked and stored in k_techsize and
 // k_techload of real catalogues, read back with SQL.
 #include "TestSupport.h"
+#include "query/StoredPatternList.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -49,9 +50,10 @@ const QString kTechLoadRows =
 QMap<QString, QStringList> otherTables(TpDB& db) {
     QMap<QString, QStringList> tables;
     for (const QString& table : db.database().tables()) {
-        // The technical tables, and the load filter's table made from them.
+        // The technical tables, and the load filter's tables made from them.
         if (table.startsWith(QLatin1String("K_TECH"), Qt::CaseInsensitive) ||
-            table.compare(QLatin1String("K_LOADENVELOPE"), Qt::CaseInsensitive) == 0)
+            table.compare(QLatin1String("K_LOADENVELOPE"), Qt::CaseInsensitive) == 0 ||
+            table.compare(StoredPatternLoadsTable(), Qt::CaseInsensitive) == 0)
             continue;
         QStringList rows = rowsOf(db, QStringLiteral("select * from %1").arg(table));
         rows.sort();
