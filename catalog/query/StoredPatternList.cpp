@@ -183,12 +183,11 @@ QString StoredPatternPageSql(const PatternFilter& filter, int afterPosition, int
             .arg(QLatin1String(kListColumns), ListedRowsSql(filter))
             .arg(skip + 1)
             .arg(skip + count);
-    // The count from the stored counts, or with a load by asking each row as the page does.
+    // The count from the stored counts; with a load StoredPatternCountSql counts apart (the engine would
+    // count again for every row of the page).
     const QString total =
         filter.AsksLoad()
-            ? QStringLiteral("(select count(*) from k_patternlist c where") +
-                  StoredFilterSql(filter, QStringLiteral("c.")) +
-                  StoredLoadSql(filter, QStringLiteral("c.")) + QLatin1Char(')')
+            ? QStringLiteral("cast(null as integer)")
             : QStringLiteral("(select coalesce(sum(c.ncount), 0) from k_patternlistcounts c where") +
                   StoredFilterSql(filter, QStringLiteral("c.")) + QLatin1Char(')');
     return QStringLiteral(
@@ -201,6 +200,13 @@ QString StoredPatternPageSql(const PatternFilter& filter, int afterPosition, int
         .arg(afterPosition)
         .arg(skip + 1)
         .arg(skip + count);
+}
+
+QString StoredPatternCountSql(const PatternFilter& filter) {
+    if (AsksSizes(filter) || !filter.AsksLoad())
+        return QString();
+    return QStringLiteral("select count(*) from k_patternlist c where") +
+           StoredFilterSql(filter, QStringLiteral("c.")) + StoredLoadSql(filter, QStringLiteral("c."));
 }
 
 QString StoredPatternRowSql(const PatternFilter& filter, int makerId, const QString& protector) {
@@ -235,6 +241,15 @@ FetchedRows TStoredPatternPager::Rows(int first, int count, const QVector<QVaria
     }
     FetchedRows rows = m_db->FetchRows(StoredPatternPageSql(m_filter, after, skip, count));
     m_positionColumn = rows.fields.indexOf(QStringLiteral("npos"));
+    // Counted once, with the first page read.
+    const QString countSql = StoredPatternCountSql(m_filter);
+    const int total = rows.fields.indexOf(QStringLiteral("ntotal"));
+    if (!countSql.isEmpty() && total >= 0 && !rows.rows.isEmpty()) {
+        if (!m_listed)
+            m_listed = m_db->QueryInt(countSql);
+        for (QVector<QVariant>& row : rows.rows)
+            row[total] = *m_listed;
+    }
     return rows;
 }
 

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class TpDB;
 
 // The pattern list as the builder keeps it for a refresh that does not grow with the catalogue. k_patternlist
@@ -46,8 +48,10 @@ bool StoredListContinues(const PatternFilter& filter);
 
 // The rows of the list for the filter, `count` of them after skipping `skip` of those whose position lies
 // after `afterPosition` (0 for the start), with the list statement's columns, the position (npos) and the
-// whole list's count (ntotal) in every row.
+// whole list's count (ntotal) in every row (null where StoredPatternCountSql counts it).
 QString StoredPatternPageSql(const PatternFilter& filter, int afterPosition, int skip, int count);
+// Where the page statement leaves ntotal empty (a load): the statement that counts the list; else empty.
+QString StoredPatternCountSql(const PatternFilter& filter);
 // The row number (from 0) of the listed row of maker and pattern name, or no row where the filter hides it.
 QString StoredPatternRowSql(const PatternFilter& filter, int makerId, const QString& protector);
 
@@ -68,4 +72,5 @@ private:
     TpDB* m_db;
     PatternFilter m_filter;
     int m_positionColumn = -1;
+    std::optional<int> m_listed; // the count StoredPatternCountSql gave
 };
