@@ -67,8 +67,17 @@ struct ProfileRows {
 ProfileRows readTogether(TpDB& db, bool dealer, bool bars, bool brands) {
     QStringList parts;
     QStringList pictures; // the named pictures, for the longest one's length
-    const QString chunk = BlobChunkSql(QStringLiteral("i.image"), QStringLiteral("c"));
-    const QString chunks = ChunksOfBlobSql(QStringLiteral("i.image"), QStringLiteral("c"));
+    // A table's rows (alias t) with the chunks of the picture its column names.
+    const auto withPicture = [&](const QString& columns, const char* table, const char* pictureColumn) {
+        parts << QStringLiteral("select %1, c.n, octet_length(i.image), %2 from %3 t left join p_images i on "
+                                "i.cnm_imgfile = t.%4 %5")
+                     .arg(columns, BlobChunkSql(QStringLiteral("i.image"), QStringLiteral("c")),
+                          QLatin1String(table), QLatin1String(pictureColumn),
+                          ChunksOfBlobSql(QStringLiteral("i.image"), QStringLiteral("c")));
+        pictures << QStringLiteral("select octet_length(i.image) nbytes from %1 t join p_images i on "
+                                   "i.cnm_imgfile = t.%2")
+                        .arg(QLatin1String(table), QLatin1String(pictureColumn));
+    };
     if (dealer)
         parts << QStringLiteral(
                      "select 1 npart, 0 n1, 0 n2, 0 n3, ckey c1, cvalue c2, cast(null as varchar(255)) "
@@ -76,26 +85,16 @@ ProfileRows readTogether(TpDB& db, bool dealer, bool bars, bool brands) {
                      "cast(null as varchar(%2) character set iso8859_1) image from %1")
                      .arg(QLatin1String(kDealerTable))
                      .arg(kBlobChunkBytes);
-    if (bars) {
-        parts << QStringLiteral(
-                     "select 2 npart, f.nbar n1, f.nslot n2, f.nid n3, f.ccaption c1, f.ccategories c2, "
-                     "f.cpicture c3, f.cplaceholder c4, c.n, octet_length(i.image), %2 from %1 f left join "
-                     "p_images i on i.cnm_imgfile = f.cpicture %3")
-                     .arg(QLatin1String(kFilterBarTable), chunk, chunks);
-        pictures << QStringLiteral("select octet_length(i.image) nbytes from %1 f join p_images i on "
-                                   "i.cnm_imgfile = f.cpicture")
-                        .arg(QLatin1String(kFilterBarTable));
-    }
-    if (brands) {
-        parts << QStringLiteral(
-                     "select 3 npart, b.nid_brand n1, 0 n2, 0 n3, b.cname c1, null c2, b.cnm_imgfile c3, "
-                     "null c4, c.n, octet_length(i.image), %2 from %1 b left join p_images i on "
-                     "i.cnm_imgfile = b.cnm_imgfile %3")
-                     .arg(QLatin1String(kBrandTable), chunk, chunks);
-        pictures << QStringLiteral("select octet_length(i.image) nbytes from %1 b join p_images i on "
-                                   "i.cnm_imgfile = b.cnm_imgfile")
-                        .arg(QLatin1String(kBrandTable));
-    }
+    if (bars)
+        withPicture(
+            QStringLiteral("2 npart, t.nbar n1, t.nslot n2, t.nid n3, t.ccaption c1, t.ccategories c2, "
+                           "t.cpicture c3, t.cplaceholder c4"),
+            kFilterBarTable, "cpicture");
+    if (brands)
+        withPicture(
+            QStringLiteral("3 npart, t.nid_brand n1, 0 n2, 0 n3, t.cname c1, null c2, t.cnm_imgfile c3, "
+                           "null c4"),
+            kBrandTable, "cnm_imgfile");
     QString sql = parts.join(QStringLiteral(" union all ")) + QStringLiteral(" order by 1, 2, 3, 9");
     if (!pictures.isEmpty())
         sql = QStringLiteral("with recursive ") +

@@ -93,6 +93,10 @@ std::optional<PatternExtras> ReadPatternExtras(TpDB& db, const QString& patternK
     const int part = column(QStringLiteral("npart"));
     const int category = column(QStringLiteral("nid_category"));
     const int description = column(QStringLiteral("cDescr"));
+    const int pictureFile = column(QStringLiteral("cnm_imgfile"));
+    const int pictureCount = column(QStringLiteral("nimages"));
+    const int pictureLength = column(QStringLiteral("nbytes"));
+    const int pictureChunk = column(QStringLiteral("image"));
     bool pictureFound = false;
     QVariant pictureName;
     int images = 0;
@@ -113,10 +117,10 @@ std::optional<PatternExtras> ReadPatternExtras(TpDB& db, const QString& patternK
             break;
         case 2:
             pictureFound = true;
-            pictureName = row.at(column(QStringLiteral("cnm_imgfile")));
-            images = row.at(column(QStringLiteral("nimages"))).toInt();
-            pictureBytes = row.at(column(QStringLiteral("nbytes")));
-            bytes += ChunkBytes(row.at(column(QStringLiteral("image"))));
+            pictureName = row.at(pictureFile);
+            images = row.at(pictureCount).toInt();
+            pictureBytes = row.at(pictureLength);
+            bytes += ChunkBytes(row.at(pictureChunk));
             break;
         default:
             loads.rows.append(std::move(row));
