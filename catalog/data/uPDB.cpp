@@ -165,8 +165,7 @@ QString TpDB::serverDescribed() const {
     return ParseDatabaseName(Database).Described();
 }
 
-// ---- the server's own thread
-// -------------------------------------------------------------------------------
+// ---- the server's own thread ------------------------------------------------------------------------
 
 // One piece of work on the connection's thread. The thread writes the outcome; the waiting side reads it once
 // `done` is set, which happens on the waiting side's thread through its event queue.
