@@ -293,7 +293,7 @@ void TPatternBrowser::FitRowHeight() {
 // The filter bar's list from the rows the builder keeps: its first page and its count in one statement, the
 // further pages as the list is scrolled.
 std::unique_ptr<TDataSource> TPatternBrowser::OpenStoredList() {
-    auto pager = std::make_unique<TStoredPatternPager>(pDB, m_filter);
+    auto pager = std::make_unique<TStoredPatternPager>(pDB, m_filter, m_storedReach);
     FetchedRows first = pager->Rows(0, kStoredPageRows, nullptr, -1);
     const int total = first.rows.isEmpty()
                           ? 0

@@ -7,6 +7,7 @@
 #include "tyres/PatternDetails.h"
 
 #include <QMap>
+#include <QSqlField>
 
 namespace {
 
@@ -64,7 +65,7 @@ struct ProfileRows {
 // On Firebird the three tables and their pictures in one statement, each picture's bytes as rows of chunks:
 // over a slow link each statement and each picture read on its own cost several round trips, and the start
 // reads this before the window shows.
-ProfileRows readTogether(TpDB& db, bool dealer, bool bars, bool brands) {
+ProfileRows readTogether(TpDB& db, bool dealer, bool bars, bool brands, ProfileRider* rider) {
     QStringList parts;
     QStringList pictures; // the named pictures, for the longest one's length
     // A table's rows (alias t) with the chunks of the picture its column names.
@@ -95,7 +96,19 @@ ProfileRows readTogether(TpDB& db, bool dealer, bool bars, bool brands) {
             QStringLiteral("3 npart, t.nid_brand n1, 0 n2, 0 n3, t.cname c1, null c2, t.cnm_imgfile c3, "
                            "null c4"),
             kBrandTable, "cnm_imgfile");
-    QString sql = parts.join(QStringLiteral(" union all ")) + QStringLiteral(" order by 1, 2, 3, 9");
+    constexpr int kProfileColumns = 11;
+    QString sql = parts.join(QStringLiteral(" union all "));
+    QString order = QStringLiteral(" order by 1, 2, 3, 9");
+    if (rider) {
+        // The profile's rows with the rider's columns empty, then the rider's rows (npart 0) with the
+        // profile's columns empty; each side's empty columns take their types from the other side.
+        const QString none = QStringLiteral(", null").repeated(rider->columns);
+        sql = QStringLiteral("select p.*%1 from (%2) p union all select 0%3, r.* from (%4) r")
+                  .arg(none, sql, QStringLiteral(", null").repeated(kProfileColumns - 1), rider->sql);
+        for (int column = 1; column <= rider->columns; ++column)
+            order += QStringLiteral(", %1").arg(kProfileColumns + column);
+    }
+    sql += order;
     if (!pictures.isEmpty())
         sql = QStringLiteral("with recursive ") +
               ChunkNumbersCte(QStringLiteral("select max(nbytes) from (") +
@@ -110,8 +123,19 @@ ProfileRows readTogether(TpDB& db, bool dealer, bool bars, bool brands) {
     QVector<Picture> barPictures, brandLogos;
     ProfileRows rows;
     const FetchedRows fetched = db.FetchRows(sql);
+    if (rider) {
+        rider->rows = {};
+        for (int column = kProfileColumns; column < fetched.fields.count(); ++column)
+            rider->rows.fields.append(fetched.fields.field(column));
+        rider->read = true;
+    }
     for (const QVector<QVariant>& row : fetched.rows) {
         const int part = row.at(0).toInt();
+        if (part == 0) {
+            if (rider)
+                rider->rows.rows << row.mid(kProfileColumns);
+            continue;
+        }
         const auto textAt = [&row](int column) {
             return row.at(column).isNull() ? QString() : row.at(column).toString();
         };
@@ -177,7 +201,9 @@ ProfileRows readEach(TpDB& db, bool dealer, bool bars, bool brands) {
 
 } // namespace
 
-CatalogProfile ReadCatalogProfile(TpDB& db) {
+CatalogProfile ReadCatalogProfile(TpDB& db, ProfileRider* rider) {
+    if (rider)
+        rider->read = false;
     CatalogProfile profile = CatalogProfile::Builtin();
     const bool dealer = hasTable(db, kDealerTable);
     const bool bars = hasTable(db, kFilterBarTable);
@@ -185,7 +211,7 @@ CatalogProfile ReadCatalogProfile(TpDB& db) {
     if (!dealer && !bars && !brands)
         return profile;
     const ProfileRows rows = db.Engine == QLatin1String("firebird") && hasTable(db, "p_images")
-                                 ? readTogether(db, dealer, bars, brands)
+                                 ? readTogether(db, dealer, bars, brands, rider)
                                  : readEach(db, dealer, bars, brands);
     if (!rows.dealer.isEmpty()) {
         profile.dealer = DealerTexts::FromValues(rows.dealer);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/CatalogProfile.h"
+#include "data/DataSet.h"
 
 #include <QString>
 
@@ -20,4 +21,14 @@ inline const char* const kBrandTable = "k_brands";
 // The catalogue's profile: its own dealer, bars and brand logos where it holds them, the built-in ones where
 // it does not. A picture that cannot be read or decoded leaves the program's own drawing in its place.
 // Database errors are thrown.
-CatalogProfile ReadCatalogProfile(TpDB& db);
+//
+// A rider is another statement read along with the profile's where that is one statement (on Firebird): one
+// statement fewer at the start. Its `columns` columns follow the profile's and its rows, in the order of its
+// columns, come back in `rows`; `read` tells whether it was read so, else its reader asks for it itself.
+struct ProfileRider {
+    QString sql;
+    int columns = 0;
+    FetchedRows rows;
+    bool read = false;
+};
+CatalogProfile ReadCatalogProfile(TpDB& db, ProfileRider* rider = nullptr);

@@ -4,6 +4,8 @@
 #include "tyres/SizeLists.h"
 
 #include <QLocale>
+#include <QVariant>
+#include <QVector>
 
 class TpDB;
 
@@ -17,3 +19,11 @@ struct OpeningLists {
 // As ReadTechnicalDataPresence and BothSizeListsEntries give them; on a Firebird catalogue with the stored
 // value lists and both technical tables in one statement, two round trips fewer for a seat on a slow link.
 OpeningLists ReadOpeningLists(TpDB& db, const QLocale& locale = QLocale());
+
+// That one statement (kOpeningListsColumns columns, its rows in the order of its columns), for a reader that
+// brings it along with its own; empty where the catalogue cannot answer it.
+inline constexpr int kOpeningListsColumns = 6;
+QString OpeningListsSql(TpDB& db);
+// The lists from that statement's rows.
+OpeningLists OpeningListsOfRows(TpDB& db, const QVector<QVector<QVariant>>& rows,
+                                const QLocale& locale = QLocale());

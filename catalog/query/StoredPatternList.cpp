@@ -34,8 +34,9 @@ QString StoredFilterSql(const PatternFilter& filter, const QString& alias) {
 QString StoredLoadSql(const PatternFilter& filter, const QString& alias) {
     if (!filter.AsksLoad())
         return QString();
+    // The row's few loads through the index of npos (the load's own index would read every row's loads).
     return QStringLiteral(" and exists (select 1 from k_patternlistloads z where z.npos = %1npos and "
-                          "bin_and(z.ncategories, %2) <> 0 and z.nload >= %3 and z.nspeed >= %4)")
+                          "bin_and(z.ncategories, %2) <> 0 and z.nload + 0 >= %3 and z.nspeed >= %4)")
         .arg(alias)
         .arg(CategoryBits(filter.categories))
         .arg(filter.minLoadKg)
@@ -63,6 +64,20 @@ QString ListedRowsSql(const PatternFilter& filter) {
         .arg(sizes, StoredFilterSql(filter, QStringLiteral("l.")));
 }
 
+// The rows a load few rows carry lists, from their load rows through the load's index, those after
+// `afterPosition`; every column of k_patternlist, in no order.
+QString FewLoadRowsSql(const PatternFilter& filter, int afterPosition) {
+    return QStringLiteral(
+               "select l.* from (select distinct z.npos from k_patternlistloads z where z.nload >= %1 "
+               "and z.nspeed >= %2 and bin_and(z.ncategories, %3) <> 0 and z.npos + 0 > %4) m "
+               "join k_patternlist l on l.npos = m.npos where%5")
+        .arg(filter.minLoadKg)
+        .arg(filter.loadSpeedKmh)
+        .arg(CategoryBits(filter.categories))
+        .arg(afterPosition)
+        .arg(StoredFilterSql(filter, QStringLiteral("l.")));
+}
+
 const char* const kListColumns =
     "r.narchive, r.cnm_maker, r.cnm_protector, r.narchive, r.nid_brand, iif(r.narchive=1, "
     "'*'||r.cnm_protector, r.cnm_protector) cnm_protector0, r.cnm_protector, r.nid_maker as nID_maker, "
@@ -84,6 +99,18 @@ QString StoredPatternSizesTable() {
 
 QString StoredPatternLoadsTable() {
     return QStringLiteral("k_patternlistloads");
+}
+
+QString StoredLoadCountsTable() {
+    return QStringLiteral("k_patternlistloadcounts");
+}
+
+QString StoredLoadSpeedsTable() {
+    return QStringLiteral("k_patternlistloadspeeds");
+}
+
+QString StoredMixedLoadRowsTable() {
+    return QStringLiteral("k_patternlistloadmixed");
 }
 
 namespace {
@@ -156,6 +183,35 @@ QStringList StoredPatternListBuildSql() {
                 QStringLiteral(" JOIN k_loadenvelope e ON e.nid_picture = p_picture.nid_picture")) +
             QStringLiteral(" ORDER BY 1"),
         QStringLiteral("CREATE INDEX ix_patternlistloads_pos ON k_patternlistloads (npos)"),
+        QStringLiteral("CREATE INDEX ix_patternlistloads_load ON k_patternlistloads (nload)"),
+        // The load filter's count without walking the list. A row whose load rows all have the row's own
+        // categories (every row of one pattern) carries a load at a speed exactly when its highest load at
+        // that speed or faster reaches it. Per group of rows that k_patternlistcounts counts and per speed of
+        // the catalogue, ncount rows reach nload (each highest load of a row at that speed or faster, with
+        // the rows reaching it or more), so a count is one read per group. A row whose patterns differ in
+        // categories depends on the categories asked: such rows are listed apart and asked one by one.
+        QStringLiteral("CREATE TABLE k_patternlistloadspeeds (nspeed SMALLINT NOT NULL PRIMARY KEY)"),
+        QStringLiteral("INSERT INTO k_patternlistloadspeeds (nspeed) SELECT DISTINCT nspeed FROM "
+                       "k_patternlistloads"),
+        QStringLiteral("CREATE TABLE k_patternlistloadmixed (npos INTEGER NOT NULL PRIMARY KEY)"),
+        QStringLiteral("INSERT INTO k_patternlistloadmixed (npos) SELECT DISTINCT z.npos FROM "
+                       "k_patternlistloads z JOIN k_patternlist l ON l.npos = z.npos WHERE z.ncategories <> "
+                       "l.ncategories"),
+        QStringLiteral("CREATE TABLE k_patternlistloadcounts (nid_maker INTEGER NOT NULL, narchive INTEGER,"
+                       " ncategories BIGINT NOT NULL, nspeed SMALLINT NOT NULL, nload INTEGER NOT NULL,"
+                       " ncount INTEGER NOT NULL)"),
+        QStringLiteral(
+            "INSERT INTO k_patternlistloadcounts (nid_maker, narchive, ncategories, nspeed, nload, ncount)"
+            " SELECT nid_maker, narchive, ncategories, nspeed, nload, SUM(COUNT(*)) OVER (PARTITION BY"
+            " nid_maker, narchive, ncategories, nspeed ORDER BY nload DESC) FROM (SELECT l.nid_maker,"
+            " l.narchive, l.ncategories, s.nspeed, MAX(z.nload) AS nload FROM k_patternlist l"
+            " JOIN k_patternlistloads z ON z.npos = l.npos"
+            " JOIN k_patternlistloadspeeds s ON s.nspeed <= z.nspeed"
+            " WHERE NOT EXISTS (SELECT 1 FROM k_patternlistloadmixed m WHERE m.npos = l.npos)"
+            " GROUP BY l.npos, l.nid_maker, l.narchive, l.ncategories, s.nspeed) highest"
+            " GROUP BY nid_maker, narchive, ncategories, nspeed, nload"),
+        QStringLiteral("CREATE INDEX ix_patternlistloadcounts ON k_patternlistloadcounts (nid_maker,"
+                       " ncategories, nspeed, nload)"),
     };
 }
 
@@ -176,7 +232,19 @@ bool StoredListContinues(const PatternFilter& filter) {
     return !AsksSizes(filter);
 }
 
-QString StoredPatternPageSql(const PatternFilter& filter, int afterPosition, int skip, int count) {
+QString StoredPatternPageSql(const PatternFilter& filter, int afterPosition, int skip, int count,
+                             StoredLoadRows loadRows) {
+    if (filter.AsksLoad() && !AsksSizes(filter) && loadRows != StoredLoadRows::Walked) {
+        // Nothing listed: the columns without reading a row.
+        const QString rows = loadRows == StoredLoadRows::None
+                                 ? QStringLiteral("select * from k_patternlist l where 1 = 0")
+                                 : FewLoadRowsSql(filter, afterPosition);
+        return QStringLiteral(
+                   "select %1, cast(null as integer) ntotal from (%2) r order by r.npos rows %3 to %4")
+            .arg(QLatin1String(kListColumns), rows)
+            .arg(skip + 1)
+            .arg(skip + count);
+    }
     if (AsksSizes(filter))
         // The rows of a width, a diameter or a size are few: counted as they are sorted.
         return QStringLiteral("select %1, count(*) over () ntotal from (%2) r order by r.npos rows %3 to %4")
@@ -202,11 +270,25 @@ QString StoredPatternPageSql(const PatternFilter& filter, int afterPosition, int
         .arg(skip + count);
 }
 
-QString StoredPatternCountSql(const PatternFilter& filter) {
+QString StoredPatternCountSql(const PatternFilter& filter, const StoredListReach& reach) {
     if (AsksSizes(filter) || !filter.AsksLoad())
         return QString();
-    return QStringLiteral("select count(*) from k_patternlist c where") +
-           StoredFilterSql(filter, QStringLiteral("c.")) + StoredLoadSql(filter, QStringLiteral("c."));
+    if (!reach.loadCounts)
+        return QStringLiteral("select count(*) from k_patternlist c where") +
+               StoredFilterSql(filter, QStringLiteral("c.")) + StoredLoadSql(filter, QStringLiteral("c."));
+    // Per group the count at the lowest stored load that reaches the asked one, at the catalogue's slowest
+    // speed that is not slower than the asked one; the rows of mixed categories one by one.
+    return QStringLiteral(
+               "select (select coalesce(sum((select first 1 x.ncount from k_patternlistloadcounts x where "
+               "x.nid_maker = c.nid_maker and x.ncategories = c.ncategories and x.narchive is not distinct "
+               "from c.narchive and x.nspeed = (select min(s.nspeed) from k_patternlistloadspeeds s where "
+               "s.nspeed >= %1) and x.nload >= %2 order by x.nload)), 0) from k_patternlistcounts c where%3) "
+               "+ (select count(*) from k_patternlistloadmixed m join k_patternlist l on l.npos = m.npos "
+               "where%4) from rdb$database")
+        .arg(filter.loadSpeedKmh)
+        .arg(filter.minLoadKg)
+        .arg(StoredFilterSql(filter, QStringLiteral("c.")),
+             StoredFilterSql(filter, QStringLiteral("l.")) + StoredLoadSql(filter, QStringLiteral("l.")));
 }
 
 QString StoredPatternRowSql(const PatternFilter& filter, int makerId, const QString& protector) {
@@ -227,7 +309,9 @@ bool ReadsStoredPatternList(TpDB& db) {
 StoredListReach StoredListReachOf(TpDB& db) {
     return {
         db.TableColumns(StoredPatternSizesTable()).contains(QStringLiteral("cnm_size"), Qt::CaseInsensitive),
-        db.HasTable(StoredPatternLoadsTable())};
+        db.HasTable(StoredPatternLoadsTable()),
+        db.HasTable(StoredLoadCountsTable()) && db.HasTable(StoredLoadSpeedsTable()) &&
+            db.HasTable(StoredMixedLoadRowsTable())};
 }
 
 FetchedRows TStoredPatternPager::Rows(int first, int count, const QVector<QVariant>* rowBefore,
@@ -239,17 +323,21 @@ FetchedRows TStoredPatternPager::Rows(int first, int count, const QVector<QVaria
         after = rowBefore->at(m_positionColumn).toInt();
         skip = first - rowBeforeNumber - 1;
     }
-    FetchedRows rows = m_db->FetchRows(StoredPatternPageSql(m_filter, after, skip, count));
+    // A load's list counted once, before its first page: the count tells how to read its pages.
+    const QString countSql = StoredPatternCountSql(m_filter, m_reach);
+    if (!countSql.isEmpty() && !m_listed)
+        m_listed = m_db->QueryInt(countSql);
+    StoredLoadRows loadRows = StoredLoadRows::Walked;
+    if (m_listed && m_reach.loadCounts)
+        loadRows = *m_listed == 0               ? StoredLoadRows::None
+                   : *m_listed <= m_fewLoadRows ? StoredLoadRows::Few
+                                                : StoredLoadRows::Walked;
+    FetchedRows rows = m_db->FetchRows(StoredPatternPageSql(m_filter, after, skip, count, loadRows));
     m_positionColumn = rows.fields.indexOf(QStringLiteral("npos"));
-    // Counted once, with the first page read.
-    const QString countSql = StoredPatternCountSql(m_filter);
     const int total = rows.fields.indexOf(QStringLiteral("ntotal"));
-    if (!countSql.isEmpty() && total >= 0 && !rows.rows.isEmpty()) {
-        if (!m_listed)
-            m_listed = m_db->QueryInt(countSql);
+    if (m_listed && total >= 0)
         for (QVector<QVariant>& row : rows.rows)
             row[total] = *m_listed;
-    }
     return rows;
 }
 

@@ -15,14 +15,18 @@ class TpDB;
 // the statement's order (npos), each with the categories of its patterns that have sizes as bits
 // (ncategories: bit c for category c). k_patternlistcounts holds how many rows each maker, archive mark and
 // category set has; k_patternlistsizes each row's sizes as tread width, rim diameter and designation;
-// k_patternlistloads each row's patterns' highest load at each speed. A
-// refresh of the filter bar alone then reads the shown rows through the index of npos and the count from a
-// few rows, where the list statement walks every pattern and sorts them.
+// k_patternlistloads each row's patterns' highest load at each speed, and k_patternlistloadcounts how many
+// rows of each group reach each load, for a load's count without walking the list. A refresh of the filter
+// bar alone then reads the shown rows through the index of npos and the count from a few rows, where the list
+// statement walks every pattern and sorts them.
 
 QString StoredPatternListTable();   // "k_patternlist"
 QString StoredPatternCountsTable(); // "k_patternlistcounts"
 QString StoredPatternSizesTable();  // "k_patternlistsizes"
 QString StoredPatternLoadsTable();  // "k_patternlistloads"
+QString StoredLoadCountsTable();    // "k_patternlistloadcounts"
+QString StoredLoadSpeedsTable();    // "k_patternlistloadspeeds"
+QString StoredMixedLoadRowsTable(); // "k_patternlistloadmixed"
 
 // Category ids the stored rows can carry as bits of a BIGINT; a catalogue with others gets no stored rows.
 inline constexpr int kLowestStoredCategory = 1;
@@ -38,6 +42,7 @@ QString StoredCategoriesOutOfRangeSql();
 struct StoredListReach {
     bool sizeSearch = false;
     bool loads = false;
+    bool loadCounts = false; // a load counted from the stored counts (an earlier builder made none)
 };
 // Whether the stored rows answer the filter: the filter bar, the archive box, a tread width, a rim diameter,
 // and as far as `reach` goes a size search, and a load without a size (a load with one goes through the list
@@ -49,9 +54,15 @@ bool StoredListContinues(const PatternFilter& filter);
 // The rows of the list for the filter, `count` of them after skipping `skip` of those whose position lies
 // after `afterPosition` (0 for the start), with the list statement's columns, the position (npos) and the
 // whole list's count (ntotal) in every row (null where StoredPatternCountSql counts it).
-QString StoredPatternPageSql(const PatternFilter& filter, int afterPosition, int skip, int count);
+//
+// A load's rows (without a size) are found walking the list by position and asking each row's loads, or
+// where the load lists few rows, from their load rows through the load's index; a list known to be empty is
+// not read.
+enum class StoredLoadRows { Walked, Few, None };
+QString StoredPatternPageSql(const PatternFilter& filter, int afterPosition, int skip, int count,
+                             StoredLoadRows loadRows = StoredLoadRows::Walked);
 // Where the page statement leaves ntotal empty (a load): the statement that counts the list; else empty.
-QString StoredPatternCountSql(const PatternFilter& filter);
+QString StoredPatternCountSql(const PatternFilter& filter, const StoredListReach& reach);
 // The row number (from 0) of the listed row of maker and pattern name, or no row where the filter hides it.
 QString StoredPatternRowSql(const PatternFilter& filter, int makerId, const QString& protector);
 
@@ -63,7 +74,11 @@ StoredListReach StoredListReachOf(TpDB& db);
 // Reads the pages of a stored list through the connection.
 class TStoredPatternPager final : public TRowPager {
 public:
-    TStoredPatternPager(TpDB* db, const PatternFilter& filter) : m_db(db), m_filter(filter) {}
+    // A load listing up to fewLoadRows rows is read from its load rows.
+    static constexpr int kFewLoadRows = 2000;
+    TStoredPatternPager(TpDB* db, const PatternFilter& filter, const StoredListReach& reach,
+                        int fewLoadRows = kFewLoadRows)
+        : m_db(db), m_filter(filter), m_reach(reach), m_fewLoadRows(fewLoadRows) {}
     FetchedRows Rows(int first, int count, const QVector<QVariant>* rowBefore, int rowBeforeNumber) override;
     // The list's row of that pattern, or -1.
     int RowOfPattern(int makerId, const QString& protector);
@@ -71,6 +86,8 @@ public:
 private:
     TpDB* m_db;
     PatternFilter m_filter;
+    StoredListReach m_reach;
+    int m_fewLoadRows;
     int m_positionColumn = -1;
     std::optional<int> m_listed; // the count StoredPatternCountSql gave
 };

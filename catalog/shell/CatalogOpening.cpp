@@ -9,6 +9,7 @@
 #include "platform/RuntimeDir.h"
 #include "platform/TerminationSignals.h"
 #include "query/CatalogProfileReader.h"
+#include "query/OpeningLists.h"
 #include "update/EditionChoice.h"
 
 #include <QDir>
@@ -37,7 +38,7 @@ void ConnectCatalog(const CatalogSettings& settings) {
 
 } // namespace
 
-TCatalogOpening::TCatalogOpening(std::function<void(bool)> showOpened)
+TCatalogOpening::TCatalogOpening(std::function<void(bool, const OpeningLists&)> showOpened)
     : m_showOpened(std::move(showOpened)) {}
 
 void TCatalogOpening::Run() {
@@ -84,8 +85,11 @@ void TCatalogOpening::OpenEdition(CatalogSettings& settings) {
             // A catalogue that brings nothing of its own keeps the window as it was built; after a fallback
             // the window is set back for the edition opened now.
             const bool profileShown = !CurrentCatalogProfile().builtin;
-            SetCurrentCatalogProfile(ReadCatalogProfile(*pDB));
-            m_showOpened(profileShown || !CurrentCatalogProfile().builtin);
+            // The value lists come with the profile's statement where they can.
+            ProfileRider lists{OpeningListsSql(*pDB), kOpeningListsColumns};
+            SetCurrentCatalogProfile(ReadCatalogProfile(*pDB, lists.sql.isEmpty() ? nullptr : &lists));
+            m_showOpened(profileShown || !CurrentCatalogProfile().builtin,
+                         lists.read ? OpeningListsOfRows(*pDB, lists.rows.rows) : ReadOpeningLists(*pDB));
             return;
         } catch (const ECatalogError& e) {
             if (!CurrentEdition().FallBack(e.message()))

@@ -5,6 +5,7 @@
 #include <functional>
 
 struct CatalogSettings;
+struct OpeningLists;
 
 // Opens the catalogue as the main window's creation needs it: the settings beside the program (or the seat's
 // own), the edition to open, the engine's folder for a catalogue inside the process, then pDB connected. An
@@ -12,10 +13,12 @@ struct CatalogSettings;
 // to connect or to show gives way to the one before it, as long as there is one.
 class TCatalogOpening {
 public:
-    // showOpened(profileChanged): the window shows the edition opened now; an ECatalogError it throws
-    // counts as that edition's failure. profileChanged tells that the catalogue's profile differs from the
-    // one the window shows.
-    explicit TCatalogOpening(std::function<void(bool profileChanged)> showOpened);
+    // showOpened(profileChanged, opening): the window shows the edition opened now; an ECatalogError it
+    // throws counts as that edition's failure. profileChanged tells that the catalogue's profile differs from
+    // the one the window shows; opening holds the technical data's presence and the value lists, read in the
+    // same transaction.
+    explicit TCatalogOpening(
+        std::function<void(bool profileChanged, const OpeningLists& opening)> showOpened);
 
     // Throws ECatalogError when no edition opens; for a catalogue on a server the message names the seat's
     // settings.
@@ -28,7 +31,7 @@ public:
 private:
     void OpenEdition(CatalogSettings& settings);
 
-    std::function<void(bool)> m_showOpened;
+    std::function<void(bool, const OpeningLists&)> m_showOpened;
     bool m_refused = false;
     ReplacementTolerances m_tolerances;
 };

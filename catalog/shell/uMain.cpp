@@ -947,7 +947,8 @@ void TfMain::FormCreate() {
         l->setText(QStringLiteral("не показывать"));
     MediaPresent = true;
     m_browser->SetPatternShown(false);
-    TCatalogOpening opening([this](bool profileChanged) { ShowOpenedEdition(profileChanged); });
+    TCatalogOpening opening(
+        [this](bool profileChanged, const OpeningLists& lists) { ShowOpenedEdition(profileChanged, lists); });
     try {
         opening.Run();
     } catch (const ECatalogError&) {
@@ -961,10 +962,9 @@ void TfMain::FormCreate() {
     CurrentEdition().OpenedOnce();
 }
 
-void TfMain::ShowOpenedEdition(bool profileChanged) {
+void TfMain::ShowOpenedEdition(bool profileChanged, const OpeningLists& opening) {
     if (profileChanged)
         m_profileView->Apply(CurrentCatalogProfile());
-    const OpeningLists opening = ReadOpeningLists(*pDB);
     const TechnicalDataPresence& technical = opening.technical;
     m_details->Technical()->SetPresence(technical);
     m_ui->pnlLoadFilter->setVisible(technical.loads);

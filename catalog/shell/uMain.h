@@ -14,6 +14,7 @@
 #include <QPointer>
 
 class CloseUpComboBox;
+struct OpeningLists;
 class IniFile;
 class THintStyleController;
 class QCheckBox;
@@ -225,7 +226,7 @@ protected:
 private:
     // Shows the edition that opened: the catalogue's profile when it changed, then the first list and the
     // edition's caption.
-    void ShowOpenedEdition(bool profileChanged);
+    void ShowOpenedEdition(bool profileChanged, const OpeningLists& opening);
     // Steps of creation: the grids' hints and the hints file.
     void SwitchOnGridHints();
     void OpenHintsIni();

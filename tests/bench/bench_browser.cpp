@@ -415,12 +415,24 @@ void MeasureTechnicalData(int runs) {
         const double program = MedianMs(runs, [] { fMain->Browser()->RefreshPatternList(); });
         // The filter as the refresh read it from the window.
         const PatternFilter filter = fMain->Browser()->Filter();
-        const QString formSql = stored && StoredListAnswers(filter, reach)
-                                    ? StoredPatternPageSql(filter, 0, 0, TPatternBrowser::kStoredPageRows)
-                                    : PatternListSql(filter, PatternListForm::Exists);
-        const double bare = MedianMs(runs, [&] { RunBare(formSql); });
         const int listed =
             fMain->Browser()->PatternSource() ? fMain->Browser()->PatternSource()->model()->rowCount() : 0;
+        // The stored list's count, then its first page in the form the count chooses.
+        const bool fromStored = stored && StoredListAnswers(filter, reach);
+        const QString countSql = fromStored ? StoredPatternCountSql(filter, reach) : QString();
+        const StoredLoadRows loadRows = !reach.loadCounts ? StoredLoadRows::Walked
+                                        : listed == 0     ? StoredLoadRows::None
+                                        : listed <= TStoredPatternPager::kFewLoadRows
+                                            ? StoredLoadRows::Few
+                                            : StoredLoadRows::Walked;
+        const QString formSql =
+            fromStored ? StoredPatternPageSql(filter, 0, 0, TPatternBrowser::kStoredPageRows, loadRows)
+                       : PatternListSql(filter, PatternListForm::Exists);
+        const double bare = MedianMs(runs, [&] {
+            if (!countSql.isEmpty())
+                RunBare(countSql);
+            RunBare(formSql);
+        });
         std::printf(
             "  %-38s %9s    %12.2f ms %14.2f ms\n",
             qPrintable(QStringLiteral("load filter, %1 kg at 40 km/h (%2 listed)").arg(kg).arg(listed)), "",

@@ -26,6 +26,30 @@ QStringList Sorted(QStringList list) {
     return list;
 }
 
+// What a profile shows, pictures by their pixels.
+QStringList ProfileFacts(const CatalogProfile& profile) {
+    QStringList facts{profile.dealer.name, profile.dealer.address, profile.dealer.phones,
+                      QString::number(profile.builtin)};
+    for (const auto* bar : {&profile.makers, &profile.applications})
+        for (const FilterSlot& slot : *bar) {
+            QStringList categories;
+            for (int id : slot.categories)
+                categories << QString::number(id);
+            facts << QStringLiteral("%1 %2 %3 %4 %5 %6")
+                         .arg(slot.used)
+                         .arg(slot.id)
+                         .arg(slot.caption, slot.placeholder, categories.join(QLatin1Char(',')))
+                         .arg(QString::number(
+                             qHashBits(slot.picture.constBits(), slot.picture.sizeInBytes())));
+        }
+    for (auto brand = profile.brands.cbegin(); brand != profile.brands.cend(); ++brand)
+        facts << QStringLiteral("%1 %2 %3")
+                     .arg(brand.key())
+                     .arg(brand->name)
+                     .arg(qHashBits(brand->logo.constBits(), brand->logo.sizeInBytes()));
+    return facts;
+}
+
 } // namespace
 
 class TestRoundTrips final : public QObject {
@@ -101,6 +125,24 @@ private slots:
             QVERIFY(opening.technical.dimensions == presence.dimensions &&
                     opening.technical.loads == presence.loads &&
                     opening.technical.loadEnvelope == presence.loadEnvelope);
+        }
+        // The same lists brought along with the profile's statement, and the same profile.
+        const CatalogProfile alone = ReadCatalogProfile(*db);
+        ProfileRider rider{OpeningListsSql(*db), kOpeningListsColumns};
+        QVERIFY(!rider.sql.isEmpty());
+        db->ResetCounts();
+        const CatalogProfile together = ReadCatalogProfile(*db, &rider);
+        QVERIFY(rider.read);
+        QCOMPARE(db->Counts().Total(), 1);
+        QCOMPARE(ProfileFacts(together), ProfileFacts(alone));
+        for (const QLocale& locale : {QLocale(QLocale::Russian), QLocale(QLocale::English)}) {
+            const OpeningLists read = ReadOpeningLists(*db, locale);
+            const OpeningLists brought = OpeningListsOfRows(*db, rider.rows.rows, locale);
+            QCOMPARE(brought.lists.widths, read.lists.widths);
+            QCOMPARE(brought.lists.diameters, read.lists.diameters);
+            QVERIFY(brought.technical.dimensions == read.technical.dimensions &&
+                    brought.technical.loads == read.technical.loads &&
+                    brought.technical.loadEnvelope == read.technical.loadEnvelope);
         }
         auto patterns = db->OpenQuery(QStringLiteral(
             "select p.cnm_protector, p.narchive, max(s.ndisksize) from p_picture p left join p_size s on "
@@ -183,9 +225,9 @@ private slots:
     void operationsStayWithinTheirStatements_data() {
         QTest::addColumn<Operation>("operation");
         QTest::addColumn<int>("most");
-        // The start: the table list and columns, the profile (its three tables in one statement), the first
-        // list, and the technical data's presence with both value lists.
-        QTest::newRow("start") << Operation::Start << 4;
+        // The start: the table list and columns, the profile (its three tables, the technical data's
+        // presence and both value lists in one statement) and the first list.
+        QTest::newRow("start") << Operation::Start << 3;
         QTest::newRow("refresh") << Operation::Refresh << 1;
         // The sizes, the descriptions, the picture and the first size's technical data together.
         QTest::newRow("pattern click") << Operation::PatternClick << 1;

@@ -82,9 +82,11 @@ QStringList ResultRows(TpDB& db, const QString& sql) {
 
 // The rows of a stored list as a model of pages of `pageRows` reads them (the list statement's columns only),
 // either top to bottom (each page continues from the one before it) or bottom to top (each page counted
-// from the start); every row's `ntotal` is the model's count.
-QStringList StoredListRows(TpDB& db, const PatternFilter& filter, int pageRows, bool bottomUp) {
-    auto pager = std::make_unique<TStoredPatternPager>(&db, filter);
+// from the start); every row's `ntotal` is the model's count. A load listing up to fewLoadRows rows is read
+// from its load rows.
+QStringList StoredListRows(TpDB& db, const PatternFilter& filter, int pageRows, bool bottomUp,
+                           int fewLoadRows = TStoredPatternPager::kFewLoadRows) {
+    auto pager = std::make_unique<TStoredPatternPager>(&db, filter, StoredListReachOf(db), fewLoadRows);
     FetchedRows first = pager->Rows(0, pageRows, nullptr, -1);
     const int totalColumn = first.fields.indexOf(QStringLiteral("ntotal"));
     const int total = first.rows.isEmpty() ? 0 : first.rows.front().value(totalColumn).toInt();
@@ -297,7 +299,7 @@ private slots:
                              c.name + QLatin1String(" stored"));
                 COMPARE_ROWS(StoredListRows(*db, filter, 2 * pageRows + 1, true), reference,
                              c.name + QLatin1String(" stored, read from the end"));
-                TStoredPatternPager pager(db.get(), filter);
+                TStoredPatternPager pager(db.get(), filter, reach);
                 for (int row = 0; row < reference.size(); row += 1 + reference.size() / 6) {
                     const QStringList cells = reference[row].split(QLatin1Char('|'));
                     int first = 0;
@@ -404,9 +406,18 @@ private slots:
                                              .arg(c.name);
                     QVERIFY2(StoredListAnswers(filter, reach), qPrintable(name));
                     const QStringList rows = ResultRows(*db, PatternListSql(filter));
-                    COMPARE_ROWS(StoredListRows(*db, filter, 3, false), rows, name);
-                    COMPARE_ROWS(StoredListRows(*db, filter, 4, true), rows,
-                                 name + QLatin1String(" from the end"));
+                    // The stored counts count what walking the list counts.
+                    QCOMPARE(db->QueryInt(StoredPatternCountSql(filter, reach)), rows.size());
+                    QCOMPARE(db->QueryInt(StoredPatternCountSql(filter, StoredListReach{true, true, false})),
+                             rows.size());
+                    // Pages read from the load rows, and walking the list.
+                    for (int few : {TStoredPatternPager::kFewLoadRows, 0}) {
+                        const QString form =
+                            few ? QStringLiteral(", from the load rows") : QStringLiteral(", walked");
+                        COMPARE_ROWS(StoredListRows(*db, filter, 3, false, few), rows, name + form);
+                        COMPARE_ROWS(StoredListRows(*db, filter, 4, true, few), rows,
+                                     name + form + QLatin1String(" from the end"));
+                    }
                     listed += rows.isEmpty() ? 0 : 1;
                     // With a width the size's own load rows count: the list statement answers.
                     filter.treadWidth = 42000;
@@ -555,12 +566,13 @@ private slots:
                 drop,
                 drop.exec(QStringLiteral("ALTER TABLE %1 DROP cnm_size").arg(StoredPatternSizesTable())));
         }
-        {
+        for (const QString& table : {StoredPatternLoadsTable(), StoredLoadCountsTable(),
+                                     StoredLoadSpeedsTable(), StoredMixedLoadRowsTable()}) {
             QSqlQuery drop(db->database());
-            KVERIFY_SQL(drop, drop.exec(QStringLiteral("DROP TABLE ") + StoredPatternLoadsTable()));
+            KVERIFY_SQL(drop, drop.exec(QStringLiteral("DROP TABLE ") + table));
         }
         const StoredListReach reach = StoredListReachOf(*db);
-        QVERIFY(!reach.sizeSearch && !reach.loads);
+        QVERIFY(!reach.sizeSearch && !reach.loads && !reach.loadCounts);
         FilterBar search;
         search.sizeSearch = QStringLiteral("420/85R28");
         QVERIFY(!StoredListAnswers(FilterOf(search, kComma), reach));

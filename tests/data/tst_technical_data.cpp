@@ -53,7 +53,7 @@ QMap<QString, QStringList> otherTables(TpDB& db) {
         // The technical tables, and the load filter's tables made from them.
         if (table.startsWith(QLatin1String("K_TECH"), Qt::CaseInsensitive) ||
             table.compare(QLatin1String("K_LOADENVELOPE"), Qt::CaseInsensitive) == 0 ||
-            table.compare(StoredPatternLoadsTable(), Qt::CaseInsensitive) == 0)
+            table.startsWith(QLatin1String("K_PATTERNLISTLOAD"), Qt::CaseInsensitive))
             continue;
         QStringList rows = rowsOf(db, QStringLiteral("select * from %1").arg(table));
         rows.sort();

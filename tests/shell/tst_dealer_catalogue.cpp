@@ -9,8 +9,11 @@
 #include "WindowTestMain.h"
 #include "browser/PatternBrowser.h"
 #include "common/uGlobal.h"
+#include "data/uPDB.h"
 #include "shell/uMain.h"
+#include "tyres/SizeLists.h"
 #include "widgets/FormArtwork.h"
+#include "widgets/FormWidgets.h"
 #include "widgets/HintController.h"
 #include "widgets/HintWindow.h"
 #include "windows/uAbout.h"
@@ -236,6 +239,16 @@ private slots:
         // A button picture of the source is the button's hot picture, read whole however long.
         QCOMPARE(fMain->ImageList_On1.at(0).toImage().convertToFormat(QImage::Format_RGB32), Noise(60, 60));
         QCOMPARE(fMain->ImageList_On1.at(5).toImage().pixelColor(30, 30), QColor(Qt::green));
+        // The value lists came with the profile: the boxes list what the catalogue stores.
+        const SizeListsEntries lists = BothSizeListsEntries(*pDB);
+        for (const auto& [box, entries] :
+             {std::pair{c.sComboBox1, lists.widths}, {c.sComboBox2, lists.diameters}}) {
+            QStringList shown;
+            for (int i = 0; i < box->count(); ++i)
+                shown << box->itemText(i);
+            QCOMPARE(shown, entries);
+            QVERIFY(entries.size() > 2);
+        }
 
         // The list asks for the dealer's makers and categories, and every pattern of the source is listed.
         c.cbDismissed->setChecked(true);
