@@ -235,9 +235,10 @@ bool StoredListContinues(const PatternFilter& filter) {
 QString StoredPatternPageSql(const PatternFilter& filter, int afterPosition, int skip, int count,
                              StoredLoadRows loadRows) {
     if (filter.AsksLoad() && !AsksSizes(filter) && loadRows != StoredLoadRows::Walked) {
-        // Nothing listed: the columns without reading a row.
+        // Nothing listed: the columns, through the index of npos without reading a row (a condition that is
+        // never true would still walk the table).
         const QString rows = loadRows == StoredLoadRows::None
-                                 ? QStringLiteral("select * from k_patternlist l where 1 = 0")
+                                 ? QStringLiteral("select * from k_patternlist l where l.npos is null")
                                  : FewLoadRowsSql(filter, afterPosition);
         return QStringLiteral(
                    "select %1, cast(null as integer) ntotal from (%2) r order by r.npos rows %3 to %4")
@@ -277,17 +278,24 @@ QString StoredPatternCountSql(const PatternFilter& filter, const StoredListReach
         return QStringLiteral("select count(*) from k_patternlist c where") +
                StoredFilterSql(filter, QStringLiteral("c.")) + StoredLoadSql(filter, QStringLiteral("c."));
     // Per group the count at the lowest stored load that reaches the asked one, at the catalogue's slowest
-    // speed that is not slower than the asked one; the rows of mixed categories one by one.
-    return QStringLiteral(
-               "select (select coalesce(sum((select first 1 x.ncount from k_patternlistloadcounts x where "
-               "x.nid_maker = c.nid_maker and x.ncategories = c.ncategories and x.narchive is not distinct "
-               "from c.narchive and x.nspeed = (select min(s.nspeed) from k_patternlistloadspeeds s where "
-               "s.nspeed >= %1) and x.nload >= %2 order by x.nload)), 0) from k_patternlistcounts c where%3) "
-               "+ (select count(*) from k_patternlistloadmixed m join k_patternlist l on l.npos = m.npos "
-               "where%4) from rdb$database")
-        .arg(filter.loadSpeedKmh)
-        .arg(filter.minLoadKg)
-        .arg(StoredFilterSql(filter, QStringLiteral("c.")),
+    // speed that is not slower than the asked one; the rows of mixed categories one by one. The second
+    // column counts so over every group, the filter bar aside (the mixed rows all counted): how many rows
+    // the load's index would lead to.
+    const QString groupCount =
+        QStringLiteral(
+            "coalesce(sum((select first 1 x.ncount from k_patternlistloadcounts x where x.nid_maker = "
+            "c.nid_maker "
+            "and x.ncategories = c.ncategories and x.narchive is not distinct from c.narchive and x.nspeed = "
+            "(select min(s.nspeed) from k_patternlistloadspeeds s where s.nspeed >= %1) and x.nload >= %2 "
+            "order "
+            "by x.nload)), 0)")
+            .arg(filter.loadSpeedKmh)
+            .arg(filter.minLoadKg);
+    return QStringLiteral("select (select %1 from k_patternlistcounts c where%2) + (select count(*) from "
+                          "k_patternlistloadmixed m join k_patternlist l on l.npos = m.npos where%3) ncount, "
+                          "(select %1 from k_patternlistcounts c) + (select count(*) from "
+                          "k_patternlistloadmixed) nreach from rdb$database")
+        .arg(groupCount, StoredFilterSql(filter, QStringLiteral("c.")),
              StoredFilterSql(filter, QStringLiteral("l.")) + StoredLoadSql(filter, QStringLiteral("l.")));
 }
 
@@ -325,13 +333,19 @@ FetchedRows TStoredPatternPager::Rows(int first, int count, const QVector<QVaria
     }
     // A load's list counted once, before its first page: the count tells how to read its pages.
     const QString countSql = StoredPatternCountSql(m_filter, m_reach);
-    if (!countSql.isEmpty() && !m_listed)
-        m_listed = m_db->QueryInt(countSql);
+    if (!countSql.isEmpty() && !m_listed) {
+        const FetchedRows counted = m_db->FetchRows(countSql);
+        const QVector<QVariant> none;
+        const QVector<QVariant>& row = counted.rows.isEmpty() ? none : counted.rows.front();
+        m_listed = row.value(0).toInt();
+        if (row.size() > 1)
+            m_reaching = row.value(1).toInt();
+    }
     StoredLoadRows loadRows = StoredLoadRows::Walked;
-    if (m_listed && m_reach.loadCounts)
-        loadRows = *m_listed == 0               ? StoredLoadRows::None
-                   : *m_listed <= m_fewLoadRows ? StoredLoadRows::Few
-                                                : StoredLoadRows::Walked;
+    if (m_reaching && *m_listed == 0)
+        loadRows = StoredLoadRows::None;
+    else if (m_reaching && *m_reaching <= m_fewLoadRows)
+        loadRows = StoredLoadRows::Few;
     FetchedRows rows = m_db->FetchRows(StoredPatternPageSql(m_filter, after, skip, count, loadRows));
     m_positionColumn = rows.fields.indexOf(QStringLiteral("npos"));
     const int total = rows.fields.indexOf(QStringLiteral("ntotal"));

@@ -61,7 +61,8 @@ bool StoredListContinues(const PatternFilter& filter);
 enum class StoredLoadRows { Walked, Few, None };
 QString StoredPatternPageSql(const PatternFilter& filter, int afterPosition, int skip, int count,
                              StoredLoadRows loadRows = StoredLoadRows::Walked);
-// Where the page statement leaves ntotal empty (a load): the statement that counts the list; else empty.
+// Where the page statement leaves ntotal empty (a load): the statement that counts the list (ncount) and,
+// from the stored counts, the rows of the whole catalogue that reach the load (nreach); else empty.
 QString StoredPatternCountSql(const PatternFilter& filter, const StoredListReach& reach);
 // The row number (from 0) of the listed row of maker and pattern name, or no row where the filter hides it.
 QString StoredPatternRowSql(const PatternFilter& filter, int makerId, const QString& protector);
@@ -74,7 +75,7 @@ StoredListReach StoredListReachOf(TpDB& db);
 // Reads the pages of a stored list through the connection.
 class TStoredPatternPager final : public TRowPager {
 public:
-    // A load listing up to fewLoadRows rows is read from its load rows.
+    // A load that up to fewLoadRows rows of the catalogue reach is read from its load rows.
     static constexpr int kFewLoadRows = 2000;
     TStoredPatternPager(TpDB* db, const PatternFilter& filter, const StoredListReach& reach,
                         int fewLoadRows = kFewLoadRows)
@@ -89,5 +90,6 @@ private:
     StoredListReach m_reach;
     int m_fewLoadRows;
     int m_positionColumn = -1;
-    std::optional<int> m_listed; // the count StoredPatternCountSql gave
+    std::optional<int> m_listed;   // the count StoredPatternCountSql gave
+    std::optional<int> m_reaching; // and the rows of the catalogue reaching the load
 };

@@ -420,9 +420,11 @@ void MeasureTechnicalData(int runs) {
         // The stored list's count, then its first page in the form the count chooses.
         const bool fromStored = stored && StoredListAnswers(filter, reach);
         const QString countSql = fromStored ? StoredPatternCountSql(filter, reach) : QString();
-        const StoredLoadRows loadRows = !reach.loadCounts ? StoredLoadRows::Walked
-                                        : listed == 0     ? StoredLoadRows::None
-                                        : listed <= TStoredPatternPager::kFewLoadRows
+        const FetchedRows counted = countSql.isEmpty() ? FetchedRows{} : pDB->FetchRows(countSql);
+        const int reaching = counted.rows.isEmpty() ? -1 : counted.rows.front().value(1, -1).toInt();
+        const StoredLoadRows loadRows = reaching < 0  ? StoredLoadRows::Walked
+                                        : listed == 0 ? StoredLoadRows::None
+                                        : reaching <= TStoredPatternPager::kFewLoadRows
                                             ? StoredLoadRows::Few
                                             : StoredLoadRows::Walked;
         const QString formSql =

@@ -407,7 +407,19 @@ private slots:
                     QVERIFY2(StoredListAnswers(filter, reach), qPrintable(name));
                     const QStringList rows = ResultRows(*db, PatternListSql(filter));
                     // The stored counts count what walking the list counts.
-                    QCOMPARE(db->QueryInt(StoredPatternCountSql(filter, reach)), rows.size());
+                    const FetchedRows counted = db->FetchRows(StoredPatternCountSql(filter, reach));
+                    QCOMPARE(counted.rows.value(0).value(0).toInt(), rows.size());
+                    // And the rows of the whole catalogue that reach the load (rows of patterns of
+                    // different categories all counted).
+                    QCOMPARE(
+                        counted.rows.value(0).value(1).toInt(),
+                        db->QueryInt(
+                            QStringLiteral("select count(*) from k_patternlist l where exists (select 1 "
+                                           "from k_patternlistloads z where z.npos = l.npos and z.nspeed >= "
+                                           "%1 and z.nload >= %2) or exists (select 1 from "
+                                           "k_patternlistloadmixed m where m.npos = l.npos)")
+                                .arg(filter.loadSpeedKmh)
+                                .arg(filter.minLoadKg)));
                     QCOMPARE(db->QueryInt(StoredPatternCountSql(filter, StoredListReach{true, true, false})),
                              rows.size());
                     // Pages read from the load rows, and walking the list.
@@ -426,6 +438,48 @@ private slots:
             }
         }
         QVERIFY(listed > 5);
+    }
+
+    // A list row folding two patterns of one maker and name in different categories, each with its own
+    // loads: whether the row carries a load depends on the categories asked. Such rows are counted one by one
+    // beside the stored counts; counts and pages stay those of the list statement.
+    void storedLoadsOfRowsOfMixedCategories() {
+        QMap<QString, QByteArray> files = TestSupport::TechnicalCatalogSource();
+        files[QStringLiteral("patterns.txt")] += TestSupport::Rows({"11|3|Optitrac DT812||9||"});
+        files[QStringLiteral("sizes.txt")] +=
+            TestSupport::Rows({"17|11|650/75R32|650/75-32|650|32|||||B17|1"});
+        files[QStringLiteral("links.txt")] += TestSupport::Rows({"11|4|Строительная"});
+        files[QStringLiteral("techdata.txt")] += TestSupport::Rows({"17|1700|650|||"});
+        files[QStringLiteral("loads.txt")] += TestSupport::Rows({"17|30|1.6|6000|"});
+        const QString catalog = TestSupport::BuildFixture(m_dir.filePath(QStringLiteral("mixed")), files);
+        auto db = TestSupport::OpenCatalog(catalog);
+        const StoredListReach reach = StoredListReachOf(*db);
+        QVERIFY(reach.loadCounts);
+        QCOMPARE(db->QueryInt(QStringLiteral("select count(*) from ") + StoredMixedLoadRowsTable()), 1);
+        int listedMixed = 0;
+        for (const auto& [kg, kmh] : {std::pair{3000, 10}, {3900, 40}, {4200, 30}, {6000, 30}, {6001, 30}}) {
+            QVector<FilterCase> cases{{QStringLiteral("typical"), FilterBar()}};
+            for (int button = 0; button < 5; ++button) {
+                FilterBar one;
+                one.applicationDown = {false, false, false, false, false};
+                one.applicationDown[button] = true;
+                cases.append({QStringLiteral("application %1").arg(button), one});
+            }
+            for (const FilterCase& c : std::as_const(cases)) {
+                PatternFilter filter = FilterOf(c.state, kComma);
+                filter.minLoadKg = kg;
+                filter.loadSpeedKmh = kmh;
+                const QString name = QStringLiteral("%1 kg at %2 km/h, %3").arg(kg).arg(kmh).arg(c.name);
+                const QStringList rows = ResultRows(*db, PatternListSql(filter));
+                const FetchedRows counted = db->FetchRows(StoredPatternCountSql(filter, reach));
+                QVERIFY2(counted.rows.value(0).value(0).toInt() == rows.size(), qPrintable(name));
+                for (int few : {TStoredPatternPager::kFewLoadRows, 0})
+                    COMPARE_ROWS(StoredListRows(*db, filter, 2, false, few), rows, name);
+                listedMixed +=
+                    rows.join(QLatin1Char('\n')).contains(QStringLiteral("Optitrac DT812")) ? 1 : 0;
+            }
+        }
+        QVERIFY(listedMixed > 0);
     }
 
     // Catalogues made by another tool (an isql script, not the builder) with cNM_maker_short and nid_brand in
