@@ -3,38 +3,54 @@
 #include "data/DataSet.h"
 #include "data/uPDB.h"
 
+#include <QMap>
+
+namespace {
+
+// Entries of a value list packed into one row: over a slow link every few rows of a statement whose rows
+// are long (the profile's, with picture chunks) cost a round trip.
+constexpr int kEntriesPerRow = 100;
+
+} // namespace
+
 QString OpeningListsSql(TpDB& db) {
     if (db.Engine != QLatin1String("firebird") || !HasStoredSizeLists(db) ||
         !db.HasTable(TechnicalSizeTable()) || !db.HasTable(TechnicalLoadTable()))
         return QString();
     // nlist 0: the lowest size id of each technical table (null for an empty one); 1 the widths, 2 the
-    // diameters, each in its stored order. The diameter as double precision, which the driver makes of the
-    // scaled column anyway.
+    // diameters, up to kEntriesPerRow entries a row as lines "position<tab>text" in no order (a width as
+    // stored, a diameter as its decimal; neither can hold a tab or a line break, the source being lines of
+    // tab-separated fields). 100 entries of at most 10 + 1 + 20 + 1 characters fit the column.
     return QStringLiteral(
-               "select 0 nlist, 0 npos, null cnm_ProtWidth, null ndisksize, (select min(nid_size) "
-               "from %1) nsizes, (select min(nid_size) from %2) nloads from rdb$database union all "
-               "select nlist, npos, cnm_ProtWidth, cast(ndisksize as double precision), null, null "
-               "from k_sizelists where nlist in (1, 2)")
-        .arg(TechnicalSizeTable(), TechnicalLoadTable());
+               "select 0 nlist, 0 npos, cast(null as varchar(4000)) centries, (select min(nid_size) from %1) "
+               "nsizes, (select min(nid_size) from %2) nloads from rdb$database union all select nlist, "
+               "min(npos), cast(list(npos || ascii_char(9) || coalesce(iif(nlist = 1, cnm_ProtWidth, "
+               "cast(ndisksize as varchar(20))), ''), ascii_char(10)) as varchar(4000)), null, null from "
+               "k_sizelists where nlist in (1, 2) group by nlist, (npos - 1) / %3")
+        .arg(TechnicalSizeTable(), TechnicalLoadTable())
+        .arg(kEntriesPerRow);
 }
 
 OpeningLists OpeningListsOfRows(TpDB& db, const QVector<QVector<QVariant>>& rows, const QLocale& locale) {
     OpeningLists opening{{false, false, db.HasTable(LoadEnvelopeTable())},
                          {{AllSizesEntry()}, {AllSizesEntry()}}};
+    QMap<int, QString> widths, diameters; // by position
     for (const QVector<QVariant>& row : rows) {
-        switch (row.at(0).toInt()) {
-        case 0:
-            opening.technical.dimensions = !row.at(4).isNull();
-            opening.technical.loads = !row.at(5).isNull();
-            break;
-        case 1:
-            if (auto entry = WidthEntry(row.at(2).isNull() ? QString() : row.at(2).toString(), locale))
-                opening.lists.widths << *entry;
-            break;
-        default:
-            opening.lists.diameters << DiameterEntry(row.at(3).toDouble(), locale);
+        const int list = row.at(0).toInt();
+        if (list == 0) {
+            opening.technical.dimensions = !row.at(3).isNull();
+            opening.technical.loads = !row.at(4).isNull();
+            continue;
         }
+        QMap<int, QString>& entries = list == 1 ? widths : diameters;
+        for (const QString& line : row.at(2).toString().split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            entries.insert(line.section(QLatin1Char('\t'), 0, 0).toInt(), line.section(QLatin1Char('\t'), 1));
     }
+    for (const QString& width : std::as_const(widths))
+        if (auto entry = WidthEntry(width, locale))
+            opening.lists.widths << *entry;
+    for (const QString& diameter : std::as_const(diameters))
+        opening.lists.diameters << DiameterEntry(diameter.toDouble(), locale);
     return opening;
 }
 

@@ -22,7 +22,7 @@ OpeningLists ReadOpeningLists(TpDB& db, const QLocale& locale = QLocale());
 
 // That one statement (kOpeningListsColumns columns, its rows in the order of its columns), for a reader that
 // brings it along with its own; empty where the catalogue cannot answer it.
-inline constexpr int kOpeningListsColumns = 6;
+inline constexpr int kOpeningListsColumns = 5;
 QString OpeningListsSql(TpDB& db);
 // The lists from that statement's rows.
 OpeningLists OpeningListsOfRows(TpDB& db, const QVector<QVector<QVariant>>& rows,
