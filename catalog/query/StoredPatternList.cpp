@@ -64,8 +64,8 @@ QString ListedRowsSql(const PatternFilter& filter) {
         .arg(sizes, StoredFilterSql(filter, QStringLiteral("l.")));
 }
 
-// The rows a load few rows carry lists, from their load rows through the load's index, those after
-// `afterPosition`; every column of k_patternlist, in no order.
+// The listed rows of a load that few rows reach, found from their load rows through the load's index (those
+// after `afterPosition`); every column of k_patternlist, in no order.
 QString FewLoadRowsSql(const PatternFilter& filter, int afterPosition) {
     return QStringLiteral(
                "select l.* from (select distinct z.npos from k_patternlistloads z where z.nload >= %1 "
@@ -283,12 +283,10 @@ QString StoredPatternCountSql(const PatternFilter& filter, const StoredListReach
     // the load's index would lead to.
     const QString groupCount =
         QStringLiteral(
-            "coalesce(sum((select first 1 x.ncount from k_patternlistloadcounts x where x.nid_maker = "
-            "c.nid_maker "
-            "and x.ncategories = c.ncategories and x.narchive is not distinct from c.narchive and x.nspeed = "
-            "(select min(s.nspeed) from k_patternlistloadspeeds s where s.nspeed >= %1) and x.nload >= %2 "
-            "order "
-            "by x.nload)), 0)")
+            "coalesce(sum((select first 1 x.ncount from k_patternlistloadcounts x where x.nid_maker "
+            "= c.nid_maker and x.ncategories = c.ncategories and x.narchive is not distinct from "
+            "c.narchive and x.nspeed = (select min(s.nspeed) from k_patternlistloadspeeds s where "
+            "s.nspeed >= %1) and x.nload >= %2 order by x.nload)), 0)")
             .arg(filter.loadSpeedKmh)
             .arg(filter.minLoadKg);
     return QStringLiteral("select (select %1 from k_patternlistcounts c where%2) + (select count(*) from "
