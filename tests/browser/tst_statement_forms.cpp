@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 #include "data/uPDB.h"
 #include "query/CatalogLayout.h"
+#include "query/OpeningLists.h"
 #include "query/PatternQuery.h"
 #include "query/StoredPatternList.h"
 #include "query/TechnicalQuery.h"
@@ -596,6 +597,31 @@ private slots:
         for (const QLocale& locale : {kComma, QLocale(QLocale::English, QLocale::UnitedStates)}) {
             QCOMPARE(WidthListEntries(*db, locale), LoadWidthEntries(*db, locale));
             QCOMPARE(DiameterListEntries(*db, locale), LoadDiameterEntries(*db, locale));
+        }
+    }
+
+    // The opening reads both lists packed many entries a row: lists longer than a row come whole and in
+    // their order, the order of the stored positions rather than of the values.
+    void openingListsLongerThanAPackedRow() {
+        const QString catalog = BuildFixture(m_dir.filePath(QStringLiteral("long-lists")),
+                                             TestSupport::TechnicalCatalogSource(), {false, false});
+        auto db = TestSupport::OpenCatalog(catalog);
+        {
+            QSqlQuery add(db->database());
+            KVERIFY_SQL(add,
+                        add.exec(QStringLiteral(
+                            "execute block as declare i integer = 1; begin while (i <= 250) do begin "
+                            "insert into k_sizelists (nlist, npos, cnm_ProtWidth) values (1, 1000 + :i, "
+                            "mod(:i * 37, 250) + 100); if (i <= 130) then insert into k_sizelists (nlist, "
+                            "npos, ndisksize) values (2, 1000 + :i, mod(:i * 11, 130) + 40.5); i = i + 1; "
+                            "end end")));
+        }
+        for (const QLocale& locale : {kComma, QLocale(QLocale::English, QLocale::UnitedStates)}) {
+            const SizeListsEntries stored = BothSizeListsEntries(*db, locale);
+            QVERIFY(stored.widths.size() > 250 && stored.diameters.size() > 130);
+            const OpeningLists opening = ReadOpeningLists(*db, locale);
+            QCOMPARE(opening.lists.widths, stored.widths);
+            QCOMPARE(opening.lists.diameters, stored.diameters);
         }
     }
 
