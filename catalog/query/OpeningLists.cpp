@@ -58,5 +58,5 @@ OpeningLists ReadOpeningLists(TpDB& db, const QLocale& locale) {
     const QString sql = OpeningListsSql(db);
     if (sql.isEmpty())
         return {ReadTechnicalDataPresence(db), BothSizeListsEntries(db, locale)};
-    return OpeningListsOfRows(db, db.FetchRows(sql + QStringLiteral(" order by 1, 2")).rows, locale);
+    return OpeningListsOfRows(db, db.FetchRows(sql).rows, locale);
 }

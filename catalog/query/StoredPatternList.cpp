@@ -312,6 +312,14 @@ bool ReadsStoredPatternList(TpDB& db) {
            db.HasTable(StoredPatternSizesTable());
 }
 
+StoredLoadRows StoredLoadRowsOf(int listed, std::optional<int> reaching, int fewLoadRows) {
+    if (!reaching)
+        return StoredLoadRows::Walked;
+    if (listed == 0)
+        return StoredLoadRows::None;
+    return *reaching <= fewLoadRows ? StoredLoadRows::Few : StoredLoadRows::Walked;
+}
+
 StoredListReach StoredListReachOf(TpDB& db) {
     return {
         db.TableColumns(StoredPatternSizesTable()).contains(QStringLiteral("cnm_size"), Qt::CaseInsensitive),
@@ -339,11 +347,8 @@ FetchedRows TStoredPatternPager::Rows(int first, int count, const QVector<QVaria
         if (row.size() > 1)
             m_reaching = row.value(1).toInt();
     }
-    StoredLoadRows loadRows = StoredLoadRows::Walked;
-    if (m_reaching && *m_listed == 0)
-        loadRows = StoredLoadRows::None;
-    else if (m_reaching && *m_reaching <= m_fewLoadRows)
-        loadRows = StoredLoadRows::Few;
+    const StoredLoadRows loadRows =
+        m_listed ? StoredLoadRowsOf(*m_listed, m_reaching, m_fewLoadRows) : StoredLoadRows::Walked;
     FetchedRows rows = m_db->FetchRows(StoredPatternPageSql(m_filter, after, skip, count, loadRows));
     m_positionColumn = rows.fields.indexOf(QStringLiteral("npos"));
     const int total = rows.fields.indexOf(QStringLiteral("ntotal"));

@@ -59,6 +59,12 @@ bool StoredListContinues(const PatternFilter& filter);
 // where the load lists few rows, from their load rows through the load's index; a list known to be empty is
 // not read.
 enum class StoredLoadRows { Walked, Few, None };
+// A load that up to this many rows of the catalogue reach is read from its load rows.
+inline constexpr int kFewStoredLoadRows = 2000;
+// The form for a load's pages from its count and the rows of the whole catalogue that reach it (nreach of
+// StoredPatternCountSql; none where the count came without it, from a catalogue of an earlier builder).
+StoredLoadRows StoredLoadRowsOf(int listed, std::optional<int> reaching,
+                                int fewLoadRows = kFewStoredLoadRows);
 QString StoredPatternPageSql(const PatternFilter& filter, int afterPosition, int skip, int count,
                              StoredLoadRows loadRows = StoredLoadRows::Walked);
 // Where the page statement leaves ntotal empty (a load): the statement that counts the list (ncount) and,
@@ -75,10 +81,8 @@ StoredListReach StoredListReachOf(TpDB& db);
 // Reads the pages of a stored list through the connection.
 class TStoredPatternPager final : public TRowPager {
 public:
-    // A load that up to fewLoadRows rows of the catalogue reach is read from its load rows.
-    static constexpr int kFewLoadRows = 2000;
     TStoredPatternPager(TpDB* db, const PatternFilter& filter, const StoredListReach& reach,
-                        int fewLoadRows = kFewLoadRows)
+                        int fewLoadRows = kFewStoredLoadRows)
         : m_db(db), m_filter(filter), m_reach(reach), m_fewLoadRows(fewLoadRows) {}
     FetchedRows Rows(int first, int count, const QVector<QVariant>* rowBefore, int rowBeforeNumber) override;
     // The list's row of that pattern, or -1.

@@ -421,12 +421,9 @@ void MeasureTechnicalData(int runs) {
         const bool fromStored = stored && StoredListAnswers(filter, reach);
         const QString countSql = fromStored ? StoredPatternCountSql(filter, reach) : QString();
         const FetchedRows counted = countSql.isEmpty() ? FetchedRows{} : pDB->FetchRows(countSql);
-        const int reaching = counted.rows.isEmpty() ? -1 : counted.rows.front().value(1, -1).toInt();
-        const StoredLoadRows loadRows = reaching < 0  ? StoredLoadRows::Walked
-                                        : listed == 0 ? StoredLoadRows::None
-                                        : reaching <= TStoredPatternPager::kFewLoadRows
-                                            ? StoredLoadRows::Few
-                                            : StoredLoadRows::Walked;
+        const QVariant reaching = counted.rows.isEmpty() ? QVariant() : counted.rows.front().value(1);
+        const StoredLoadRows loadRows = StoredLoadRowsOf(
+            listed, reaching.isValid() ? std::optional<int>(reaching.toInt()) : std::nullopt);
         const QString formSql =
             fromStored ? StoredPatternPageSql(filter, 0, 0, TPatternBrowser::kStoredPageRows, loadRows)
                        : PatternListSql(filter, PatternListForm::Exists);

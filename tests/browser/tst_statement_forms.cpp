@@ -86,7 +86,7 @@ QStringList ResultRows(TpDB& db, const QString& sql) {
 // from the start); every row's `ntotal` is the model's count. A load listing up to fewLoadRows rows is read
 // from its load rows.
 QStringList StoredListRows(TpDB& db, const PatternFilter& filter, int pageRows, bool bottomUp,
-                           int fewLoadRows = TStoredPatternPager::kFewLoadRows) {
+                           int fewLoadRows = kFewStoredLoadRows) {
     auto pager = std::make_unique<TStoredPatternPager>(&db, filter, StoredListReachOf(db), fewLoadRows);
     FetchedRows first = pager->Rows(0, pageRows, nullptr, -1);
     const int totalColumn = first.fields.indexOf(QStringLiteral("ntotal"));
@@ -424,7 +424,7 @@ private slots:
                     QCOMPARE(db->QueryInt(StoredPatternCountSql(filter, StoredListReach{true, true, false})),
                              rows.size());
                     // Pages read from the load rows, and walking the list.
-                    for (int few : {TStoredPatternPager::kFewLoadRows, 0}) {
+                    for (int few : {kFewStoredLoadRows, 0}) {
                         const QString form =
                             few ? QStringLiteral(", from the load rows") : QStringLiteral(", walked");
                         COMPARE_ROWS(StoredListRows(*db, filter, 3, false, few), rows, name + form);
@@ -474,7 +474,7 @@ private slots:
                 const QStringList rows = ResultRows(*db, PatternListSql(filter));
                 const FetchedRows counted = db->FetchRows(StoredPatternCountSql(filter, reach));
                 QVERIFY2(counted.rows.value(0).value(0).toInt() == rows.size(), qPrintable(name));
-                for (int few : {TStoredPatternPager::kFewLoadRows, 0})
+                for (int few : {kFewStoredLoadRows, 0})
                     COMPARE_ROWS(StoredListRows(*db, filter, 2, false, few), rows, name);
                 listedMixed +=
                     rows.join(QLatin1Char('\n')).contains(QStringLiteral("Optitrac DT812")) ? 1 : 0;
