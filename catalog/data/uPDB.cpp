@@ -1,5 +1,6 @@
 #include "uPDB.h"
 
+#include "CatalogDescription.h"
 #include "CatalogSettings.h"
 #include "ConnectionLost.h"
 #include "ConnectionStrings.h"
@@ -337,6 +338,10 @@ void TpDB::perform(const std::function<void(const QString& connection)>& work) {
         try {
             work(m_connectionName);
         } catch (const ECatalogError& e) {
+            // Under a presumed description the presumption may be what failed: the caller reads again
+            // without it, and asks the connection then.
+            if (m_presumed)
+                throw ECatalogError(e.message());
             throwQueryError(e.message());
         }
         return;
@@ -366,7 +371,9 @@ void TpDB::perform(const std::function<void(const QString& connection)>& work) {
         if (busyShown)
             ServerWaitPresenter()->waitEnded();
     });
-    const QString probeSql = ConnectionProbeSql(Engine);
+    // Under a presumed description a failure is most likely the presumption's: no probe, one round trip
+    // fewer; the caller's next statement finds a lost connection.
+    const QString probeSql = m_presumed ? QString() : ConnectionProbeSql(Engine);
     for (;;) {
         auto job = std::make_shared<Job>();
         job->work = work;
@@ -391,7 +398,7 @@ void TpDB::perform(const std::function<void(const QString& connection)>& work) {
             std::rethrow_exception(job->other);
         if (!job->failed)
             return;
-        if (job->answers)
+        if (job->answers || m_presumed)
             throw ECatalogError(job->message);
         if (!reconnect())
             throw EConnectionLost(job->message, true);
@@ -491,21 +498,8 @@ QSqlRecord TpDB::TableRecord(const QString& table) {
     return *record;
 }
 
-namespace {
-
-// Every relation of the catalogue with its columns in their order, in one statement: what QIBASE's
-// tables() and record() read one statement each. Tables are the relations without a view definition, as
-// tables() lists them. The database's read-only mode comes along: only then can nothing change.
-constexpr char kFirebirdDescriptionSql[] =
-    "select r.rdb$relation_name, iif(r.rdb$view_blr is null, 1, 0), f.rdb$field_name, d.mon$read_only "
-    "from mon$database d cross join rdb$relations r "
-    "left join rdb$relation_fields f on f.rdb$relation_name = r.rdb$relation_name "
-    "where r.rdb$system_flag = 0 order by r.rdb$relation_id, f.rdb$field_position";
-
-} // namespace
-
 void TpDB::readCatalogueDescription() {
-    if ((m_tables && m_descriptionKept) || !m_created)
+    if (m_presumed || (m_tables && m_descriptionKept) || !m_created)
         return;
     if (Engine != QLatin1String("firebird")) {
         // Whether another engine's catalogue may change meanwhile is not known: asked each time, as the
@@ -518,39 +512,61 @@ void TpDB::readCatalogueDescription() {
         m_tables = *tables;
         return;
     }
-    const FetchedRows rows = fetch(QLatin1String(kFirebirdDescriptionSql));
+    const FetchedRows rows = fetch(CatalogDescriptionSql());
     --m_counts.statements; // counted as the table list's read
     ++m_counts.tableListReads;
-    QStringList tables;
-    QHash<QString, QStringList> columns;
-    bool readOnly = !rows.rows.isEmpty();
-    for (const QVector<QVariant>& row : rows.rows) {
-        // System table names come padded; the driver gives them simplified.
-        const QString name = row.value(0).toString().simplified();
-        QStringList& of = columns[name.toUpper()];
-        if (of.isEmpty() && row.value(1).toInt() == 1 && !tables.contains(name))
-            tables << name;
-        if (!row.value(2).isNull())
-            of << row.value(2).toString().simplified();
-        readOnly = readOnly && row.value(3).toInt() == 1;
-    }
-    m_tables = tables;
-    m_columns = columns;
+    keepDescription(CatalogDescriptionOfRows(rows.rows));
+}
+
+void TpDB::keepDescription(const CatalogDescription& description) {
+    m_tables = description.tables;
+    m_columns = description.columns;
     // A writable catalogue may change under the open connection (the builder's own, a test's): it is read
     // again for every question.
-    m_descriptionKept = readOnly;
+    m_descriptionKept = description.readOnly;
+}
+
+void TpDB::PresumeEveryTable() {
+    m_presumed = Presumption{};
+}
+
+bool TpDB::AdoptDescription(const CatalogDescription& description) {
+    const std::optional<Presumption> presumed = std::exchange(m_presumed, std::nullopt);
+    keepDescription(description);
+    if (!presumed)
+        return true;
+    if (presumed->unsure)
+        return false;
+    for (const QString& table : presumed->tables)
+        if (!description.tables.contains(table, Qt::CaseInsensitive))
+            return false;
+    return true;
+}
+
+void TpDB::EndPresumption() {
+    m_presumed.reset();
 }
 
 QStringList TpDB::Tables() {
+    if (m_presumed)
+        m_presumed->unsure = true;
     readCatalogueDescription();
     return m_tables.value_or(QStringList());
 }
 
 bool TpDB::HasTable(const QString& table) {
+    if (m_presumed) {
+        m_presumed->tables << table;
+        return true;
+    }
     return Tables().contains(table, Qt::CaseInsensitive);
 }
 
 QStringList TpDB::TableColumns(const QString& table) {
+    if (m_presumed) {
+        m_presumed->unsure = true;
+        return {};
+    }
     readCatalogueDescription();
     if (m_descriptionKept)
         // As the driver finds a table: an unquoted name in any case.
@@ -563,6 +579,10 @@ QStringList TpDB::TableColumns(const QString& table) {
 }
 
 bool TpDB::CatalogReadOnly() {
+    if (m_presumed) {
+        m_presumed->unsure = true;
+        return false;
+    }
     readCatalogueDescription();
     return Engine == QLatin1String("firebird") && m_descriptionKept;
 }

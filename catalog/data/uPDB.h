@@ -13,6 +13,7 @@
 
 class QEventLoop;
 class TConnectionThread;
+struct CatalogDescription;
 
 // The connection object: hides which engine holds the catalogue ("mysql", "firebird", "mssql", "msaccess",
 // compared exactly) and runs SELECT statements, handing back results that the caller owns. Every statement
@@ -76,6 +77,18 @@ public:
     // A Firebird catalogue in read-only mode (what the builder makes): nothing in it changes while it is
     // open, so what the builder derived from its rows still holds.
     bool CatalogReadOnly();
+
+    // A statement built on the catalogue's description before it is read, to read the description along
+    // with it (one statement fewer at the start of a seat on a slow link). From PresumeEveryTable on,
+    // HasTable answers yes to every table and notes it, nothing is read from the catalogue for the
+    // description, and a failing statement throws without asking the connection (the presumption may be
+    // what failed). AdoptDescription ends it, keeps the description as if read and tells whether every
+    // answer given holds for it (false too where a question could not be presumed: the tables, a table's
+    // columns, the read-only mode); the caller builds again where it does not. EndPresumption ends it with
+    // nothing learnt.
+    void PresumeEveryTable();
+    bool AdoptDescription(const CatalogDescription& description);
+    void EndPresumption();
 
     // What this connection asked of its engine since the counts were last reset: the benchmark and the tests
     // count the statements of a user's action with them.
@@ -151,6 +164,12 @@ private:
     bool m_descriptionKept = false;        // the catalogue is read-only: what was read stays true
     void forgetCatalogueDescription();
     void readCatalogueDescription();
+    void keepDescription(const CatalogDescription& description);
+    struct Presumption {
+        QStringList tables; // asked for and presumed present
+        bool unsure = false; // a question that could not be presumed was asked
+    };
+    std::optional<Presumption> m_presumed;
 };
 
 // One user action's statements in one transaction of the connection (TpDB::BeginReadTogether); no

@@ -65,7 +65,8 @@ struct ProfileRows {
 // On Firebird the three tables and their pictures in one statement, each picture's bytes as rows of chunks:
 // over a slow link each statement and each picture read on its own cost several round trips, and the start
 // reads this before the window shows.
-ProfileRows readTogether(TpDB& db, bool dealer, bool bars, bool brands, ProfileRider* rider) {
+ProfileRows readTogether(TpDB& db, bool dealer, bool bars, bool brands,
+                         const QVector<ProfileRider*>& riders) {
     QStringList parts;
     QStringList pictures; // the named pictures, for the longest one's length
     // A table's rows (alias t) with the chunks of the picture its column names.
@@ -98,17 +99,27 @@ ProfileRows readTogether(TpDB& db, bool dealer, bool bars, bool brands, ProfileR
             kBrandTable, "cnm_imgfile");
     constexpr int kProfileColumns = 11;
     QString sql = parts.join(QStringLiteral(" union all "));
-    QString order = QStringLiteral(" order by 1, 2, 3, 9");
-    if (rider) {
-        // The profile's rows with the rider's columns empty, then the rider's rows (npart 0) with the
-        // profile's columns empty; each side's empty columns take their types from the other side.
-        const QString none = QStringLiteral(", null").repeated(rider->columns);
-        sql = QStringLiteral("select p.*%1 from (%2) p union all select 0%3, r.* from (%4) r")
-                  .arg(none, sql, QStringLiteral(", null").repeated(kProfileColumns - 1), rider->sql);
-        for (int column = 1; column <= rider->columns; ++column)
-            order += QStringLiteral(", %1").arg(kProfileColumns + column);
+    if (!riders.isEmpty()) {
+        // The profile's rows with the riders' columns empty, then each rider's rows (npart 0, then the
+        // rider's number) with every other column empty; each empty column takes its type from the side
+        // that fills it.
+        const auto nulls = [](int count) { return QStringLiteral(", null").repeated(count); };
+        int riderColumns = 1;
+        for (const ProfileRider* rider : riders)
+            riderColumns += rider->columns;
+        QStringList sides{QStringLiteral("select p.*%1 from (%2) p").arg(nulls(riderColumns), sql)};
+        int before = 0;
+        for (int i = 0; i < riders.size(); ++i) {
+            sides << QStringLiteral("select 0%1, %2%3, r.*%4 from (%5) r")
+                         .arg(nulls(kProfileColumns - 1))
+                         .arg(i + 1)
+                         .arg(nulls(before), nulls(riderColumns - 1 - before - riders[i]->columns),
+                              riders[i]->sql);
+            before += riders[i]->columns;
+        }
+        sql = sides.join(QStringLiteral(" union all "));
     }
-    sql += order;
+    sql += QStringLiteral(" order by 1, 2, 3, 9");
     if (!pictures.isEmpty())
         sql = QStringLiteral("with recursive ") +
               ChunkNumbersCte(QStringLiteral("select max(nbytes) from (") +
@@ -123,17 +134,21 @@ ProfileRows readTogether(TpDB& db, bool dealer, bool bars, bool brands, ProfileR
     QVector<Picture> barPictures, brandLogos;
     ProfileRows rows;
     const FetchedRows fetched = db.FetchRows(sql);
-    if (rider) {
-        rider->rows = {};
-        for (int column = kProfileColumns; column < fetched.fields.count(); ++column)
-            rider->rows.fields.append(fetched.fields.field(column));
-        rider->read = true;
+    QVector<int> firstColumns; // of each rider in the statement's rows
+    for (int i = 0, column = kProfileColumns + 1; i < riders.size(); column += riders[i++]->columns) {
+        firstColumns << column;
+        ProfileRider& rider = *riders[i];
+        rider.rows = {};
+        for (int c = column; c < column + rider.columns; ++c)
+            rider.rows.fields.append(fetched.fields.field(c));
+        rider.read = true;
     }
     for (const QVector<QVariant>& row : fetched.rows) {
         const int part = row.at(0).toInt();
         if (part == 0) {
-            if (rider)
-                rider->rows.rows << row.mid(kProfileColumns);
+            const int i = row.at(kProfileColumns).toInt() - 1;
+            if (i >= 0 && i < riders.size())
+                riders[i]->rows.rows << row.mid(firstColumns.at(i), riders[i]->columns);
             continue;
         }
         const auto textAt = [&row](int column) {
@@ -201,8 +216,8 @@ ProfileRows readEach(TpDB& db, bool dealer, bool bars, bool brands) {
 
 } // namespace
 
-CatalogProfile ReadCatalogProfile(TpDB& db, ProfileRider* rider) {
-    if (rider)
+CatalogProfile ReadCatalogProfile(TpDB& db, const QVector<ProfileRider*>& riders) {
+    for (ProfileRider* rider : riders)
         rider->read = false;
     CatalogProfile profile = CatalogProfile::Builtin();
     const bool dealer = hasTable(db, kDealerTable);
@@ -211,7 +226,7 @@ CatalogProfile ReadCatalogProfile(TpDB& db, ProfileRider* rider) {
     if (!dealer && !bars && !brands)
         return profile;
     const ProfileRows rows = db.Engine == QLatin1String("firebird") && hasTable(db, "p_images")
-                                 ? readTogether(db, dealer, bars, brands, rider)
+                                 ? readTogether(db, dealer, bars, brands, riders)
                                  : readEach(db, dealer, bars, brands);
     if (!rows.dealer.isEmpty()) {
         profile.dealer = DealerTexts::FromValues(rows.dealer);

@@ -23,12 +23,12 @@ inline const char* const kBrandTable = "k_brands";
 // Database errors are thrown.
 //
 // A rider is another statement read along with the profile's where that is one statement (on Firebird): one
-// statement fewer at the start. Its `columns` columns follow the profile's and its rows, in the order of its
-// columns, come back in `rows`; `read` tells whether it was read so, else its reader asks for it itself.
+// statement fewer at the start. Its `columns` columns come back in `rows`, its rows in no order; `read` tells
+// whether it was read so, else its reader asks for it itself.
 struct ProfileRider {
     QString sql;
     int columns = 0;
     FetchedRows rows;
     bool read = false;
 };
-CatalogProfile ReadCatalogProfile(TpDB& db, ProfileRider* rider = nullptr);
+CatalogProfile ReadCatalogProfile(TpDB& db, const QVector<ProfileRider*>& riders = {});

@@ -1,9 +1,13 @@
 #include "OpeningLists.h"
 
+#include "CatalogProfileReader.h"
+#include "data/CatalogDescription.h"
+#include "data/ConnectionLost.h"
 #include "data/DataSet.h"
 #include "data/uPDB.h"
 
 #include <QMap>
+#include <QScopeGuard>
 
 namespace {
 
@@ -59,4 +63,30 @@ OpeningLists ReadOpeningLists(TpDB& db, const QLocale& locale) {
     if (sql.isEmpty())
         return {ReadTechnicalDataPresence(db), BothSizeListsEntries(db, locale)};
     return OpeningListsOfRows(db, db.FetchRows(sql).rows, locale);
+}
+
+CatalogOpened ReadCatalogOpened(TpDB& db, const QLocale& locale) {
+    if (db.Engine == QLatin1String("firebird")) {
+        // Built as if every table were there; the description read along tells whether they are.
+        db.PresumeEveryTable();
+        const auto presumed = qScopeGuard([&db] { db.EndPresumption(); });
+        try {
+            ProfileRider lists{OpeningListsSql(db), kOpeningListsColumns, {}, false};
+            ProfileRider description{PackedCatalogDescriptionSql(), kPackedDescriptionColumns, {}, false};
+            CatalogProfile profile = ReadCatalogProfile(db, {&description, &lists});
+            const std::optional<CatalogDescription> read =
+                description.read ? CatalogDescriptionOfPackedRows(description.rows.rows) : std::nullopt;
+            if (read && db.AdoptDescription(*read) && lists.read)
+                return {std::move(profile), OpeningListsOfRows(db, lists.rows.rows, locale)};
+        } catch (const EConnectionLost&) {
+            throw;
+        } catch (const ECatalogError&) {
+            // A table the statement names is not there: read as the catalogue is.
+        }
+    }
+    ProfileRider lists{OpeningListsSql(db), kOpeningListsColumns, {}, false};
+    CatalogProfile profile =
+        ReadCatalogProfile(db, lists.sql.isEmpty() ? QVector<ProfileRider*>{} : QVector<ProfileRider*>{&lists});
+    return {std::move(profile),
+            lists.read ? OpeningListsOfRows(db, lists.rows.rows, locale) : ReadOpeningLists(db, locale)};
 }

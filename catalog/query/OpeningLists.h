@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TechnicalQuery.h"
+#include "common/CatalogProfile.h"
 #include "tyres/SizeLists.h"
 
 #include <QLocale>
@@ -20,10 +21,20 @@ struct OpeningLists {
 // value lists and both technical tables in one statement, two round trips fewer for a seat on a slow link.
 OpeningLists ReadOpeningLists(TpDB& db, const QLocale& locale = QLocale());
 
-// That one statement (kOpeningListsColumns columns, its rows in the order of its columns), for a reader that
-// brings it along with its own; empty where the catalogue cannot answer it.
+// That one statement (kOpeningListsColumns columns, its rows in any order), for a reader that brings it along
+// with its own; empty where the catalogue cannot answer it.
 inline constexpr int kOpeningListsColumns = 5;
 QString OpeningListsSql(TpDB& db);
 // The lists from that statement's rows.
 OpeningLists OpeningListsOfRows(TpDB& db, const QVector<QVector<QVariant>>& rows,
                                 const QLocale& locale = QLocale());
+
+// The catalogue's profile and its opening lists, as the start reads them: ReadCatalogProfile and
+// ReadOpeningLists. On Firebird in one statement where the catalogue holds every table the two may name,
+// the catalogue's description brought along to check that it does (and kept for the connection, as if read);
+// where it does not, read again as the description says.
+struct CatalogOpened {
+    CatalogProfile profile;
+    OpeningLists lists;
+};
+CatalogOpened ReadCatalogOpened(TpDB& db, const QLocale& locale = QLocale());

@@ -8,7 +8,6 @@
 #include "data/uPDB.h"
 #include "platform/RuntimeDir.h"
 #include "platform/TerminationSignals.h"
-#include "query/CatalogProfileReader.h"
 #include "query/OpeningLists.h"
 #include "update/EditionChoice.h"
 
@@ -86,10 +85,9 @@ void TCatalogOpening::OpenEdition(CatalogSettings& settings) {
             // the window is set back for the edition opened now.
             const bool profileShown = !CurrentCatalogProfile().builtin;
             // The value lists come with the profile's statement where they can.
-            ProfileRider lists{OpeningListsSql(*pDB), kOpeningListsColumns};
-            SetCurrentCatalogProfile(ReadCatalogProfile(*pDB, lists.sql.isEmpty() ? nullptr : &lists));
-            m_showOpened(profileShown || !CurrentCatalogProfile().builtin,
-                         lists.read ? OpeningListsOfRows(*pDB, lists.rows.rows) : ReadOpeningLists(*pDB));
+            CatalogOpened opened = ReadCatalogOpened(*pDB);
+            SetCurrentCatalogProfile(std::move(opened.profile));
+            m_showOpened(profileShown || !CurrentCatalogProfile().builtin, opened.lists);
             return;
         } catch (const ECatalogError& e) {
             if (!CurrentEdition().FallBack(e.message()))

@@ -4,6 +4,7 @@
 // their counts on a fixture catalogue with technical data (a count, not a time).
 #include "MainWindowFixture.h"
 #include "WindowTestMain.h"
+#include "data/CatalogDescription.h"
 #include "query/CatalogLayout.h"
 #include "query/CatalogProfileReader.h"
 #include "query/OpeningLists.h"
@@ -11,7 +12,9 @@
 #include "query/TechnicalQuery.h"
 #include "tyres/SizeLists.h"
 
+#include <QSqlError>
 #include <QSqlField>
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QtTest>
 
@@ -131,7 +134,7 @@ private slots:
         ProfileRider rider{OpeningListsSql(*db), kOpeningListsColumns};
         QVERIFY(!rider.sql.isEmpty());
         db->ResetCounts();
-        const CatalogProfile together = ReadCatalogProfile(*db, &rider);
+        const CatalogProfile together = ReadCatalogProfile(*db, {&rider});
         QVERIFY(rider.read);
         QCOMPARE(db->Counts().Total(), 1);
         QCOMPARE(ProfileFacts(together), ProfileFacts(alone));
@@ -222,12 +225,90 @@ private slots:
         QVERIFY(withLoads > 0);
     }
 
+    // The start's profile and lists with the catalogue's description brought along: the same as read apart,
+    // the description the same as the system tables give it (and kept: no read of them follows); a
+    // catalogue without a table the statement names (made elsewhere, or without technical data) is read
+    // again as it is, with the same result.
+    void openingBringsTheDescriptionAlong_data() {
+        QTest::addColumn<QStringList>("dropped");
+        QTest::newRow("as built") << QStringList();
+        QTest::newRow("no technical data")
+            << QStringList{TechnicalLoadTable(), TechnicalSizeTable(), LoadEnvelopeTable()};
+        QTest::newRow("no brands") << QStringList{QString::fromLatin1(kBrandTable)};
+    }
+    void openingBringsTheDescriptionAlong() {
+        QFETCH(QStringList, dropped);
+        QString catalog = m_catalog;
+        QTemporaryDir copy;
+        if (!dropped.isEmpty()) {
+            BuildOptions options;
+            options.drawArtwork = true;
+            options.readOnly = false;
+            catalog = BuildFixture(copy.path(), TechnicalCatalogSource(), options);
+            auto db = OpenCatalog(catalog);
+            QVERIFY(db);
+            for (const QString& table : dropped) {
+                QSqlQuery drop(db->database());
+                KVERIFY_SQL(drop, drop.exec(QStringLiteral("DROP TABLE ") + table));
+            }
+        }
+        CatalogDescription described;
+        CatalogProfile alone;
+        OpeningLists apart;
+        {
+            auto db = OpenCatalog(catalog);
+            QVERIFY(db);
+            described = CatalogDescriptionOfRows(db->FetchRows(CatalogDescriptionSql()).rows);
+            alone = ReadCatalogProfile(*db);
+            apart = ReadOpeningLists(*db);
+        }
+        QVERIFY(described.tables.size() > 10);
+        auto db = OpenCatalog(catalog);
+        QVERIFY(db);
+        const CatalogOpened opened = ReadCatalogOpened(*db);
+        if (dropped.isEmpty())
+            QCOMPARE(db->Counts().Total(), 1);
+        QCOMPARE(ProfileFacts(opened.profile), ProfileFacts(alone));
+        QCOMPARE(opened.lists.lists.widths, apart.lists.widths);
+        QCOMPARE(opened.lists.lists.diameters, apart.lists.diameters);
+        QVERIFY(opened.lists.technical.dimensions == apart.technical.dimensions &&
+                opened.lists.technical.loads == apart.technical.loads &&
+                opened.lists.technical.loadEnvelope == apart.technical.loadEnvelope);
+        QCOMPARE(opened.lists.technical.dimensions, !dropped.contains(TechnicalSizeTable()));
+        // Nothing is presumed any longer.
+        QVERIFY(!db->HasTable(QStringLiteral("no_such")));
+        QCOMPARE(db->Tables(), described.tables);
+        for (const QString& table : described.tables)
+            QCOMPARE(db->TableColumns(table), described.columns.value(table.toUpper()));
+        if (dropped.isEmpty())
+            QCOMPARE(db->Counts().tableListReads, 0);
+    }
+
+    // The description packed a run of lines a row is the description the plain statement gives; a row lost
+    // on the way leaves it unread rather than short.
+    void packedDescriptionIsThePlainOne() {
+        auto db = OpenCatalog(m_catalog);
+        QVERIFY(db);
+        const CatalogDescription plain = CatalogDescriptionOfRows(db->FetchRows(CatalogDescriptionSql()).rows);
+        QVERIFY(plain.readOnly);
+        QVector<QVector<QVariant>> packed = db->FetchRows(PackedCatalogDescriptionSql()).rows;
+        QVERIFY(packed.size() > 1);
+        std::reverse(packed.begin(), packed.end());
+        const std::optional<CatalogDescription> unpacked = CatalogDescriptionOfPackedRows(packed);
+        QVERIFY(unpacked);
+        QCOMPARE(unpacked->tables, plain.tables);
+        QCOMPARE(unpacked->columns, plain.columns);
+        QVERIFY(*unpacked == plain);
+        packed.removeAt(1);
+        QVERIFY(!CatalogDescriptionOfPackedRows(packed));
+    }
+
     void operationsStayWithinTheirStatements_data() {
         QTest::addColumn<Operation>("operation");
         QTest::addColumn<int>("most");
-        // The start: the table list and columns, the profile (its three tables, the technical data's
-        // presence and both value lists in one statement) and the first list.
-        QTest::newRow("start") << Operation::Start << 3;
+        // The start: the profile (its three tables, the technical data's presence, both value lists and the
+        // table list with every table's columns in one statement) and the first list.
+        QTest::newRow("start") << Operation::Start << 2;
         QTest::newRow("refresh") << Operation::Refresh << 1;
         // The sizes, the descriptions, the picture and the first size's technical data together.
         QTest::newRow("pattern click") << Operation::PatternClick << 1;
@@ -257,8 +338,8 @@ private slots:
         QVERIFY2(window.errors.isEmpty(), qPrintable(window.errors.join(QLatin1Char('\n'))));
         const TpDB::StatementCounts counts = pDB->Counts();
         QVERIFY2(counts.Total() <= most, qPrintable(QStringLiteral("%1 statements").arg(counts.Total())));
-        // The system tables only where the start reads them, once.
-        QCOMPARE(counts.tableListReads, operation == Operation::Start ? 1 : 0);
+        // The system tables only with the start's profile, never on their own.
+        QCOMPARE(counts.tableListReads, 0);
         QCOMPARE(counts.tableDescriptionReads, 0);
     }
 };
