@@ -1,11 +1,11 @@
 #include "CatalogDescription.h"
 
-#include <QMap>
 #include <algorithm>
 
 namespace {
 
-// Lines of the packed form a row: each line is at most 5 + 1 + 5 + 1 + 31 + 1 + 1 + 1 + 31 characters.
+// Lines of the packed form a row: each line is at most 5 + 1 + 5 + 1 + 31 + 1 + 1 + 1 + 31 + 1 + 1
+// characters.
 constexpr int kLinesPerRow = 50;
 
 } // namespace
@@ -36,13 +36,13 @@ CatalogDescription CatalogDescriptionOfRows(const QVector<QVector<QVariant>>& ro
 }
 
 QString PackedCatalogDescriptionSql() {
-    // Lines "relation id<tab>column position<tab>relation<tab>table?<tab>column", numbered so that each row
-    // carries a run of them and the unpacking can put them back in order (list() keeps none). The last
-    // column counts the lines, so a row lost on the way shows.
+    // Lines "relation id<tab>column position<tab>relation<tab>table?<tab>column<tab>read-only", numbered so
+    // that each row carries a run of them and the unpacking can put them back in order (list() keeps none).
+    // The last column counts the lines, so a row lost on the way shows.
     return QStringLiteral(
-               "select min(nline) nfirst, cast(list(cline, ascii_char(10)) as varchar(4000)) clines, max(nlines) "
-               "nlines from "
-               "(select row_number() over (order by r.rdb$relation_id, f.rdb$field_position) nline, "
+               "select min(nline) nfirst, cast(list(cline, ascii_char(10)) as varchar(4000)) clines, "
+               "max(nlines) nlines from (select row_number() over (order by r.rdb$relation_id, "
+               "f.rdb$field_position) nline, "
                "count(*) over () nlines, r.rdb$relation_id || ascii_char(9) || "
                "coalesce(f.rdb$field_position, -1) || ascii_char(9) || trim(r.rdb$relation_name) || "
                "ascii_char(9) || iif(r.rdb$view_blr is null, 1, 0) || ascii_char(9) || "
@@ -70,7 +70,8 @@ std::optional<CatalogDescription> CatalogDescriptionOfPackedRows(const QVector<Q
             if (fields.size() != 6 && fields.size() != 7)
                 return std::nullopt;
             const bool noColumn = fields.size() == 7;
-            lines.append({fields.at(0).toInt(), fields.at(1).toInt(),
+            lines.append({fields.at(0).toInt(),
+                          fields.at(1).toInt(),
                           {fields.at(2), fields.at(3).toInt(), noColumn ? QVariant() : QVariant(fields.at(4)),
                            fields.back().toInt()}});
         }

@@ -10,8 +10,8 @@
 // What a Firebird catalogue says of itself: its tables and every relation's columns, and whether the
 // database is in read-only mode (only then can nothing in it change while it is open).
 struct CatalogDescription {
-    QStringList tables;                    // relations without a view definition, in the catalogue's order
-    QHash<QString, QStringList> columns;   // by upper-case relation name, in the columns' order
+    QStringList tables;                  // relations without a view definition, in the catalogue's order
+    QHash<QString, QStringList> columns; // by upper-case relation name, in the columns' order
     bool readOnly = false;
 
     bool operator==(const CatalogDescription&) const = default;

@@ -166,7 +166,7 @@ private:
     void readCatalogueDescription();
     void keepDescription(const CatalogDescription& description);
     struct Presumption {
-        QStringList tables; // asked for and presumed present
+        QStringList tables;  // asked for and presumed present
         bool unsure = false; // a question that could not be presumed was asked
     };
     std::optional<Presumption> m_presumed;

@@ -85,8 +85,8 @@ CatalogOpened ReadCatalogOpened(TpDB& db, const QLocale& locale) {
         }
     }
     ProfileRider lists{OpeningListsSql(db), kOpeningListsColumns, {}, false};
-    CatalogProfile profile =
-        ReadCatalogProfile(db, lists.sql.isEmpty() ? QVector<ProfileRider*>{} : QVector<ProfileRider*>{&lists});
+    CatalogProfile profile = ReadCatalogProfile(db, lists.sql.isEmpty() ? QVector<ProfileRider*>{}
+                                                                        : QVector<ProfileRider*>{&lists});
     return {std::move(profile),
             lists.read ? OpeningListsOfRows(db, lists.rows.rows, locale) : ReadOpeningLists(db, locale)};
 }

@@ -289,7 +289,8 @@ private slots:
     void packedDescriptionIsThePlainOne() {
         auto db = OpenCatalog(m_catalog);
         QVERIFY(db);
-        const CatalogDescription plain = CatalogDescriptionOfRows(db->FetchRows(CatalogDescriptionSql()).rows);
+        const CatalogDescription plain =
+            CatalogDescriptionOfRows(db->FetchRows(CatalogDescriptionSql()).rows);
         QVERIFY(plain.readOnly);
         QVector<QVector<QVariant>> packed = db->FetchRows(PackedCatalogDescriptionSql()).rows;
         QVERIFY(packed.size() > 1);
