@@ -47,11 +47,11 @@ bool AsksSizes(const PatternFilter& filter) {
     return filter.treadWidth || filter.rimDiameter || filter.search.active();
 }
 
-// The listed rows, every column of k_patternlist, in no order. A width, a diameter or a size search finds its
-// few rows of k_patternlistsizes through their index, and those rows' list rows by position.
-QString ListedRowsSql(const PatternFilter& filter) {
+// The listed rows, every column of k_patternlist (l), in no order. A width, a diameter or a size search finds
+// its few rows of k_patternlistsizes through their index, and those rows' list rows by position.
+QString ListedRowsSql(const PatternFilter& filter, const QString& columns = QStringLiteral("l.*")) {
     if (!AsksSizes(filter))
-        return QStringLiteral("select * from k_patternlist l where") +
+        return QStringLiteral("select %1 from k_patternlist l where").arg(columns) +
                StoredFilterSql(filter, QStringLiteral("l.")) + StoredLoadSql(filter, QStringLiteral("l."));
     QString sizes = QStringLiteral(" bin_and(z.ncategories, %1) <> 0").arg(CategoryBits(filter.categories));
     if (filter.treadWidth)
@@ -59,9 +59,24 @@ QString ListedRowsSql(const PatternFilter& filter) {
     if (filter.rimDiameter)
         sizes += QStringLiteral(" and z.ndisksize = ") + QString::number(*filter.rimDiameter, 'g', 15);
     sizes += SizeSearchClause(filter.search, QStringLiteral("z"));
-    return QStringLiteral("select l.* from (select distinct z.npos from k_patternlistsizes z where%1) m "
-                          "join k_patternlist l on l.npos = m.npos where%2")
-        .arg(sizes, StoredFilterSql(filter, QStringLiteral("l.")));
+    return QStringLiteral("select %1 from (select distinct z.npos from k_patternlistsizes z where%2) m "
+                          "join k_patternlist l on l.npos = m.npos where%3")
+        .arg(columns, sizes, StoredFilterSql(filter, QStringLiteral("l.")));
+}
+
+// The positions (npos) of the rows a width, a diameter or a size lists, in no order.
+QString ListedPositionsSql(const PatternFilter& filter, const StoredListReach& reach) {
+    if (!reach.sizeRowsFiltered)
+        return ListedRowsSql(filter, QStringLiteral("l.npos"));
+    // Every condition on the stored sizes alone: the list rows' look-ups cost more than the rest together.
+    // A size's categories are its pattern's, which its row's include.
+    QString sizes = StoredFilterSql(filter, QStringLiteral("z."));
+    if (filter.treadWidth)
+        sizes += QStringLiteral(" and z.nprotwidth = ") + TreadWidthSqlNumber(*filter.treadWidth);
+    if (filter.rimDiameter)
+        sizes += QStringLiteral(" and z.ndisksize = ") + QString::number(*filter.rimDiameter, 'g', 15);
+    sizes += SizeSearchClause(filter.search, QStringLiteral("z"));
+    return QStringLiteral("select distinct z.npos from k_patternlistsizes z where") + sizes;
 }
 
 // The listed rows of a load that few rows reach, found from their load rows through the load's index (those
@@ -161,13 +176,16 @@ QStringList StoredPatternListBuildSql() {
                        " SELECT nid_maker, narchive, ncategories, COUNT(*) FROM k_patternlist"
                        " GROUP BY nid_maker, narchive, ncategories"),
         // Each row's patterns' sizes as tread width, rim diameter and designation, with the categories of the
-        // pattern that has the size (a row is listed for a width when one pattern has both), stored in width
-        // and diameter order so that the rows of one width lie together.
+        // pattern that has the size (a row is listed for a width when one pattern has both) and the row's
+        // maker and archive mark (so a width is counted without reading the list rows), stored in width and
+        // diameter order so that the rows of one width lie together.
         QStringLiteral("CREATE TABLE k_patternlistsizes (nprotwidth NUMERIC(10,3), ndisksize NUMERIC(6,1),"
-                       " npos INTEGER NOT NULL, ncategories BIGINT NOT NULL, cnm_size VARCHAR(100))"),
+                       " npos INTEGER NOT NULL, ncategories BIGINT NOT NULL, cnm_size VARCHAR(100),"
+                       " nid_maker INTEGER NOT NULL, narchive INTEGER)"),
         QStringLiteral(
-            "INSERT INTO k_patternlistsizes (nprotwidth, ndisksize, npos, ncategories, cnm_size)"
-            " SELECT DISTINCT p_size.nprotwidth, p_size.ndisksize, l.npos, c.ncategories, p_size.cnm_size") +
+            "INSERT INTO k_patternlistsizes (nprotwidth, ndisksize, npos, ncategories, cnm_size, nid_maker,"
+            " narchive) SELECT DISTINCT p_size.nprotwidth, p_size.ndisksize, l.npos, c.ncategories,"
+            " p_size.cnm_size, l.nid_maker, l.narchive") +
             PicturesOfRowsSql(QStringLiteral(" JOIN p_size ON p_size.nid_picture = p_picture.nid_picture")) +
             QStringLiteral(" ORDER BY 1, 2, 3"),
         QStringLiteral(
@@ -232,8 +250,8 @@ bool StoredListContinues(const PatternFilter& filter) {
     return !AsksSizes(filter);
 }
 
-QString StoredPatternPageSql(const PatternFilter& filter, int afterPosition, int skip, int count,
-                             StoredLoadRows loadRows) {
+QString StoredPatternPageSql(const PatternFilter& filter, const StoredListReach& reach, int afterPosition,
+                             int skip, int count, StoredLoadRows loadRows) {
     if (filter.AsksLoad() && !AsksSizes(filter) && loadRows != StoredLoadRows::Walked) {
         // Nothing listed: the columns, through the index of npos without reading a row (a condition that is
         // never true would still walk the table).
@@ -247,9 +265,12 @@ QString StoredPatternPageSql(const PatternFilter& filter, int afterPosition, int
             .arg(skip + count);
     }
     if (AsksSizes(filter))
-        // The rows of a width, a diameter or a size are few: counted as they are sorted.
-        return QStringLiteral("select %1, count(*) over () ntotal from (%2) r order by r.npos rows %3 to %4")
-            .arg(QLatin1String(kListColumns), ListedRowsSql(filter))
+        // The rows of a width, a diameter or a size are few: counted as they are sorted, their positions
+        // alone (whole rows sort several times slower), and the page's rows read by position.
+        return QStringLiteral("select %1, p.ntotal from (select l.npos, count(*) over () ntotal from (%2) l "
+                              "order by l.npos rows %3 to %4) p join k_patternlist r on r.npos = p.npos "
+                              "order by r.npos")
+            .arg(QLatin1String(kListColumns), ListedPositionsSql(filter, reach))
             .arg(skip + 1)
             .arg(skip + count);
     // The count from the stored counts; with a load StoredPatternCountSql counts apart (the engine would
@@ -321,11 +342,14 @@ StoredLoadRows StoredLoadRowsOf(int listed, std::optional<int> reaching, int few
 }
 
 StoredListReach StoredListReachOf(TpDB& db) {
+    const QStringList sizeColumns = db.TableColumns(StoredPatternSizesTable());
     return {
-        db.TableColumns(StoredPatternSizesTable()).contains(QStringLiteral("cnm_size"), Qt::CaseInsensitive),
+        sizeColumns.contains(QStringLiteral("cnm_size"), Qt::CaseInsensitive),
         db.HasTable(StoredPatternLoadsTable()),
         db.HasTable(StoredLoadCountsTable()) && db.HasTable(StoredLoadSpeedsTable()) &&
-            db.HasTable(StoredMixedLoadRowsTable())};
+            db.HasTable(StoredMixedLoadRowsTable()),
+        sizeColumns.contains(QStringLiteral("nid_maker"), Qt::CaseInsensitive) &&
+            sizeColumns.contains(QStringLiteral("narchive"), Qt::CaseInsensitive)};
 }
 
 FetchedRows TStoredPatternPager::Rows(int first, int count, const QVector<QVariant>* rowBefore,
@@ -349,7 +373,7 @@ FetchedRows TStoredPatternPager::Rows(int first, int count, const QVector<QVaria
     }
     const StoredLoadRows loadRows =
         m_listed ? StoredLoadRowsOf(*m_listed, m_reaching, m_fewLoadRows) : StoredLoadRows::Walked;
-    FetchedRows rows = m_db->FetchRows(StoredPatternPageSql(m_filter, after, skip, count, loadRows));
+    FetchedRows rows = m_db->FetchRows(StoredPatternPageSql(m_filter, m_reach, after, skip, count, loadRows));
     m_positionColumn = rows.fields.indexOf(QStringLiteral("npos"));
     const int total = rows.fields.indexOf(QStringLiteral("ntotal"));
     if (m_listed && total >= 0)

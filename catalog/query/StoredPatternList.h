@@ -43,6 +43,9 @@ struct StoredListReach {
     bool sizeSearch = false;
     bool loads = false;
     bool loadCounts = false; // a load counted from the stored counts (an earlier builder made none)
+    // The stored sizes carry their row's maker and archive mark, so a width, a diameter or a size is
+    // counted and placed from them alone (an earlier builder's are read together with their list rows).
+    bool sizeRowsFiltered = false;
 };
 // Whether the stored rows answer the filter: the filter bar, the archive box, a tread width, a rim diameter,
 // and as far as `reach` goes a size search, and a load without a size (a load with one goes through the list
@@ -65,8 +68,8 @@ inline constexpr int kFewStoredLoadRows = 2000;
 // StoredPatternCountSql; none where the count came without it, from a catalogue of an earlier builder).
 StoredLoadRows StoredLoadRowsOf(int listed, std::optional<int> reaching,
                                 int fewLoadRows = kFewStoredLoadRows);
-QString StoredPatternPageSql(const PatternFilter& filter, int afterPosition, int skip, int count,
-                             StoredLoadRows loadRows = StoredLoadRows::Walked);
+QString StoredPatternPageSql(const PatternFilter& filter, const StoredListReach& reach, int afterPosition,
+                             int skip, int count, StoredLoadRows loadRows = StoredLoadRows::Walked);
 // Where the page statement leaves ntotal empty (a load): the statement that counts the list (ncount) and,
 // from the stored counts, the rows of the whole catalogue that reach the load (nreach); else empty.
 QString StoredPatternCountSql(const PatternFilter& filter, const StoredListReach& reach);

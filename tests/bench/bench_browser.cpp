@@ -425,7 +425,7 @@ void MeasureTechnicalData(int runs) {
         const StoredLoadRows loadRows = StoredLoadRowsOf(
             listed, reaching.isValid() ? std::optional<int>(reaching.toInt()) : std::nullopt);
         const QString formSql =
-            fromStored ? StoredPatternPageSql(filter, 0, 0, TPatternBrowser::kStoredPageRows, loadRows)
+            fromStored ? StoredPatternPageSql(filter, reach, 0, 0, TPatternBrowser::kStoredPageRows, loadRows)
                        : PatternListSql(filter, PatternListForm::Exists);
         const double bare = MedianMs(runs, [&] {
             if (!countSql.isEmpty())
@@ -882,7 +882,7 @@ int Run(int argc, char** argv) {
         const PatternFilter filter = FilterOf(c.state, QLocale());
         // The program's form: the first page of the stored rows where they answer, else the list statement.
         const QString formSql = stored && StoredListAnswers(filter, reach)
-                                    ? StoredPatternPageSql(filter, 0, 0, TPatternBrowser::kStoredPageRows)
+                                    ? StoredPatternPageSql(filter, reach, 0, 0, TPatternBrowser::kStoredPageRows)
                                     : PatternListSql(filter);
         const double reference = references ? MedianMs(runs, [&] { RunBare(referenceSql); }) : -1;
         const double form = MedianMs(runs, [&] { RunBare(formSql); });

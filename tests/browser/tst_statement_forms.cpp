@@ -86,8 +86,10 @@ QStringList ResultRows(TpDB& db, const QString& sql) {
 // from the start); every row's `ntotal` is the model's count. A load listing up to fewLoadRows rows is read
 // from its load rows.
 QStringList StoredListRows(TpDB& db, const PatternFilter& filter, int pageRows, bool bottomUp,
-                           int fewLoadRows = kFewStoredLoadRows) {
-    auto pager = std::make_unique<TStoredPatternPager>(&db, filter, StoredListReachOf(db), fewLoadRows);
+                           int fewLoadRows = kFewStoredLoadRows,
+                           std::optional<StoredListReach> reach = std::nullopt) {
+    auto pager = std::make_unique<TStoredPatternPager>(&db, filter, reach ? *reach : StoredListReachOf(db),
+                                                       fewLoadRows);
     FetchedRows first = pager->Rows(0, pageRows, nullptr, -1);
     const int totalColumn = first.fields.indexOf(QStringLiteral("ntotal"));
     const int total = first.rows.isEmpty() ? 0 : first.rows.front().value(totalColumn).toInt();
@@ -258,7 +260,10 @@ private slots:
         // The builder's stored rows are read only in a read-only catalogue, but compared in every one.
         QCOMPARE(ReadsStoredPatternList(*db), fixture != QLatin1String("acceptance"));
         const StoredListReach reach = StoredListReachOf(*db);
-        QVERIFY(reach.sizeSearch && reach.loads);
+        QVERIFY(reach.sizeSearch && reach.loads && reach.sizeRowsFiltered);
+        // The form for stored sizes without their rows' maker and archive mark (an earlier builder's).
+        StoredListReach earlier = reach;
+        earlier.sizeRowsFiltered = false;
         int listed = 0, sizesCompared = 0, storedCompared = 0;
         QVector<FilterCase> cases = FilterCases(widths, diameters);
         // Size searches for designations the catalogue holds (every few of them), alone, with the
@@ -300,6 +305,9 @@ private slots:
                              c.name + QLatin1String(" stored"));
                 COMPARE_ROWS(StoredListRows(*db, filter, 2 * pageRows + 1, true), reference,
                              c.name + QLatin1String(" stored, read from the end"));
+                if (!StoredListContinues(filter))
+                    COMPARE_ROWS(StoredListRows(*db, filter, pageRows, false, kFewStoredLoadRows, earlier),
+                                 reference, c.name + QLatin1String(" stored, sizes without their rows' marks"));
                 TStoredPatternPager pager(db.get(), filter, reach);
                 for (int row = 0; row < reference.size(); row += 1 + reference.size() / 6) {
                     const QStringList cells = reference[row].split(QLatin1Char('|'));
@@ -640,11 +648,10 @@ private slots:
         }
         QVERIFY(!HasStoredSizeLists(*db));
         QVERIFY(StoredListReachOf(*db).sizeSearch && StoredListReachOf(*db).loads);
-        {
+        for (const char* column : {"cnm_size", "nid_maker", "narchive"}) {
             QSqlQuery drop(db->database());
-            KVERIFY_SQL(
-                drop,
-                drop.exec(QStringLiteral("ALTER TABLE %1 DROP cnm_size").arg(StoredPatternSizesTable())));
+            KVERIFY_SQL(drop, drop.exec(QStringLiteral("ALTER TABLE %1 DROP %2")
+                                            .arg(StoredPatternSizesTable(), QLatin1String(column))));
         }
         for (const QString& table : {StoredPatternLoadsTable(), StoredLoadCountsTable(),
                                      StoredLoadSpeedsTable(), StoredMixedLoadRowsTable()}) {
@@ -652,7 +659,7 @@ private slots:
             KVERIFY_SQL(drop, drop.exec(QStringLiteral("DROP TABLE ") + table));
         }
         const StoredListReach reach = StoredListReachOf(*db);
-        QVERIFY(!reach.sizeSearch && !reach.loads && !reach.loadCounts);
+        QVERIFY(!reach.sizeSearch && !reach.loads && !reach.loadCounts && !reach.sizeRowsFiltered);
         FilterBar search;
         search.sizeSearch = QStringLiteral("420/85R28");
         QVERIFY(!StoredListAnswers(FilterOf(search, kComma), reach));
