@@ -288,36 +288,48 @@ int Startup(int argc, char** argv, const QString& catalog) {
     return 0;
 }
 
-// The start, in a fresh process: from its start to the "shown" line; with a link, the round trips it
-// carried until then.
+// The start, in fresh processes: from a process's start to its "shown" line; with a link, the round trips it
+// carried until then. One start varies by a fifth from run to run: the median of kStarts, with the parts of
+// that run.
 void MeasureStart(const QString& catalog, TDelayedLink* link = nullptr) {
-    if (link)
-        link->resetRoundTrips();
-    int roundTrips = -1;
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    QElapsedTimer t;
-    t.start();
-    StartChild(child, QCoreApplication::applicationFilePath(), {QStringLiteral("--startup"), catalog});
-    double shown = -1;
-    QByteArray out;
-    while (child.state() != QProcess::NotRunning || child.bytesAvailable() > 0) {
-        child.waitForReadyRead(100);
-        out += child.readAll();
-        if (shown < 0 && out.contains("shown\n")) {
-            shown = Ms(t);
-            roundTrips = link ? link->roundTrips() : -1;
+    constexpr int kStarts = 5;
+    struct Start {
+        double shown = -1;
+        int roundTrips = -1;
+        QByteArray out;
+    };
+    QVector<Start> starts;
+    for (int run = 0; run < kStarts; ++run) {
+        if (link)
+            link->resetRoundTrips();
+        Start start;
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QElapsedTimer t;
+        t.start();
+        StartChild(child, QCoreApplication::applicationFilePath(), {QStringLiteral("--startup"), catalog});
+        while (child.state() != QProcess::NotRunning || child.bytesAvailable() > 0) {
+            child.waitForReadyRead(100);
+            start.out += child.readAll();
+            if (start.shown < 0 && start.out.contains("shown\n")) {
+                start.shown = Ms(t);
+                start.roundTrips = link ? link->roundTrips() : -1;
+            }
         }
+        child.waitForFinished();
+        if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+            std::fprintf(stderr, "bench_browser: the start failed (exit code %d)\n", child.exitCode());
+            EndBenchmark(1);
+        }
+        starts.append(std::move(start));
     }
-    child.waitForFinished();
-    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
-        std::fprintf(stderr, "bench_browser: the start failed (exit code %d)\n", child.exitCode());
-        EndBenchmark(1);
-    }
-    std::printf("  start to visible window (pause left out):     %8.1f ms\n", shown);
-    if (roundTrips >= 0)
-        std::printf("  round trips to visible window:                %8d\n", roundTrips);
-    std::fputs(out.mid(out.indexOf("shown\n") + 6).constData(), stdout);
+    std::sort(starts.begin(), starts.end(), [](const Start& a, const Start& b) { return a.shown < b.shown; });
+    const Start& median = starts.at(kStarts / 2);
+    std::printf("  start to visible window (pause left out):     %8.1f ms (median of %d; %.0f-%.0f ms)\n",
+                median.shown, kStarts, starts.front().shown, starts.back().shown);
+    if (median.roundTrips >= 0)
+        std::printf("  round trips to visible window:                %8d\n", median.roundTrips);
+    std::fputs(median.out.mid(median.out.indexOf("shown\n") + 6).constData(), stdout);
 }
 
 struct ProgramSteps {
