@@ -47,18 +47,25 @@ bool AsksSizes(const PatternFilter& filter) {
     return filter.treadWidth || filter.rimDiameter || filter.search.active();
 }
 
+// The width, the diameter and the size search on the stored sizes (z), each after " and".
+QString SizeClausesSql(const PatternFilter& filter) {
+    QString sql;
+    if (filter.treadWidth)
+        sql += QStringLiteral(" and z.nprotwidth = ") + TreadWidthSqlNumber(*filter.treadWidth);
+    if (filter.rimDiameter)
+        sql += QStringLiteral(" and z.ndisksize = ") + QString::number(*filter.rimDiameter, 'g', 15);
+    return sql + SizeSearchClause(filter.search, QStringLiteral("z"));
+}
+
 // The listed rows, every column of k_patternlist (l), in no order. A width, a diameter or a size search finds
 // its few rows of k_patternlistsizes through their index, and those rows' list rows by position.
 QString ListedRowsSql(const PatternFilter& filter, const QString& columns = QStringLiteral("l.*")) {
     if (!AsksSizes(filter))
         return QStringLiteral("select %1 from k_patternlist l where").arg(columns) +
                StoredFilterSql(filter, QStringLiteral("l.")) + StoredLoadSql(filter, QStringLiteral("l."));
-    QString sizes = QStringLiteral(" bin_and(z.ncategories, %1) <> 0").arg(CategoryBits(filter.categories));
-    if (filter.treadWidth)
-        sizes += QStringLiteral(" and z.nprotwidth = ") + TreadWidthSqlNumber(*filter.treadWidth);
-    if (filter.rimDiameter)
-        sizes += QStringLiteral(" and z.ndisksize = ") + QString::number(*filter.rimDiameter, 'g', 15);
-    sizes += SizeSearchClause(filter.search, QStringLiteral("z"));
+    const QString sizes =
+        QStringLiteral(" bin_and(z.ncategories, %1) <> 0").arg(CategoryBits(filter.categories)) +
+        SizeClausesSql(filter);
     return QStringLiteral("select %1 from (select distinct z.npos from k_patternlistsizes z where%2) m "
                           "join k_patternlist l on l.npos = m.npos where%3")
         .arg(columns, sizes, StoredFilterSql(filter, QStringLiteral("l.")));
@@ -70,13 +77,8 @@ QString ListedPositionsSql(const PatternFilter& filter, const StoredListReach& r
         return ListedRowsSql(filter, QStringLiteral("l.npos"));
     // Every condition on the stored sizes alone: the list rows' look-ups cost more than the rest together.
     // A size's categories are its pattern's, which its row's include.
-    QString sizes = StoredFilterSql(filter, QStringLiteral("z."));
-    if (filter.treadWidth)
-        sizes += QStringLiteral(" and z.nprotwidth = ") + TreadWidthSqlNumber(*filter.treadWidth);
-    if (filter.rimDiameter)
-        sizes += QStringLiteral(" and z.ndisksize = ") + QString::number(*filter.rimDiameter, 'g', 15);
-    sizes += SizeSearchClause(filter.search, QStringLiteral("z"));
-    return QStringLiteral("select distinct z.npos from k_patternlistsizes z where") + sizes;
+    return QStringLiteral("select distinct z.npos from k_patternlistsizes z where") +
+           StoredFilterSql(filter, QStringLiteral("z.")) + SizeClausesSql(filter);
 }
 
 // The listed rows of a load that few rows reach, found from their load rows through the load's index (those
@@ -265,8 +267,8 @@ QString StoredPatternPageSql(const PatternFilter& filter, const StoredListReach&
             .arg(skip + count);
     }
     if (AsksSizes(filter))
-        // The rows of a width, a diameter or a size are few: counted as they are sorted, their positions
-        // alone (whole rows sort several times slower), and the page's rows read by position.
+        // The rows of a width, a diameter or a size are few: their positions counted as they are sorted, and
+        // only the page's rows read.
         return QStringLiteral("select %1, p.ntotal from (select l.npos, count(*) over () ntotal from (%2) l "
                               "order by l.npos rows %3 to %4) p join k_patternlist r on r.npos = p.npos "
                               "order by r.npos")
@@ -343,13 +345,12 @@ StoredLoadRows StoredLoadRowsOf(int listed, std::optional<int> reaching, int few
 
 StoredListReach StoredListReachOf(TpDB& db) {
     const QStringList sizeColumns = db.TableColumns(StoredPatternSizesTable());
-    return {
-        sizeColumns.contains(QStringLiteral("cnm_size"), Qt::CaseInsensitive),
-        db.HasTable(StoredPatternLoadsTable()),
-        db.HasTable(StoredLoadCountsTable()) && db.HasTable(StoredLoadSpeedsTable()) &&
-            db.HasTable(StoredMixedLoadRowsTable()),
-        sizeColumns.contains(QStringLiteral("nid_maker"), Qt::CaseInsensitive) &&
-            sizeColumns.contains(QStringLiteral("narchive"), Qt::CaseInsensitive)};
+    return {sizeColumns.contains(QStringLiteral("cnm_size"), Qt::CaseInsensitive),
+            db.HasTable(StoredPatternLoadsTable()),
+            db.HasTable(StoredLoadCountsTable()) && db.HasTable(StoredLoadSpeedsTable()) &&
+                db.HasTable(StoredMixedLoadRowsTable()),
+            sizeColumns.contains(QStringLiteral("nid_maker"), Qt::CaseInsensitive) &&
+                sizeColumns.contains(QStringLiteral("narchive"), Qt::CaseInsensitive)};
 }
 
 FetchedRows TStoredPatternPager::Rows(int first, int count, const QVector<QVariant>* rowBefore,
