@@ -76,7 +76,7 @@ std::optional<CatalogDescription> CatalogDescriptionOfPackedRows(const QVector<Q
                            fields.back().toInt()}});
         }
     }
-    if (expected != lines.size() && !(rows.isEmpty() && lines.isEmpty()))
+    if (!rows.isEmpty() && expected != lines.size())
         return std::nullopt;
     std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) {
         return a.relation != b.relation ? a.relation < b.relation : a.position < b.position;
