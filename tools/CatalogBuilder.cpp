@@ -1193,6 +1193,10 @@ QVector<BuildWarning> BuildCatalog(const CatalogSource& source, const QString& s
                     execText(db, LoadEnvelopeFillSql());
                     report(options, QStringLiteral("pattern list"));
                     storePatternList(db);
+                    report(options, QStringLiteral("replacement finder"));
+                    for (const QString& sql : StoredReplacementBuildSql())
+                        execText(db, sql);
+                    refreshIndexStatistics(db, StoredReplacementSizesTable());
                     report(options, QStringLiteral("reader role"));
                     GrantReaderRole(db, options.seatUsers);
                     db.close();

@@ -5,6 +5,7 @@
 #include "tyres/TyreSize.h"
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -167,41 +168,145 @@ QVector<ComparedSize> ReadComparedSizes(TpDB& db, const QVector<int>& sizeIds) {
     return ordered;
 }
 
-QString ReplacementSizesSql(const ReplacementQuestion& q) {
-    const MillimetreRange diameter = ToleranceRange(q.overallDiameter, q.tolerances.diameterPercent);
-    const MillimetreRange width = ToleranceRange(q.sectionWidth, q.tolerances.widthPercent);
-    return QStringLiteral("select s.nid_size, p.nid_maker, m.cNM_maker_short, p.cnm_protector, p.narchive, "
-                          "s.cnm_size, coalesce(s.cLI_SI,'')||' '||coalesce(s.CPR,'')||' '||"
-                          "coalesce(s.CTL_TT,'')||' '||coalesce(s.CADD,'') as prop, t.ndiameter, t.nsection "
-                          "from k_techsize t join p_size s on s.nid_size = t.nid_size join p_picture p on "
-                          "p.nid_picture = s.nid_picture join p_makers m on m.nid_site = p.nid_maker "
-                          "where t.ndiameter between %1 and %2 and t.nsection between %3 and %4 "
+namespace {
+
+// The columns the finder shows, of the size s, its pattern p and maker m.
+const char* const kReplacementShownColumns =
+    "s.nid_size, p.nid_maker, m.cNM_maker_short, p.cnm_protector, p.narchive, s.cnm_size, "
+    "coalesce(s.cLI_SI,'')||' '||coalesce(s.CPR,'')||' '||coalesce(s.CTL_TT,'')||' '||coalesce(s.CADD,'') "
+    "as prop, ";
+const char* const kReplacementJoins =
+    " join p_size s on s.nid_size = %1.nid_size join p_picture p on "
+    "p.nid_picture = s.nid_picture join p_makers m on m.nid_site = p.nid_maker";
+
+// The question as the statements write it.
+struct QuestionBounds {
+    explicit QuestionBounds(const ReplacementQuestion& q) {
+        const MillimetreRange diameter = ToleranceRange(q.overallDiameter, q.tolerances.diameterPercent);
+        const MillimetreRange width = ToleranceRange(q.sectionWidth, q.tolerances.widthPercent);
+        diameterLow = QString::number(diameter.low);
+        diameterHigh = QString::number(diameter.high);
+        widthLow = QString::number(width.low);
+        widthHigh = QString::number(width.high);
+        rim = RimSql(q.rimInches);
+        excluded = QString::number(q.excludeSizeId);
+        nearest = QString::number(q.overallDiameter);
+    }
+    QString diameterLow, diameterHigh, widthLow, widthHigh, rim;
+    QString excluded; // the size left out
+    QString nearest;  // the diameter the order measures from
+};
+
+// ReplacementSizesSql with `extraColumns` after its own and `rows` after its order.
+QString ReferenceReplacementSql(const ReplacementQuestion& q, const QString& extraColumns,
+                                const QString& rows) {
+    const QuestionBounds b(q);
+    return QStringLiteral("select ") + QLatin1String(kReplacementShownColumns) +
+           QStringLiteral("t.ndiameter, t.nsection") + extraColumns + QStringLiteral(" from k_techsize t") +
+           QString::fromLatin1(kReplacementJoins).arg(QLatin1Char('t')) +
+           QStringLiteral(" where t.ndiameter between %1 and %2 and t.nsection between %3 and %4 "
                           "and s.ndisksize = %5 and s.nid_size <> %6 "
                           "order by abs(t.ndiameter - %7), m.cNM_maker_short, p.cnm_protector, s.cnm_size, "
                           "s.nid_size")
-        .arg(diameter.low)
-        .arg(diameter.high)
-        .arg(width.low)
-        .arg(width.high)
-        .arg(RimSql(q.rimInches))
-        .arg(q.excludeSizeId)
-        .arg(q.overallDiameter);
+               .arg(b.diameterLow, b.diameterHigh, b.widthLow, b.widthHigh, b.rim, b.excluded, b.nearest) +
+           rows;
+}
+
+QString RowsSql(qint64 skip, qint64 count) {
+    return QStringLiteral(" rows %1 to %2").arg(skip + 1).arg(skip + std::max<qint64>(count, 1));
+}
+
+ReplacementRow ReplacementRowOf(const TDataSet& ds) {
+    return {ds.fieldByName(QStringLiteral("nid_size")).toInt(),
+            ds.fieldByName(QStringLiteral("nid_maker")).toInt(),
+            ds.fieldByName(QStringLiteral("cNM_maker_short")).toString(),
+            ds.fieldByName(QStringLiteral("cnm_protector")).toString(),
+            !ds.fieldByName(QStringLiteral("narchive")).isNull(),
+            ds.fieldByName(QStringLiteral("cnm_size")).toString(),
+            ds.fieldByName(QStringLiteral("prop")).toString().simplified(),
+            ds.fieldByName(QStringLiteral("ndiameter")).toInt(),
+            ds.fieldByName(QStringLiteral("nsection")).toInt()};
+}
+
+} // namespace
+
+QString ReplacementSizesSql(const ReplacementQuestion& q) {
+    return ReferenceReplacementSql(q, QString(), QString());
+}
+
+QString StoredReplacementSizesTable() {
+    return QStringLiteral("k_replacementsizes");
+}
+
+QString StoredReplacementPatternsTable() {
+    return QStringLiteral("k_replacementpatterns");
+}
+
+QStringList StoredReplacementBuildSql() {
+    return {
+        // A pattern's place in the order of maker and pattern name; patterns of the same maker and name
+        // share it, so their sizes go on by designation as the finder's order has them.
+        QStringLiteral("CREATE TABLE k_replacementpatterns (nid_picture INTEGER NOT NULL PRIMARY KEY,"
+                       " npattern INTEGER NOT NULL)"),
+        QStringLiteral("INSERT INTO k_replacementpatterns (nid_picture, npattern) SELECT p.nid_picture,"
+                       " DENSE_RANK() OVER (ORDER BY m.cNM_maker_short, p.cnm_protector) FROM p_picture p"
+                       " JOIN p_makers m ON m.nid_site = p.nid_maker"),
+        QStringLiteral("CREATE TABLE k_replacementsizes (ndisksize NUMERIC(6,1), ndiameter INTEGER NOT NULL,"
+                       " nsection INTEGER NOT NULL, npattern INTEGER NOT NULL, cnm_size VARCHAR(100),"
+                       " nid_size INTEGER NOT NULL)"),
+        QStringLiteral("INSERT INTO k_replacementsizes (ndisksize, ndiameter, nsection, npattern, cnm_size,"
+                       " nid_size) SELECT s.ndisksize, t.ndiameter, t.nsection, r.npattern, s.cnm_size,"
+                       " s.nid_size FROM k_techsize t JOIN p_size s ON s.nid_size = t.nid_size"
+                       " JOIN k_replacementpatterns r ON r.nid_picture = s.nid_picture"
+                       " WHERE t.ndiameter IS NOT NULL AND t.nsection IS NOT NULL"
+                       " ORDER BY s.ndisksize, t.ndiameter"),
+        QStringLiteral("CREATE INDEX ix_replacementsizes ON k_replacementsizes (ndisksize, ndiameter)"),
+    };
+}
+
+bool ReadsStoredReplacements(TpDB& db) {
+    return db.Engine == QLatin1String("firebird") && db.CatalogReadOnly() &&
+           db.HasTable(StoredReplacementSizesTable());
+}
+
+QString ReplacementPageSql(const ReplacementQuestion& q, bool stored, qint64 skip, qint64 count) {
+    if (!stored)
+        return ReferenceReplacementSql(q, QStringLiteral(", count(*) over () as ntotal"),
+                                       RowsSql(skip, count));
+    const QuestionBounds b(q);
+    const QString order =
+        QStringLiteral(" order by abs(r.ndiameter - %1), r.npattern, r.cnm_size, r.nid_size").arg(b.nearest);
+    return QStringLiteral("select ") + QLatin1String(kReplacementShownColumns) +
+           QStringLiteral("r.ndiameter, r.nsection, r.ntotal from (select r.nid_size, r.ndiameter, "
+                          "r.nsection, r.npattern, r.cnm_size, count(*) over () as ntotal from "
+                          "k_replacementsizes r where r.ndisksize = %5 and r.ndiameter between %1 and %2 and "
+                          "r.nsection between %3 and %4 and r.nid_size <> %6")
+               .arg(b.diameterLow, b.diameterHigh, b.widthLow, b.widthHigh, b.rim, b.excluded) +
+           order + RowsSql(skip, count) + QStringLiteral(") r") +
+           QString::fromLatin1(kReplacementJoins).arg(QLatin1Char('r')) + order;
+}
+
+ReplacementPage ReadReplacementPage(TpDB& db, const ReplacementQuestion& question, int skip, int count) {
+    ReplacementPage page;
+    if (db.Engine != QLatin1String("firebird")) {
+        if (skip == 0) {
+            auto ds = db.OpenQuery(ReplacementSizesSql(question));
+            for (; ds && !ds->eof(); ds->next())
+                page.rows.append(ReplacementRowOf(*ds));
+            page.total = int(page.rows.size());
+        }
+        return page;
+    }
+    auto ds = db.OpenQuery(ReplacementPageSql(question, ReadsStoredReplacements(db), skip, count));
+    for (; ds && !ds->eof(); ds->next()) {
+        page.rows.append(ReplacementRowOf(*ds));
+        page.total = ds->fieldByName(QStringLiteral("ntotal")).toInt();
+    }
+    return page;
 }
 
 QVector<ReplacementRow> ReadReplacements(TpDB& db, const ReplacementQuestion& question) {
-    QVector<ReplacementRow> rows;
-    auto ds = db.OpenQuery(ReplacementSizesSql(question));
-    for (; ds && !ds->eof(); ds->next())
-        rows.append({ds->fieldByName(QStringLiteral("nid_size")).toInt(),
-                     ds->fieldByName(QStringLiteral("nid_maker")).toInt(),
-                     ds->fieldByName(QStringLiteral("cNM_maker_short")).toString(),
-                     ds->fieldByName(QStringLiteral("cnm_protector")).toString(),
-                     !ds->fieldByName(QStringLiteral("narchive")).isNull(),
-                     ds->fieldByName(QStringLiteral("cnm_size")).toString(),
-                     ds->fieldByName(QStringLiteral("prop")).toString().simplified(),
-                     ds->fieldByName(QStringLiteral("ndiameter")).toInt(),
-                     ds->fieldByName(QStringLiteral("nsection")).toInt()});
-    return rows;
+    return ReadReplacementPage(db, question, 0, std::numeric_limits<int>::max()).rows;
 }
 
 namespace {

@@ -73,7 +73,30 @@ struct ReplacementRow {
     int overallDiameter = 0;
     int sectionWidth = 0;
 };
+// Every row ReplacementSizesSql gives.
 QVector<ReplacementRow> ReadReplacements(TpDB& db, const ReplacementQuestion& question);
+
+// A made-up catalogue answers one size with tens of thousands: the finder shows them a page at a time.
+// k_replacementsizes (stored by the builder) holds every size with dimensions as rim, overall diameter,
+// section width, its pattern's place in the maker and pattern order (k_replacementpatterns) and its
+// designation, in rim and diameter order: a question reads its rows together and sorts them alone, and only
+// the page's rows are joined to the sizes.
+QString StoredReplacementSizesTable();    // "k_replacementsizes"
+QString StoredReplacementPatternsTable(); // "k_replacementpatterns"
+QStringList StoredReplacementBuildSql();
+// Read only in a read-only Firebird catalogue, where the stored rows cannot fall behind the sizes.
+bool ReadsStoredReplacements(TpDB& db);
+// Rows skip + 1 to skip + count of ReplacementSizesSql's answer, with ntotal (the answer's row count) as the
+// last column: from k_replacementsizes when stored, else ReplacementSizesSql's own (Firebird only).
+QString ReplacementPageSql(const ReplacementQuestion& question, bool stored, qint64 skip, qint64 count);
+
+constexpr int kReplacementPageRows = 200; // rows the finder reads at a time
+struct ReplacementPage {
+    QVector<ReplacementRow> rows;
+    int total = 0; // rows in the whole answer
+};
+// A page of the answer: through ReplacementPageSql on Firebird, the whole answer at skip 0 elsewhere.
+ReplacementPage ReadReplacementPage(TpDB& db, const ReplacementQuestion& question, int skip, int count);
 
 // A question from a size of the catalogue: its rim and dimensions as stored; nothing when it has no
 // overall diameter or section width.

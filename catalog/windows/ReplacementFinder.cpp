@@ -3,6 +3,7 @@
 #include "data/uPDB.h"
 #include "widgets/KalveroApplication.h"
 
+#include <QAbstractTableModel>
 #include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -10,7 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -27,6 +27,93 @@ QDoubleSpinBox* PercentBox(QWidget* parent, const char* name, const QString& acc
     box->setValue(value);
     return box;
 }
+
+} // namespace
+
+// The finder's answer a page at a time: the table asks for more as it is scrolled to its end.
+class TReplacementModel final : public QAbstractTableModel {
+public:
+    explicit TReplacementModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+    const QVector<ReplacementRow>& Rows() const { return m_rows; }
+    int Total() const { return m_total; }
+
+    void Ask(const std::optional<ReplacementQuestion>& question) {
+        beginResetModel();
+        m_question = question;
+        m_rows.clear();
+        m_total = 0;
+        if (m_question) {
+            ReplacementPage page = ReadReplacementPage(*pDB, *m_question, 0, kReplacementPageRows);
+            m_rows = std::move(page.rows);
+            m_total = std::max(page.total, int(m_rows.size()));
+        }
+        endResetModel();
+    }
+
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : int(m_rows.size());
+    }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 6; }
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid() || index.row() >= m_rows.size())
+            return {};
+        const ReplacementRow& r = m_rows[index.row()];
+        if (role == Qt::ToolTipRole && index.column() == 1 && r.discontinued)
+            return QStringLiteral("Снят с производства");
+        if (role != Qt::DisplayRole)
+            return {};
+        switch (index.column()) {
+        case 0:
+            return r.maker;
+        case 1:
+            return r.discontinued ? QStringLiteral("*") + r.pattern : r.pattern;
+        case 2:
+            return r.size;
+        case 3:
+            return r.parameters;
+        case 4:
+            return QString::number(r.overallDiameter);
+        default:
+            return QString::number(r.sectionWidth);
+        }
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        static const QStringList headers{
+            QStringLiteral("Производитель"), QStringLiteral("Рисунок протектора"),
+            QStringLiteral("Типоразмер"),    QStringLiteral("Параметры"),
+            QStringLiteral("Диаметр, мм"),   QStringLiteral("Ширина, мм")};
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < 6)
+            return headers[section];
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+
+    bool canFetchMore(const QModelIndex& parent) const override {
+        return !parent.isValid() && m_question && m_rows.size() < m_total;
+    }
+    void fetchMore(const QModelIndex& parent) override {
+        if (!canFetchMore(parent))
+            return;
+        ReplacementPage page =
+            ReadReplacementPage(*pDB, *m_question, int(m_rows.size()), kReplacementPageRows);
+        if (page.rows.isEmpty()) {
+            m_total = int(m_rows.size()); // a failed read ends the list instead of asking again
+            return;
+        }
+        beginInsertRows({}, int(m_rows.size()), int(m_rows.size() + page.rows.size()) - 1);
+        m_rows += page.rows;
+        endInsertRows();
+    }
+
+private:
+    std::optional<ReplacementQuestion> m_question;
+    QVector<ReplacementRow> m_rows;
+    int m_total = 0;
+};
+
+namespace {
 
 // Enter on a row opens it, as a double click does.
 class TRowOpener final : public QObject {
@@ -95,10 +182,7 @@ TfReplacements::TfReplacements(const ReplacementTolerances& tolerances, QWidget*
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->verticalHeader()->hide();
     m_grid->horizontalHeader()->setStretchLastSection(true);
-    m_model = new QStandardItemModel(0, 6, this);
-    m_model->setHorizontalHeaderLabels({QStringLiteral("Производитель"), QStringLiteral("Рисунок протектора"),
-                                        QStringLiteral("Типоразмер"), QStringLiteral("Параметры"),
-                                        QStringLiteral("Диаметр, мм"), QStringLiteral("Ширина, мм")});
+    m_model = new TReplacementModel(this);
     m_grid->setModel(m_model);
     m_grid->setToolTip(QStringLiteral("Двойной щелчок или Enter открывает рисунок протектора"));
     connect(m_grid, &QTableView::doubleClicked, this, [this](const QModelIndex& index) { Open(index.row()); });
@@ -117,6 +201,14 @@ TfReplacements::TfReplacements(const ReplacementTolerances& tolerances, QWidget*
     layout->addLayout(question);
     layout->addWidget(m_state);
     layout->addWidget(m_grid, 1);
+}
+
+const QVector<ReplacementRow>& TfReplacements::Found() const {
+    return m_model->Rows();
+}
+
+int TfReplacements::FoundTotal() const {
+    return m_model->Total();
 }
 
 ReplacementTolerances TfReplacements::Tolerances() const {
@@ -138,8 +230,7 @@ void TfReplacements::btnFindReplacementsClick() {
     }
     m_sizeId = 0;
     if (!ParseTyreSize(text).valid) {
-        m_model->removeRows(0, m_model->rowCount());
-        m_found.clear();
+        m_model->Ask(std::nullopt);
         m_state->setText(QStringLiteral("«%1» — это не размер шины").arg(text));
         return;
     }
@@ -147,27 +238,15 @@ void TfReplacements::btnFindReplacementsClick() {
 }
 
 void TfReplacements::Show(const std::optional<ReplacementQuestion>& question, const QString& size) {
-    m_model->removeRows(0, m_model->rowCount());
-    m_found.clear();
+    m_model->Ask(question);
     if (!question) {
         m_state->setText(QStringLiteral("Для размера %1 в каталоге нет наружного диаметра и ширины профиля: "
                                         "подобрать замену не по чему")
                              .arg(size));
         return;
     }
-    m_found = ReadReplacements(*pDB, *question);
-    for (const ReplacementRow& r : std::as_const(m_found)) {
-        QList<QStandardItem*> items;
-        const QString pattern = r.discontinued ? QStringLiteral("*") + r.pattern : r.pattern;
-        for (const QString& text : {r.maker, pattern, r.size, r.parameters, QString::number(r.overallDiameter),
-                                    QString::number(r.sectionWidth)})
-            items << new QStandardItem(text);
-        if (r.discontinued)
-            items[1]->setToolTip(QStringLiteral("Снят с производства"));
-        m_model->appendRow(items);
-    }
     m_grid->resizeColumnsToContents();
-    m_state->setText(m_found.isEmpty()
+    m_state->setText(m_model->Total() == 0
                          ? QStringLiteral("Замены для %1 (диаметр %2 мм, ширина %3 мм) не найдено")
                                .arg(size)
                                .arg(question->overallDiameter)
@@ -176,12 +255,12 @@ void TfReplacements::Show(const std::optional<ReplacementQuestion>& question, co
                                .arg(size)
                                .arg(question->overallDiameter)
                                .arg(question->sectionWidth)
-                               .arg(m_found.size()));
+                               .arg(m_model->Total()));
 }
 
 void TfReplacements::Open(int row) {
-    if (row < 0 || row >= m_found.size())
+    if (row < 0 || row >= Found().size())
         return;
-    const ReplacementRow& r = m_found[row];
+    const ReplacementRow& r = Found()[row];
     emit PatternChosen(r.makerId, r.pattern, r.discontinued);
 }

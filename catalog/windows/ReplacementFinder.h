@@ -7,8 +7,8 @@
 class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
-class QStandardItemModel;
 class QTableView;
+class TReplacementModel;
 
 // "Подбор замены": the sizes of every maker that fit the same rim with an overall diameter and a section
 // width within the tolerances of a size of the catalogue or a typed one. Opening a row (double click or
@@ -23,7 +23,9 @@ public:
     // "Найти": the typed size, or the catalogue size it was filled with while its text is unchanged.
     void btnFindReplacementsClick();
 
-    const QVector<ReplacementRow>& Found() const { return m_found; }
+    // The rows fetched so far (pages follow as the table is scrolled) and how many the question answers.
+    const QVector<ReplacementRow>& Found() const;
+    int FoundTotal() const;
     QTableView* Grid() const { return m_grid; }
     QLabel* State() const { return m_state; }
     QLineEdit* SizeField() const { return m_size; }
@@ -37,12 +39,11 @@ private:
     void Open(int row);
 
     int m_sizeId = 0;
-    QString m_sizeText; // the text of the size m_sizeId, to tell an edited field
-    QVector<ReplacementRow> m_found;
+    QString m_sizeText;                        // the text of the size m_sizeId, to tell an edited field
     QLineEdit* m_size = nullptr;               // edReplacementSize
     QDoubleSpinBox* m_diameter = nullptr;      // edDiameterTolerance
     QDoubleSpinBox* m_width = nullptr;         // edWidthTolerance
     QLabel* m_state = nullptr;                 // lblReplacementState
     QTableView* m_grid = nullptr;              // grReplacements
-    QStandardItemModel* m_model = nullptr;
+    TReplacementModel* m_model = nullptr;
 };

@@ -407,14 +407,18 @@ void MeasureTechnicalData(int runs) {
         return;
     }
     int next = 0;
+    int answered = 0;
+    // The question and the first page, as the finder shows them.
     const double finder = MedianMs(runs, [&] {
         // A different size each time, spread over the catalogue.
         const int sizeId = 1 + (next++ * 7919) % 1000;
         if (const std::optional<ReplacementQuestion> q =
                 QuestionForSize(*pDB, sizeId, ReplacementTolerances{}))
-            ReadReplacements(*pDB, *q);
+            answered = std::max(answered, ReadReplacementPage(*pDB, *q, 0, kReplacementPageRows).total);
     });
-    std::printf("  %-38s %9s    %12.2f ms\n", "replacement finder (one size)", "", finder);
+    std::printf("  %-38s %9s    %12.2f ms  (%s; up to %d sizes a question)\n",
+                "replacement finder (one size)", "", finder,
+                ReadsStoredReplacements(*pDB) ? "stored rows" : "statement", answered);
     // A load every pattern of the made-up catalogue carries (the list stays whole) and one none carries; the
     // statement as the program writes it (the stored list's first page where it answers, else the list
     // statement with each pattern's highest loads), and the refresh.

@@ -595,6 +595,62 @@ private slots:
 
     // The builder keeps the rows of both list statements; the program's lists read from them equal the lists
     // the statements give, and a catalogue without the stored rows still gets its lists.
+    // The replacement finder's pages, one after the other, give the reference statement's rows in its order,
+    // each with the answer's row count: from the stored rows, and through the reference statement itself for
+    // a catalogue without them. Questions of catalogue sizes (the size left out) and of typed ones.
+    void replacementPages_data() { Fixtures(); }
+    void replacementPages() {
+        QFETCH(QString, fixture);
+        auto db = TestSupport::OpenCatalog(m_catalogs[fixture]);
+        QVERIFY(db->HasTable(StoredReplacementSizesTable()));
+        const FetchedRows sizes = db->FetchRows(QStringLiteral(
+            "select t.nid_size from k_techsize t join p_size s on s.nid_size = t.nid_size where t.ndiameter "
+            "is "
+            "not null and t.nsection is not null and s.ndisksize is not null order by t.nid_size"));
+        if (sizes.rows.isEmpty())
+            QSKIP("the fixture has no sizes with dimensions");
+        constexpr int kPage = 7;
+        int longest = 0;
+        const int step = 1 + int(sizes.rows.size()) / 12;
+        for (int i = 0; i < sizes.rows.size(); i += step) {
+            const int sizeId = sizes.rows[i][0].toInt();
+            for (const ReplacementTolerances& tolerances :
+                 {ReplacementTolerances{}, ReplacementTolerances{4.0, 15.0}}) {
+                std::optional<ReplacementQuestion> q = QuestionForSize(*db, sizeId, tolerances);
+                QVERIFY(q);
+                for (bool typed : {false, true}) {
+                    q->excludeSizeId = typed ? 0 : sizeId;
+                    const QString name = QStringLiteral("size %1, ±%2 %/±%3 %%4")
+                                             .arg(sizeId)
+                                             .arg(tolerances.diameterPercent)
+                                             .arg(tolerances.widthPercent)
+                                             .arg(typed ? QStringLiteral(", typed") : QString());
+                    const QStringList reference = ResultRows(*db, ReplacementSizesSql(*q));
+                    for (bool stored : {true, false}) {
+                        QStringList paged;
+                        for (int skip = 0;; skip += kPage) {
+                            const QStringList page =
+                                ResultRows(*db, ReplacementPageSql(*q, stored, skip, kPage));
+                            for (const QString& row : page) {
+                                QCOMPARE(row.section(QLatin1Char('|'), -1).toInt(), reference.size());
+                                paged << row.section(QLatin1Char('|'), 0, -2);
+                            }
+                            if (page.size() < kPage)
+                                break;
+                        }
+                        COMPARE_ROWS(
+                            paged, reference,
+                            name + (stored ? QStringLiteral(", stored") : QStringLiteral(", statement")));
+                    }
+                    longest = std::max(longest, int(reference.size()));
+                }
+            }
+        }
+        // Some answer ran over three pages.
+        if (fixture == QLatin1String("generated"))
+            QVERIFY2(longest > 2 * kPage, qPrintable(QString::number(longest)));
+    }
+
     void storedValueLists_data() { Fixtures(); }
     void storedValueLists() {
         QFETCH(QString, fixture);

@@ -15,8 +15,11 @@
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QStandardItemModel>
+#include <QTableView>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -199,6 +202,53 @@ private slots:
         QTest::keyClick(finder->SizeField(), Qt::Key_Return);
         QVERIFY(finder->Found().isEmpty());
         QVERIFY(finder->State()->text().contains(QStringLiteral("это не размер шины")));
+        QVERIFY(windows.errors.isEmpty());
+    }
+
+    // An answer longer than a page (a made-up catalogue, wide tolerances): the first page shows with the
+    // whole count, each trip to the table's end with the keyboard brings the next page, and Enter on the last
+    // row asks for its pattern.
+    void finderPagesALongAnswer() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString catalog = dir.filePath(QStringLiteral("synthetic/"));
+        BuildCatalog(SyntheticCatalog(1000, 15), QString(), catalog);
+        MainWindowFixture windows(catalog);
+        const ReplacementTolerances wide{10.0, 20.0};
+        const FetchedRows firstSize = pDB->FetchRows(
+            QStringLiteral("select first 1 s.nid_size, s.cnm_size from p_size s join k_techsize t on "
+                           "t.nid_size = s.nid_size "
+                           "where t.ndiameter is not null and t.nsection is not null order by s.nid_size"));
+        QVERIFY(!firstSize.rows.isEmpty());
+        const int sizeId = firstSize.rows[0][0].toInt();
+        QVERIFY(ReadsStoredReplacements(*pDB));
+        const QVector<ReplacementRow> whole = ReadReplacements(*pDB, *QuestionForSize(*pDB, sizeId, wide));
+        QVERIFY2(whole.size() > kReplacementPageRows, qPrintable(QString::number(whole.size())));
+
+        TfReplacements finder(wide);
+        QSignalSpy chosen(&finder, &TfReplacements::PatternChosen);
+        finder.show();
+        finder.FindForSize(sizeId, firstSize.rows[0][1].toString());
+        QCOMPARE(finder.Found().size(), kReplacementPageRows);
+        QCOMPARE(finder.FoundTotal(), int(whole.size()));
+        QVERIFY(finder.State()->text().endsWith(QStringLiteral("найдено размеров: %1").arg(whole.size())));
+
+        QTableView* grid = finder.Grid();
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(0, 0));
+        for (qsizetype loaded = finder.Found().size(); loaded < whole.size();
+             loaded = finder.Found().size()) {
+            QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+            QTRY_VERIFY(finder.Found().size() > loaded);
+        }
+        QCOMPARE(grid->model()->rowCount(), int(whole.size()));
+        for (qsizetype r = 0; r < whole.size(); ++r)
+            QCOMPARE(finder.Found()[r].sizeId, whole[r].sizeId);
+        QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+        QTRY_COMPARE(grid->currentIndex().row(), int(whole.size()) - 1);
+        QTest::keyClick(grid, Qt::Key_Return);
+        QCOMPARE(chosen.count(), 1);
+        QCOMPARE(chosen[0][1].toString(), whole.last().pattern);
         QVERIFY(windows.errors.isEmpty());
     }
 

@@ -2,6 +2,7 @@
 // k_techload of real catalogues, read back with SQL.
 #include "TestSupport.h"
 #include "query/StoredPatternList.h"
+#include "query/TechnicalQuery.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -50,9 +51,10 @@ const QString kTechLoadRows =
 QMap<QString, QStringList> otherTables(TpDB& db) {
     QMap<QString, QStringList> tables;
     for (const QString& table : db.database().tables()) {
-        // The technical tables, and the load filter's tables made from them.
+        // The technical tables, and the load filter's and the replacement finder's tables made from them.
         if (table.startsWith(QLatin1String("K_TECH"), Qt::CaseInsensitive) ||
             table.compare(QLatin1String("K_LOADENVELOPE"), Qt::CaseInsensitive) == 0 ||
+            table.compare(StoredReplacementSizesTable(), Qt::CaseInsensitive) == 0 ||
             table.startsWith(QLatin1String("K_PATTERNLISTLOAD"), Qt::CaseInsensitive))
             continue;
         QStringList rows = rowsOf(db, QStringLiteral("select * from %1").arg(table));
