@@ -340,24 +340,39 @@ std::optional<ReplacementQuestion> QuestionForSize(TpDB& db, int sizeId,
     return QuestionFromRow(*ds, tolerances);
 }
 
+QString TypedSizeQuestionSql(const SizeSearch& search) {
+    // p_size keeps its own name: the size search's clause speaks of it so. The first row in the key's order
+    // lets the engine walk the key's index and stop at the first match (the other conditions are checked on
+    // the index bitmaps first); ordered otherwise, it read and sorted every match, tens of thousands in a
+    // large catalogue.
+    return QStringLiteral("select first 1 p_size.nid_size, p_size.ndisksize, t.ndiameter, t.nsection from "
+                          "p_size join k_techsize t on t.nid_size = p_size.nid_size where "
+                          "t.ndiameter is not null and t.nsection is not null") +
+           SizeSearchClause(search) + QStringLiteral(" order by p_size.nid_size");
+}
+
+QVector<SizeSearch> TypedSizeQuestionSearches(const SizeSearch& search) {
+    SizeSearch written = search;
+    const qint64 width = search.candidates.front().widthHundredths;
+    written.candidates.removeIf([width](const SizeCandidate& c) { return c.widthHundredths != width; });
+    if (written.candidates.size() == search.candidates.size())
+        return {search};
+    return {written, search};
+}
+
 std::optional<ReplacementQuestion> QuestionForTypedSize(TpDB& db, const QString& text,
                                                         const ReplacementTolerances& tolerances) {
     const SizeSearch search = MakeSizeSearch(text);
     if (!search.active())
         return std::nullopt;
-    // The size as written comes first: its own width before the equivalents'.
-    const QString written = TreadWidthSqlNumber(search.candidates.front().widthHundredths);
-    // p_size keeps its own name: the size search's clause speaks of it so.
-    auto ds = db.OpenQuery(
-        QStringLiteral("select p_size.nid_size, p_size.ndisksize, t.ndiameter, t.nsection from "
-                       "p_size join k_techsize t on t.nid_size = p_size.nid_size where "
-                       "t.ndiameter is not null and t.nsection is not null ") +
-        SizeSearchClause(search) +
-        QStringLiteral(" order by iif(p_size.nprotwidth = %1, 0, 1), p_size.nid_size").arg(written));
-    if (!ds || ds->eof())
-        return std::nullopt;
-    std::optional<ReplacementQuestion> q = QuestionFromRow(*ds, tolerances);
-    if (q)
-        q->excludeSizeId = 0; // a typed size is no row of the catalogue: every match is offered
-    return q;
+    for (const SizeSearch& one : TypedSizeQuestionSearches(search)) {
+        auto ds = db.OpenQuery(TypedSizeQuestionSql(one));
+        if (!ds || ds->eof())
+            continue;
+        std::optional<ReplacementQuestion> q = QuestionFromRow(*ds, tolerances);
+        if (q)
+            q->excludeSizeId = 0; // a typed size is no row of the catalogue: every match is offered
+        return q;
+    }
+    return std::nullopt;
 }

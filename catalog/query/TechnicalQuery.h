@@ -102,7 +102,13 @@ ReplacementPage ReadReplacementPage(TpDB& db, const ReplacementQuestion& questio
 // overall diameter or section width.
 std::optional<ReplacementQuestion> QuestionForSize(TpDB& db, int sizeId,
                                                    const ReplacementTolerances& tolerances);
+// The first catalogue size (by nid_size) with dimensions that the search finds.
+QString TypedSizeQuestionSql(const SizeSearch& search);
+// The searches a typed size is asked in, the first that finds a size answering: the size as written (its
+// own width) first, then with its equivalents. An active search only.
+QVector<SizeSearch> TypedSizeQuestionSearches(const SizeSearch& search);
 // A question from a typed size: the first catalogue size of the same designation (the size search's rule)
-// that has dimensions; nothing when the text is no size or no such size has them.
+// that has dimensions, one of the width as written before its equivalents; nothing when the text is no size
+// or no such size has them.
 std::optional<ReplacementQuestion> QuestionForTypedSize(TpDB& db, const QString& text,
                                                         const ReplacementTolerances& tolerances);

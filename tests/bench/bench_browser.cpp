@@ -419,6 +419,13 @@ void MeasureTechnicalData(int runs) {
     std::printf("  %-38s %9s    %12.2f ms  (%s; up to %d sizes a question)\n",
                 "replacement finder (one size)", "", finder,
                 ReadsStoredReplacements(*pDB) ? "stored rows" : "statement", answered);
+    // A typed size: its question (the first size of that designation) and the first page.
+    const double typed = MedianMs(runs, [&] {
+        if (const std::optional<ReplacementQuestion> q =
+                QuestionForTypedSize(*pDB, QStringLiteral("420/70R28"), ReplacementTolerances{}))
+            ReadReplacementPage(*pDB, *q, 0, kReplacementPageRows);
+    });
+    std::printf("  %-38s %9s    %12.2f ms\n", "replacement finder (typed 420/70R28)", "", typed);
     // A load every pattern of the made-up catalogue carries (the list stays whole) and one none carries; the
     // statement as the program writes it (the stored list's first page where it answers, else the list
     // statement with each pattern's highest loads), and the refresh.

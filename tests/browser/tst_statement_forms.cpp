@@ -651,6 +651,50 @@ private slots:
             QVERIFY2(longest > 2 * kPage, qPrintable(QString::number(longest)));
     }
 
+    // A typed size's question comes from the size the finder's earlier statement put first (the written
+    // width before its equivalents, then by id), for the catalogue's own designations and their equivalents.
+    void typedSizeQuestion_data() { Fixtures(); }
+    void typedSizeQuestion() {
+        QFETCH(QString, fixture);
+        auto db = TestSupport::OpenCatalog(m_catalogs[fixture]);
+        const FetchedRows designations = db->FetchRows(QStringLiteral(
+            "select distinct s.cnm_size from p_size s join k_techsize t on t.nid_size = s.nid_size where "
+            "t.ndiameter is not null and t.nsection is not null"));
+        if (designations.rows.isEmpty())
+            QSKIP("the fixture has no sizes with dimensions");
+        QStringList texts{QStringLiteral("16.9R28"), QStringLiteral("420/85R28"),
+                          QStringLiteral("600/65 R 28"), QStringLiteral("11.2-24"),
+                          QStringLiteral("710/70R42")};
+        for (const QVector<QVariant>& row : designations.rows)
+            texts << row[0].toString();
+        int found = 0;
+        for (const QString& text : std::as_const(texts)) {
+            const SizeSearch search = MakeSizeSearch(text);
+            if (!search.active())
+                continue;
+            const QString written = TreadWidthSqlNumber(search.candidates.front().widthHundredths);
+            const FetchedRows reference = db->FetchRows(
+                QStringLiteral("select p_size.nid_size from p_size join k_techsize t on t.nid_size = "
+                               "p_size.nid_size where t.ndiameter is not null and t.nsection is not null ") +
+                SizeSearchClause(search) +
+                QStringLiteral(" order by iif(p_size.nprotwidth = %1, 0, 1), p_size.nid_size").arg(written));
+            QVariant first;
+            for (const SizeSearch& one : TypedSizeQuestionSearches(search)) {
+                const FetchedRows rows = db->FetchRows(TypedSizeQuestionSql(one));
+                if (!rows.rows.isEmpty()) {
+                    first = rows.rows[0][0];
+                    break;
+                }
+            }
+            QCOMPARE(first.isValid(), !reference.rows.isEmpty());
+            if (first.isValid()) {
+                QCOMPARE(first.toInt(), reference.rows[0][0].toInt());
+                ++found;
+            }
+        }
+        QVERIFY(found >= std::min<qsizetype>(designations.rows.size(), 3));
+    }
+
     void storedValueLists_data() { Fixtures(); }
     void storedValueLists() {
         QFETCH(QString, fixture);
