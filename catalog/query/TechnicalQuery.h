@@ -76,7 +76,7 @@ struct ReplacementRow {
 // Every row ReplacementSizesSql gives.
 QVector<ReplacementRow> ReadReplacements(TpDB& db, const ReplacementQuestion& question);
 
-// A made-up catalogue answers one size with tens of thousands: the finder shows them a page at a time.
+// In a large catalogue one size can have thousands of fitting ones: the finder shows them a page at a time.
 // k_replacementsizes (stored by the builder) holds every size with dimensions as rim, overall diameter,
 // section width, its pattern's place in the maker and pattern order (k_replacementpatterns) and its
 // designation, in rim and diameter order: a question reads its rows together and sorts them alone, and only
