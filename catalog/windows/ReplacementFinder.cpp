@@ -1,9 +1,9 @@
 #include "ReplacementFinder.h"
 
+#include "ReplacementModel.h"
 #include "data/uPDB.h"
 #include "widgets/KalveroApplication.h"
 
-#include <QAbstractTableModel>
 #include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -27,93 +27,6 @@ QDoubleSpinBox* PercentBox(QWidget* parent, const char* name, const QString& acc
     box->setValue(value);
     return box;
 }
-
-} // namespace
-
-// The finder's answer a page at a time: the table asks for more as it is scrolled to its end.
-class TReplacementModel final : public QAbstractTableModel {
-public:
-    explicit TReplacementModel(QObject* parent) : QAbstractTableModel(parent) {}
-
-    const QVector<ReplacementRow>& Rows() const { return m_rows; }
-    int Total() const { return m_total; }
-
-    void Ask(const std::optional<ReplacementQuestion>& question) {
-        beginResetModel();
-        m_question = question;
-        m_rows.clear();
-        m_total = 0;
-        if (m_question) {
-            ReplacementPage page = ReadReplacementPage(*pDB, *m_question, 0, kReplacementPageRows);
-            m_rows = std::move(page.rows);
-            m_total = std::max(page.total, int(m_rows.size()));
-        }
-        endResetModel();
-    }
-
-    int rowCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() ? 0 : int(m_rows.size());
-    }
-    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 6; }
-
-    QVariant data(const QModelIndex& index, int role) const override {
-        if (!index.isValid() || index.row() >= m_rows.size())
-            return {};
-        const ReplacementRow& r = m_rows[index.row()];
-        if (role == Qt::ToolTipRole && index.column() == 1 && r.discontinued)
-            return QStringLiteral("Снят с производства");
-        if (role != Qt::DisplayRole)
-            return {};
-        switch (index.column()) {
-        case 0:
-            return r.maker;
-        case 1:
-            return r.discontinued ? QStringLiteral("*") + r.pattern : r.pattern;
-        case 2:
-            return r.size;
-        case 3:
-            return r.parameters;
-        case 4:
-            return QString::number(r.overallDiameter);
-        default:
-            return QString::number(r.sectionWidth);
-        }
-    }
-
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-        static const QStringList headers{
-            QStringLiteral("Производитель"), QStringLiteral("Рисунок протектора"),
-            QStringLiteral("Типоразмер"),    QStringLiteral("Параметры"),
-            QStringLiteral("Диаметр, мм"),   QStringLiteral("Ширина, мм")};
-        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < 6)
-            return headers[section];
-        return QAbstractTableModel::headerData(section, orientation, role);
-    }
-
-    bool canFetchMore(const QModelIndex& parent) const override {
-        return !parent.isValid() && m_question && m_rows.size() < m_total;
-    }
-    void fetchMore(const QModelIndex& parent) override {
-        if (!canFetchMore(parent))
-            return;
-        ReplacementPage page =
-            ReadReplacementPage(*pDB, *m_question, int(m_rows.size()), kReplacementPageRows);
-        if (page.rows.isEmpty()) {
-            m_total = int(m_rows.size()); // a failed read ends the list instead of asking again
-            return;
-        }
-        beginInsertRows({}, int(m_rows.size()), int(m_rows.size() + page.rows.size()) - 1);
-        m_rows += page.rows;
-        endInsertRows();
-    }
-
-private:
-    std::optional<ReplacementQuestion> m_question;
-    QVector<ReplacementRow> m_rows;
-    int m_total = 0;
-};
-
-namespace {
 
 // Enter on a row opens it, as a double click does.
 class TRowOpener final : public QObject {

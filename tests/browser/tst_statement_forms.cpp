@@ -593,8 +593,6 @@ private slots:
         QCOMPARE(rows.filter(QStringLiteral("|Maker ")).size(), rows.size());
     }
 
-    // The builder keeps the rows of both list statements; the program's lists read from them equal the lists
-    // the statements give, and a catalogue without the stored rows still gets its lists.
     // The replacement finder's pages, one after the other, give the reference statement's rows in its order,
     // each with the answer's row count: from the stored rows, and through the reference statement itself for
     // a catalogue without them. Questions of catalogue sizes (the size left out) and of typed ones.
@@ -604,9 +602,9 @@ private slots:
         auto db = TestSupport::OpenCatalog(m_catalogs[fixture]);
         QVERIFY(db->HasTable(StoredReplacementSizesTable()));
         const FetchedRows sizes = db->FetchRows(QStringLiteral(
-            "select t.nid_size from k_techsize t join p_size s on s.nid_size = t.nid_size where t.ndiameter "
-            "is "
-            "not null and t.nsection is not null and s.ndisksize is not null order by t.nid_size"));
+            "select t.nid_size from k_techsize t join p_size s on s.nid_size = t.nid_size where "
+            "t.ndiameter is not null and t.nsection is not null and s.ndisksize is not null order by "
+            "t.nid_size"));
         if (sizes.rows.isEmpty())
             QSKIP("the fixture has no sizes with dimensions");
         constexpr int kPage = 7;
@@ -695,6 +693,8 @@ private slots:
         QVERIFY(found >= std::min<qsizetype>(designations.rows.size(), 3));
     }
 
+    // The builder keeps the rows of both list statements; the program's lists read from them equal the lists
+    // the statements give, and a catalogue without the stored rows still gets its lists.
     void storedValueLists_data() { Fixtures(); }
     void storedValueLists() {
         QFETCH(QString, fixture);
