@@ -50,8 +50,10 @@ bus = catalogue = None
 mounted = False
 try:
     image = os.path.join(folder, 'disc.img')
+    # Room for the program (a sanitizer build is twice the size) and the catalogue built from the demo.
+    demo_bytes = sum(os.path.getsize(os.path.join(d, n)) for d, _, names in os.walk(demo) for n in names)
     with open(image, 'wb') as f:
-        f.truncate(96 * 1024 * 1024)
+        f.truncate(os.path.getsize(program) + 2 * demo_bytes + 64 * 1024 * 1024)
     subprocess.run(['mkfs.ext4', '-q', '-F', image], check=True)
     os.mkdir(disc)
     subprocess.run(['mount', '-o', 'loop', image, disc], check=True)
