@@ -153,11 +153,13 @@ const char* const kTechnicalTableKeys[] = {
 
 // The statements select patterns by name, sizes by width and diameter and sections by category. Made once
 // the rows are in: sorted in one pass instead of grown row by row in random order.
-const char* const kIndices[] = {
+const char* const kSizeIndices[] = {
     "CREATE INDEX ix_picture_protector ON p_picture (cnm_protector)",
     "CREATE INDEX ix_size_protwidth ON p_size (nprotwidth)",
     "CREATE INDEX ix_size_disksize ON p_size (ndisksize)",
     "CREATE INDEX ix_partscat_category ON p_partscat (nid_category)",
+};
+const char* const kTechnicalIndices[] = {
     "CREATE INDEX ix_techload_load ON k_techload (nload)",
     "CREATE INDEX ix_techsize_diameter ON k_techsize (ndiameter)",
 };
@@ -270,10 +272,35 @@ isc_db_handle nativeHandle(const QSqlDatabase& db) {
     return handle.value<isc_db_handle>();
 }
 
+// Held while a statement makes a table: of two tables made at once on the build's two attachments the
+// engine refuses one at its commit (an update conflict in its system tables). Keys and indices made at
+// once on both go through.
+std::mutex& metadataChange() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+// One statement in a transaction of its own, committed (a table or key made is then there for the next); a
+// failed commit is the statement's error.
+void execImmediate(isc_db_handle* db, const QString& sql) {
+    std::unique_lock<std::mutex> changing(metadataChange(), std::defer_lock);
+    if (sql.startsWith(QLatin1String("CREATE TABLE"), Qt::CaseInsensitive))
+        changing.lock();
+    isc_tr_handle tr = 0;
+    StartLoadTransaction(db, &tr);
+    ISC_STATUS_ARRAY status{};
+    const QByteArray text = sql.toUtf8();
+    if (isc_dsql_execute_immediate(status, db, &tr, 0, text.constData(), SQL_DIALECT_V6, nullptr) ||
+        isc_commit_transaction(status, &tr)) {
+        const QString error = IscStatusText(status);
+        RollbackTransaction(&tr);
+        throw BuildError(QStringLiteral("%1: %2").arg(sql, error));
+    }
+}
+
 void execText(QSqlDatabase& db, const QString& sql) {
-    QSqlQuery q(db);
-    if (!q.exec(sql))
-        throw BuildError(QStringLiteral("%1: %2").arg(sql, q.lastError().text()));
+    isc_db_handle handle = nativeHandle(db);
+    execImmediate(&handle, sql);
 }
 
 // Copies a folder of the source (picture/, buttons/): regular files only, each within the picture bound.
@@ -416,6 +443,9 @@ void storeProfile(Inserter& q, const CatalogSource& source, const QString& sourc
 
 void loadRows(isc_db_handle* db, isc_tr_handle* tr, const CatalogSource& source, const QString& sourceDir,
               const BuildOptions& options, QVector<BuildWarning>& warnings);
+void storeSizeLists(QSqlDatabase& db);
+void refreshIndexStatistics(QSqlDatabase& db, const QStringList& tables);
+bool storePatternList(QSqlDatabase& db);
 
 // "1.60" for 160: the exact text the NUMERIC(5,2) column takes through its CAST.
 QString hundredthsText(int hundredths) {
@@ -498,18 +528,71 @@ void loadTechnicalData(Inserter& q, const CatalogSource& source, const Technical
     progress(1, loadCount);
 }
 
-// The technical data stored on an attachment and in a thread of their own while the build stores the other
-// tables: with the keys made after the rows the tables no longer wait for each other, and the engine
-// stores into two tables at once on two cores.
-class TechnicalDataLoad {
+// The technical data's keys and indices, made once they are stored and the sizes' keys are made.
+QStringList technicalKeysSql() {
+    QStringList sql;
+    for (const char* ddl : kTechnicalTableKeys)
+        sql << QString::fromLatin1(ddl);
+    for (const char* ddl : kTechnicalIndices)
+        sql << QString::fromLatin1(ddl);
+    return sql;
+}
+
+// The technical data stored and keyed on an attachment and in a thread of their own, while the build does
+// the same for the sizes and patterns: the engine works on both at once on two cores.
+class TechnicalDataBuild {
 public:
-    TechnicalDataLoad(const QString& database, const CatalogSource& source) : m_source(&source) {
+    TechnicalDataBuild(const QString& database, const CatalogSource& source) : m_source(&source) {
         m_thread = std::thread([this, database, &source] { run(database, source); });
     }
-    ~TechnicalDataLoad() { stop(); }
+    ~TechnicalDataBuild() { stop(); }
 
-    // Reports the rows stored until the load is done; rethrows its error.
+    // The sizes' keys are made: the technical tables' keys, which refer to them, can follow.
+    void sizesKeyed() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_sizesKeyed = true;
+        }
+        m_changed.notify_all();
+    }
+
+    // Reports the rows stored until they are all in; rethrows the load's error.
+    void waitForRows(const BuildOptions& options) {
+        waitUntil(options, [this] { return m_rowsStored || m_finished; });
+        std::lock_guard lock(m_mutex);
+        if (m_finished && m_error)
+            std::rethrow_exception(m_error);
+    }
+
+    // Waits until the keys are made too; rethrows the error.
     void wait(const BuildOptions& options) {
+        waitUntil(options, [this] { return m_finished; });
+        m_thread.join();
+        if (m_error)
+            std::rethrow_exception(m_error);
+    }
+
+    // Ends the work without its rows (they are rolled back); a statement under way is cancelled.
+    void stop() {
+        if (!m_thread.joinable())
+            return;
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+            if (m_db) {
+                ISC_STATUS_ARRAY status{};
+                fb_cancel_operation(status, &m_db, fb_cancel_raise);
+            }
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+
+private:
+    const CatalogSource& source() const { return *m_source; }
+
+    // Reports the rows stored as they change until `done` (asked under the lock) holds.
+    template <class Done> void waitUntil(const BuildOptions& options, Done done) {
         const qint64 totals[] = {
             source().generatedSizes ? source().generatedSizes->techSizes : source().techSizes.size(),
             source().generatedSizes ? source().generatedSizes->techLoads : source().techLoads.size()};
@@ -519,10 +602,9 @@ public:
             bool finished;
             {
                 std::unique_lock lock(m_mutex);
-                m_changed.wait_for(lock, std::chrono::milliseconds(200), [&] {
-                    return m_finished || m_done[0] != shown[0] || m_done[1] != shown[1];
-                });
-                finished = m_finished;
+                m_changed.wait_for(lock, std::chrono::milliseconds(200),
+                                   [&] { return done() || m_done[0] != shown[0] || m_done[1] != shown[1]; });
+                finished = done();
             }
             for (int t = 0; t < 2; ++t) {
                 const qint64 done = m_done[t];
@@ -533,52 +615,58 @@ public:
             if (finished)
                 break;
         }
-        m_thread.join();
-        if (m_error)
-            std::rethrow_exception(m_error);
     }
 
-    // Ends the load without its rows (they are rolled back).
-    void stop() {
-        if (!m_thread.joinable())
-            return;
-        m_stop = true;
-        m_thread.join();
+    void checkStop() const {
+        if (m_stop)
+            throw BuildInterrupted();
     }
-
-private:
-    const CatalogSource& source() const { return *m_source; }
 
     void run(const QString& database, const CatalogSource& source) {
         isc_db_handle db = 0;
         isc_tr_handle tr = 0;
         try {
             db = attachDatabase(database, QByteArray());
+            {
+                std::lock_guard lock(m_mutex);
+                m_db = db;
+            }
             StartLoadTransaction(&db, &tr);
             {
                 Inserter q(&db, &tr);
                 loadTechnicalData(q, source, [this](int table, qint64 done) {
-                    if (m_stop)
-                        throw BuildInterrupted();
+                    checkStop();
                     m_done[table] = done;
-                    m_changed.notify_one();
+                    m_changed.notify_all();
                 });
             }
             failPointInThread("technical data");
             CommitTransaction(&tr);
+            {
+                std::unique_lock lock(m_mutex);
+                m_rowsStored = true;
+                m_changed.notify_all();
+                m_changed.wait(lock, [this] { return m_sizesKeyed || m_stop; });
+            }
+            for (const QString& sql : technicalKeysSql()) {
+                checkStop();
+                execImmediate(&db, sql);
+            }
+            failPointInThread("technical keys");
         } catch (...) {
             RollbackTransaction(&tr);
             m_error = std::current_exception();
+        }
+        {
+            std::lock_guard lock(m_mutex);
+            m_db = 0;
+            m_finished = true;
         }
         if (db) {
             ISC_STATUS_ARRAY status{};
             isc_detach_database(status, &db);
         }
-        {
-            std::lock_guard lock(m_mutex);
-            m_finished = true;
-        }
-        m_changed.notify_one();
+        m_changed.notify_all();
     }
 
     std::thread m_thread;
@@ -587,17 +675,26 @@ private:
     std::atomic<qint64> m_done[2] = {-1, -1};
     std::mutex m_mutex;
     std::condition_variable m_changed;
+    isc_db_handle m_db = 0; // while attached, for a cancel from the build's thread
+    bool m_rowsStored = false;
+    bool m_sizesKeyed = false;
     bool m_finished = false;
     std::exception_ptr m_error;
 };
 
-// Every row of the source in one transaction, but the technical data in one of their own beside it; then
-// the keys of the big tables.
+// The tables the build's own attachment fills and indexes.
+const char* const kSizeTables[] = {"p_makers",   "p_site",        "p_picture",     "p_size",
+                                   "p_partscat", "p_pictinparts", "p_sizeinparts", "p_images",
+                                   "k_dealer",   "k_filterbar",   "k_brands"};
+
+// Every row of the source in one transaction and the technical data in one of their own beside it; then the
+// keys and indices of each side by side, and the tables made of the sizes and patterns, then of the
+// technical data, beside the technical data's keys; last the pattern list's loads, made of both.
 void loadData(QSqlDatabase& db, const CatalogSource& source, const QString& sourceDir,
               const BuildOptions& options, QVector<BuildWarning>& warnings) {
     isc_db_handle handle = nativeHandle(db);
     isc_tr_handle tr = 0;
-    TechnicalDataLoad technical(db.databaseName(), source);
+    TechnicalDataBuild technical(db.databaseName(), source);
     StartLoadTransaction(&handle, &tr);
     try {
         loadRows(&handle, &tr, source, sourceDir, options, warnings);
@@ -607,18 +704,45 @@ void loadData(QSqlDatabase& db, const CatalogSource& source, const QString& sour
         RollbackTransaction(&tr);
         throw;
     }
+    bool listed = false;
     try {
         report(options, QStringLiteral("keys of the sizes"));
         for (const char* ddl : kSizeTableKeys)
             execText(db, QString::fromLatin1(ddl));
+        technical.sizesKeyed();
+        report(options, QStringLiteral("indices"));
+        for (const char* ddl : kSizeIndices)
+            execText(db, QString::fromLatin1(ddl));
+        // The value lists' statements join every size: planned with the loaded tables' selectivities, then
+        // the value lists' own table counted once it holds its rows.
+        report(options, QStringLiteral("index statistics"));
+        QStringList sizeTables;
+        for (const char* table : kSizeTables)
+            sizeTables << QString::fromLatin1(table);
+        refreshIndexStatistics(db, sizeTables);
+        report(options, QStringLiteral("value lists"));
+        storeSizeLists(db);
+        refreshIndexStatistics(db, {StoredSizeListsTable()});
+        report(options, QStringLiteral("pattern list"));
+        listed = storePatternList(db);
+        report(options, QStringLiteral("load filter"));
+        technical.waitForRows(options);
+        execText(db, LoadEnvelopeFillSql());
+        report(options, QStringLiteral("replacement finder"));
+        for (const QString& sql : StoredReplacementBuildSql())
+            execText(db, sql);
+        refreshIndexStatistics(db, {StoredReplacementSizesTable()});
+        report(options, QStringLiteral("keys of the technical data"));
         technical.wait(options);
     } catch (...) {
         technical.stop();
         throw;
     }
-    report(options, QStringLiteral("keys of the technical data"));
-    for (const char* ddl : kTechnicalTableKeys)
-        execText(db, QString::fromLatin1(ddl));
+    if (listed) {
+        report(options, QStringLiteral("pattern list's loads"));
+        for (const QString& sql : StoredPatternLoadsBuildSql())
+            execText(db, sql);
+    }
 }
 
 void loadRows(isc_db_handle* db, isc_tr_handle* tr, const CatalogSource& source, const QString& sourceDir,
@@ -835,7 +959,8 @@ void writeEditionFile(const QString& path, const BuildOptions& options) {
 
 // Indices made on empty tables carry no selectivity; without it the optimizer walks whole tables. `table`
 // limits the refresh to one table's indices.
-void refreshIndexStatistics(QSqlDatabase& db, const QString& table = QString()) {
+// The statistics of the indices of `tables`.
+void refreshIndexStatistics(QSqlDatabase& db, const QStringList& tables) {
     QStringList names;
     {
         QSqlQuery q(db);
@@ -843,7 +968,7 @@ void refreshIndexStatistics(QSqlDatabase& db, const QString& table = QString()) 
                                    "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0")))
             throw BuildError(q.lastError().text());
         while (q.next())
-            if (table.isEmpty() || q.value(1).toString().compare(table, Qt::CaseInsensitive) == 0)
+            if (tables.contains(q.value(1).toString(), Qt::CaseInsensitive))
                 names << q.value(0).toString();
     }
     for (const QString& name : names)
@@ -852,16 +977,18 @@ void refreshIndexStatistics(QSqlDatabase& db, const QString& table = QString()) 
 
 // The pattern list's rows in their order, for a refresh that reads only the rows it shows. A catalogue whose
 // categories the rows cannot carry as bits gets none, and the catalogue runs the list statement itself.
-void storePatternList(QSqlDatabase& db) {
+// Tells whether it stored them (the pattern list's loads follow then).
+bool storePatternList(QSqlDatabase& db) {
     QSqlQuery outside(db);
     if (!outside.exec(StoredCategoriesOutOfRangeSql()) || !outside.next())
         throw BuildError(outside.lastError().text());
     if (outside.value(0).toInt() > 0)
-        return;
+        return false;
     outside.finish();
     for (const QString& sql : StoredPatternListBuildSql())
         execText(db, sql);
-    refreshIndexStatistics(db, StoredPatternListTable());
+    refreshIndexStatistics(db, {StoredPatternListTable()});
+    return true;
 }
 
 void setReadOnly(const QString& path, const BuildOptions& options) {
@@ -1101,11 +1228,17 @@ QString DescribeWarnings(const QVector<BuildWarning>& warnings, const QString& l
 }
 
 QStringList BuildSteps() {
-    return {QStringLiteral("technical data"), QStringLiteral("database"),
-            QStringLiteral("pictures"),       QStringLiteral("read-only"),
-            QStringLiteral("picture"),        QStringLiteral("buttons"),
-            QStringLiteral("hints"),          QStringLiteral("artwork"),
-            QStringLiteral("permissions"),    QStringLiteral("swap")};
+    return {QStringLiteral("technical data"),
+            QStringLiteral("technical keys"),
+            QStringLiteral("database"),
+            QStringLiteral("pictures"),
+            QStringLiteral("read-only"),
+            QStringLiteral("picture"),
+            QStringLiteral("buttons"),
+            QStringLiteral("hints"),
+            QStringLiteral("artwork"),
+            QStringLiteral("permissions"),
+            QStringLiteral("swap")};
 }
 
 QVector<BuildWarning> BuildCatalog(const CatalogSource& source, const QString& sourceDir,
@@ -1180,23 +1313,6 @@ QVector<BuildWarning> BuildCatalog(const CatalogSource& source, const QString& s
                     for (const char* ddl : kSchema)
                         execText(db, QString::fromLatin1(ddl));
                     loadData(db, source, src, options, warnings);
-                    report(options, QStringLiteral("indices"));
-                    for (const char* ddl : kIndices)
-                        execText(db, QString::fromLatin1(ddl));
-                    // The value lists' statements join every size: planned with the loaded tables'
-                    // selectivities, then the value lists' own table counted once it holds its rows.
-                    report(options, QStringLiteral("index statistics"));
-                    refreshIndexStatistics(db);
-                    report(options, QStringLiteral("value lists"));
-                    storeSizeLists(db);
-                    refreshIndexStatistics(db, StoredSizeListsTable());
-                    execText(db, LoadEnvelopeFillSql());
-                    report(options, QStringLiteral("pattern list"));
-                    storePatternList(db);
-                    report(options, QStringLiteral("replacement finder"));
-                    for (const QString& sql : StoredReplacementBuildSql())
-                        execText(db, sql);
-                    refreshIndexStatistics(db, StoredReplacementSizesTable());
                     report(options, QStringLiteral("reader role"));
                     GrantReaderRole(db, options.seatUsers);
                     db.close();

@@ -193,6 +193,11 @@ QStringList StoredPatternListBuildSql() {
         QStringLiteral(
             "CREATE INDEX ix_patternlistsizes_width ON k_patternlistsizes (nprotwidth, ndisksize)"),
         QStringLiteral("CREATE INDEX ix_patternlistsizes_diameter ON k_patternlistsizes (ndisksize)"),
+    };
+}
+
+QStringList StoredPatternLoadsBuildSql() {
+    return {
         // Each row's patterns' highest loads at each speed (the load filter's table per pattern), with the
         // categories of the pattern.
         QStringLiteral("CREATE TABLE k_patternlistloads (npos INTEGER NOT NULL, ncategories BIGINT NOT NULL,"

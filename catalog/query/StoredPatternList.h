@@ -32,8 +32,10 @@ QString StoredMixedLoadRowsTable(); // "k_patternlistloadmixed"
 inline constexpr int kLowestStoredCategory = 1;
 inline constexpr int kHighestStoredCategory = 62;
 
-// The builder's statements, in order: the two tables, the rows, the counts.
+// The builder's statements, in order: the list's rows, their counts and their sizes; then, once the load
+// envelope (LoadEnvelopeFillSql) holds its rows, the rows' loads and the load counts.
 QStringList StoredPatternListBuildSql();
+QStringList StoredPatternLoadsBuildSql();
 // How many categories lie outside the range the bits can carry (the builder stores nothing then).
 QString StoredCategoriesOutOfRangeSql();
 
