@@ -957,9 +957,8 @@ void writeEditionFile(const QString& path, const BuildOptions& options) {
         throw BuildError(QStringLiteral("cannot write \"%1\": %2").arg(path, file.errorString()));
 }
 
-// Indices made on empty tables carry no selectivity; without it the optimizer walks whole tables. `table`
-// limits the refresh to one table's indices.
-// The statistics of the indices of `tables`.
+// Indices made on empty tables carry no selectivity; without it the optimizer walks whole tables. Refreshes
+// those of `tables`.
 void refreshIndexStatistics(QSqlDatabase& db, const QStringList& tables) {
     QStringList names;
     {
@@ -976,8 +975,8 @@ void refreshIndexStatistics(QSqlDatabase& db, const QStringList& tables) {
 }
 
 // The pattern list's rows in their order, for a refresh that reads only the rows it shows. A catalogue whose
-// categories the rows cannot carry as bits gets none, and the catalogue runs the list statement itself.
-// Tells whether it stored them (the pattern list's loads follow then).
+// categories the rows cannot carry as bits gets none, and the catalogue runs the list statement itself; tells
+// whether it stored them (the pattern list's loads follow then).
 bool storePatternList(QSqlDatabase& db) {
     QSqlQuery outside(db);
     if (!outside.exec(StoredCategoriesOutOfRangeSql()) || !outside.next())
