@@ -272,20 +272,9 @@ isc_db_handle nativeHandle(const QSqlDatabase& db) {
     return handle.value<isc_db_handle>();
 }
 
-// Held while a statement makes a table: of two tables made at once on the build's two attachments the
-// engine refuses one at its commit (an update conflict in its system tables). Keys and indices made at
-// once on both go through.
-std::mutex& metadataChange() {
-    static std::mutex mutex;
-    return mutex;
-}
-
 // One statement in a transaction of its own, committed (a table or key made is then there for the next); a
 // failed commit is the statement's error.
 void execImmediate(isc_db_handle* db, const QString& sql) {
-    std::unique_lock<std::mutex> changing(metadataChange(), std::defer_lock);
-    if (sql.startsWith(QLatin1String("CREATE TABLE"), Qt::CaseInsensitive))
-        changing.lock();
     isc_tr_handle tr = 0;
     StartLoadTransaction(db, &tr);
     ISC_STATUS_ARRAY status{};
@@ -528,7 +517,9 @@ void loadTechnicalData(Inserter& q, const CatalogSource& source, const Technical
     progress(1, loadCount);
 }
 
-// The technical data's keys and indices, made once they are stored and the sizes' keys are made.
+// The technical data's keys and indices, made once they are stored and the sizes' keys are made. No table is
+// made here: of two tables made at once on the build's two attachments the engine refuses one at its commit
+// (an update conflict in its system tables), while keys and indices made at once on both go through.
 QStringList technicalKeysSql() {
     QStringList sql;
     for (const char* ddl : kTechnicalTableKeys)
