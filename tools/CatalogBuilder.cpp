@@ -724,6 +724,7 @@ void loadData(QSqlDatabase& db, const CatalogSource& source, const QString& sour
             execText(db, sql);
         refreshIndexStatistics(db, {StoredReplacementSizesTable()});
         report(options, QStringLiteral("keys of the technical data"));
+        failPoint("technical data's keys awaited", options);
         technical.wait(options);
     } catch (...) {
         technical.stop();
@@ -1220,6 +1221,7 @@ QString DescribeWarnings(const QVector<BuildWarning>& warnings, const QString& l
 QStringList BuildSteps() {
     return {QStringLiteral("technical data"),
             QStringLiteral("technical keys"),
+            QStringLiteral("technical data's keys awaited"),
             QStringLiteral("database"),
             QStringLiteral("pictures"),
             QStringLiteral("read-only"),

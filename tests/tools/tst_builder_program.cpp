@@ -860,9 +860,10 @@ private slots:
         QTest::newRow("SIGTERM just before the switch") << int(SIGTERM) << "swap"
                                                         << "paused at swap";
         QTest::newRow("SIGTERM while sizes load") << int(SIGTERM) << QString() << "load sizes: 8000 of";
-        // The technical data's keys are made on a second attachment, whose statement is cancelled.
-        QTest::newRow("SIGTERM while the technical data's keys are made")
-            << int(SIGTERM) << QString() << "keys of the technical data";
+        // The technical data's keys are made on a second attachment, which the build stops too.
+        QTest::newRow("SIGTERM while the technical data's keys are awaited")
+            << int(SIGTERM) << "technical data's keys awaited"
+            << "paused at technical data's keys awaited";
     }
     void terminationLeavesThePreviousCatalogue() {
         QFETCH(int, signalNumber);
