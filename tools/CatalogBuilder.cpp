@@ -433,7 +433,7 @@ void storeProfile(Inserter& q, const CatalogSource& source, const QString& sourc
 void loadRows(isc_db_handle* db, isc_tr_handle* tr, const CatalogSource& source, const QString& sourceDir,
               const BuildOptions& options, QVector<BuildWarning>& warnings);
 void storeSizeLists(QSqlDatabase& db);
-void refreshIndexStatistics(QSqlDatabase& db, const QStringList& tables);
+void refreshIndexStatistics(QSqlDatabase& db, const QStringList& tables, bool allBut = false);
 bool storePatternList(QSqlDatabase& db);
 
 // "1.60" for 160: the exact text the NUMERIC(5,2) column takes through its CAST.
@@ -673,11 +673,6 @@ private:
     std::exception_ptr m_error;
 };
 
-// The tables the build's own attachment fills and indexes.
-const char* const kSizeTables[] = {"p_makers",   "p_site",        "p_picture",     "p_size",
-                                   "p_partscat", "p_pictinparts", "p_sizeinparts", "p_images",
-                                   "k_dealer",   "k_filterbar",   "k_brands"};
-
 // Every row of the source in one transaction and the technical data in one of their own beside it; then the
 // keys and indices of each side by side, and the tables made of the sizes and patterns, then of the
 // technical data, beside the technical data's keys; last the pattern list's loads, made of both.
@@ -707,10 +702,8 @@ void loadData(QSqlDatabase& db, const CatalogSource& source, const QString& sour
         // The value lists' statements join every size: planned with the loaded tables' selectivities, then
         // the value lists' own table counted once it holds its rows.
         report(options, QStringLiteral("index statistics"));
-        QStringList sizeTables;
-        for (const char* table : kSizeTables)
-            sizeTables << QString::fromLatin1(table);
-        refreshIndexStatistics(db, sizeTables);
+        // Not the technical data's, whose keys the other attachment is making.
+        refreshIndexStatistics(db, {TechnicalSizeTable(), TechnicalLoadTable()}, true);
         report(options, QStringLiteral("value lists"));
         storeSizeLists(db);
         refreshIndexStatistics(db, {StoredSizeListsTable()});
@@ -950,8 +943,8 @@ void writeEditionFile(const QString& path, const BuildOptions& options) {
 }
 
 // Indices made on empty tables carry no selectivity; without it the optimizer walks whole tables. Refreshes
-// those of `tables`.
-void refreshIndexStatistics(QSqlDatabase& db, const QStringList& tables) {
+// those of `tables`, or with `allBut` those of every other table.
+void refreshIndexStatistics(QSqlDatabase& db, const QStringList& tables, bool allBut) {
     QStringList names;
     {
         QSqlQuery q(db);
@@ -959,7 +952,7 @@ void refreshIndexStatistics(QSqlDatabase& db, const QStringList& tables) {
                                    "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0")))
             throw BuildError(q.lastError().text());
         while (q.next())
-            if (tables.contains(q.value(1).toString(), Qt::CaseInsensitive))
+            if (tables.contains(q.value(1).toString(), Qt::CaseInsensitive) != allBut)
                 names << q.value(0).toString();
     }
     for (const QString& name : names)
