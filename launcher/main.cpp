@@ -10,6 +10,8 @@
 #include <optional>
 
 int main(int argc, char* argv[]) {
+    // A session whose stderr went away must not end the launcher at its first message.
+    TerminationSignals::ignoreBrokenPipe();
     // Answered before anything needs a display.
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {

@@ -535,7 +535,7 @@ bool TpDB::AdoptDescription(const CatalogDescription& description) {
     keepDescription(description);
     if (!presumed)
         return true;
-    if (presumed->unsure)
+    if (presumed->unsure || (presumed->readOnly && !description.readOnly))
         return false;
     for (const QString& table : presumed->tables)
         if (!description.tables.contains(table, Qt::CaseInsensitive))
@@ -580,8 +580,10 @@ QStringList TpDB::TableColumns(const QString& table) {
 
 bool TpDB::CatalogReadOnly() {
     if (m_presumed) {
-        m_presumed->unsure = true;
-        return false;
+        if (Engine != QLatin1String("firebird"))
+            return false;
+        m_presumed->readOnly = true;
+        return true;
     }
     readCatalogueDescription();
     return Engine == QLatin1String("firebird") && m_descriptionKept;

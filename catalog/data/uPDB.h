@@ -80,12 +80,12 @@ public:
 
     // A statement built on the catalogue's description before it is read, to read the description along
     // with it (one statement fewer at the start of a seat on a slow link). From PresumeEveryTable on,
-    // HasTable answers yes to every table and notes it, nothing is read from the catalogue for the
-    // description, and a failing statement throws without asking the connection (the presumption may be
-    // what failed). AdoptDescription ends it, keeps the description as if read and tells whether every
-    // answer given holds for it (false too where a question could not be presumed: the tables, a table's
-    // columns, the read-only mode); the caller builds again where it does not. EndPresumption ends it with
-    // nothing learnt.
+    // HasTable answers yes to every table and CatalogReadOnly yes on Firebird, each noted, nothing is read
+    // from the catalogue for the description, and a failing statement throws without asking the connection
+    // (the presumption may be what failed). AdoptDescription ends it, keeps the description as if read and
+    // tells whether every answer given holds for it (false too where a question could not be presumed: the
+    // table list, a table's columns); the caller builds again where it does not. EndPresumption ends it
+    // with nothing learnt.
     void PresumeEveryTable();
     bool AdoptDescription(const CatalogDescription& description);
     void EndPresumption();
@@ -166,8 +166,9 @@ private:
     void readCatalogueDescription();
     void keepDescription(const CatalogDescription& description);
     struct Presumption {
-        QStringList tables;  // asked for and presumed present
-        bool unsure = false; // a question that could not be presumed was asked
+        QStringList tables;    // asked for and presumed present
+        bool readOnly = false; // presumed read-only
+        bool unsure = false;   // a question that could not be presumed was asked
     };
     std::optional<Presumption> m_presumed;
 };

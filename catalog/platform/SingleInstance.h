@@ -6,5 +6,6 @@
 // crash. One per user session.
 enum class InstanceLock { Acquired, AlreadyRunning, Failed };
 
-// Tries to take the lock of the given name; the lock is never released while the process runs.
+// Tries to take the lock of the given name; the lock is never released while the process runs, and asking
+// again for a lock this process holds answers Acquired.
 InstanceLock AcquireInstanceLock(const QString& name);

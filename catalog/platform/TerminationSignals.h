@@ -26,6 +26,9 @@ public:
     // After a library that swaps the handlers has loaded (the database client, on the first connection):
     // puts the handler of the receiver in place again and lets the calling thread take the signals.
     static void takeBack();
+    // A closed pipe (the stderr of a session that went away, `| true`) makes writes to it fail with EPIPE,
+    // which the program ignores, instead of ending the program.
+    static void ignoreBrokenPipe();
 
 signals:
     void received(int signalNumber);

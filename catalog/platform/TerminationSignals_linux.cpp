@@ -91,7 +91,22 @@ void TerminationSignals::release() {
 
 void TerminationSignals::takeBack() {
     InstallHandler();
+    ignoreBrokenPipe();
     release();
+}
+
+namespace {
+void OnBrokenPipe(int) {}
+} // namespace
+
+void TerminationSignals::ignoreBrokenPipe() {
+    // A handler that does nothing rather than SIG_IGN: the write fails with EPIPE all the same, and the
+    // programs started from here (the mail program, the next run) get the default back at exec.
+    struct sigaction action {};
+    action.sa_handler = &OnBrokenPipe;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGPIPE, &action, nullptr);
 }
 
 void TerminationSignals::readPending() {

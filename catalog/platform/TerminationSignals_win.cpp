@@ -16,4 +16,6 @@ void TerminationSignals::release() {}
 
 void TerminationSignals::takeBack() {}
 
+void TerminationSignals::ignoreBrokenPipe() {}
+
 void TerminationSignals::readPending() {}

@@ -1,12 +1,12 @@
 #include "StartSequence.h"
 
+#include "ServerWaitIndicator.h"
 #include "common/uGlobal.h"
 #include "data/uPDB.h"
 #include "order/Basket.h"
 #include "order/uZakaz.h"
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
-#include "ServerWaitIndicator.h"
 #include "uMain.h"
 #include "update/EditionUpdates.h"
 #include "update/ProgramRestart.h"
@@ -18,6 +18,9 @@
 
 #include <QMessageBox>
 #include <QThread>
+#include <QTimer>
+
+#include <csignal>
 
 namespace {
 
@@ -35,6 +38,15 @@ public:
 TEarlyMessagePresenter g_earlyPresenter;
 
 } // namespace
+
+void StartStepReached(const char* step) {
+#ifdef Q_OS_UNIX
+    if (qgetenv("KALVERO_STOP_AT_STEP") == step)
+        ::raise(SIGSTOP);
+#else
+    Q_UNUSED(step);
+#endif
+}
 
 int StartPauseMs() {
     bool ok = false;
@@ -122,6 +134,7 @@ int RunCatalog(TKalveroApplication& app, const TStartSteps& steps) {
     // The customer's ticks, shared by the sizes table and the order form, for the whole run.
     TBasket basket;
     CreateProgramWindows(basket, steps.windowCreated);
+    StartStepReached("windows");
     serverWait.ShowIn(fMain);
     if (fMain->StartRefused()) {
         DestroyProgramWindows();
@@ -137,6 +150,7 @@ int RunCatalog(TKalveroApplication& app, const TStartSteps& steps) {
     try {
         if (g_loopRunning) {
             fMain->showMaximized();
+            QTimer::singleShot(0, [] { StartStepReached("shown"); });
             editions.Begin(fMain);
             QApplication::exec();
         }

@@ -13,7 +13,8 @@ struct TStartSteps {
     std::function<void(int ms)> pause;
 };
 
-// The start of the catalogue after the application object exists: the single-instance lock, the basket and
+// The start of the catalogue after the application object exists: the single-instance lock (main takes it
+// before the application object; asked again here it holds, for tests that start here), the basket and
 // the windows in their fixed order, the start pause, AppStarted, the main window maximised and the message
 // loop.
 int RunCatalog(TKalveroApplication& app, const TStartSteps& steps = {});
@@ -23,6 +24,12 @@ int RunCatalog(TKalveroApplication& app, const TStartSteps& steps = {});
 void CreateProgramWindows(TBasket& basket, const std::function<void(const char* name)>& created = {});
 // Destroys them before the application object goes.
 void DestroyProgramWindows();
+
+// A test's look at one moment of the start: when KALVERO_STOP_AT_STEP names the step, the process stops
+// itself there (SIGSTOP) until it is continued. The steps in their order: "start" (before the single-instance
+// lock), "locked", "application" (the application object made), "windows" (every window created), "shown"
+// (the message loop runs with the main window shown).
+void StartStepReached(const char* step);
 
 // The start pause (1500 ms by default; KALVERO_START_PAUSE_MS overrides it), waited by wait when given.
 int StartPauseMs();

@@ -41,6 +41,14 @@ int main(int argc, char** argv) {
     }
     // Until the catalogue's own handlers are in place for good, logout and Ctrl+C wait; they are not lost.
     TerminationSignals::holdBack();
+    // A session whose stderr went away must not end the catalogue at its first message.
+    TerminationSignals::ignoreBrokenPipe();
+    StartStepReached("start");
+    // Before anything that may keep a start waiting (the display, the session bus, the database engine): a
+    // second copy leaves at once, whatever the first one is doing. A failed lock lets the start go on.
+    if (AcquireInstanceLockAfterRestart(QStringLiteral("KalveroCatalog")) == InstanceLock::AlreadyRunning)
+        return 0;
+    StartStepReached("locked");
     InitGlobals();
     InitDatabaseModule();
     int code = 0;
@@ -48,6 +56,7 @@ int main(int argc, char** argv) {
         std::optional<NoDisplayGuard> noDisplay(std::in_place, "KalveroCatalog");
         TKalveroApplication app(argc, argv);
         noDisplay.reset();
+        StartStepReached("application");
         // Ties the windows to the installed menu entry (a Wayland compositor takes the icon from it).
         QGuiApplication::setDesktopFileName(QStringLiteral("kalvero-catalog"));
         // Qt knows the executable's folder only once the application object exists.
