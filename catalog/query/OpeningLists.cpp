@@ -18,8 +18,7 @@ constexpr int kEntriesPerRow = 100;
 } // namespace
 
 QString OpeningListsSql(TpDB& db) {
-    if (db.Engine != QLatin1String("firebird") || !HasStoredSizeLists(db) ||
-        !db.HasTable(TechnicalSizeTable()) || !db.HasTable(TechnicalLoadTable()))
+    if (!ReadsStoredSizeLists(db) || !db.HasTable(TechnicalSizeTable()) || !db.HasTable(TechnicalLoadTable()))
         return QString();
     // nlist 0: the lowest size id of each technical table (null for an empty one); 1 the widths, 2 the
     // diameters, up to kEntriesPerRow entries a row as lines "position<tab>text" in no order (a width as
@@ -36,8 +35,7 @@ QString OpeningListsSql(TpDB& db) {
 }
 
 OpeningLists OpeningListsOfRows(TpDB& db, const QVector<QVector<QVariant>>& rows, const QLocale& locale) {
-    OpeningLists opening{{false, false, db.HasTable(LoadEnvelopeTable())},
-                         {{AllSizesEntry()}, {AllSizesEntry()}}};
+    OpeningLists opening{{false, false, ReadsLoadEnvelope(db)}, {{AllSizesEntry()}, {AllSizesEntry()}}};
     QMap<int, QString> widths, diameters; // by position
     for (const QVector<QVariant>& row : rows) {
         const int list = row.at(0).toInt();

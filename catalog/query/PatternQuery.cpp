@@ -160,13 +160,15 @@ QString LoadFilterSql(const PatternFilter& filter, bool sizesJoined) {
                               "p_size.nid_size") +
                load;
     if (filter.loadEnvelope)
-        return QStringLiteral("    and exists (select 1 from k_loadenvelope where k_loadenvelope.nid_picture = "
-                              "p_picture.nid_picture and k_loadenvelope.nload >= %1 and k_loadenvelope.nspeed "
-                              ">= %2) ")
+        return QStringLiteral(
+                   "    and exists (select 1 from k_loadenvelope where k_loadenvelope.nid_picture = "
+                   "p_picture.nid_picture and k_loadenvelope.nload >= %1 and k_loadenvelope.nspeed "
+                   ">= %2) ")
             .arg(filter.minLoadKg)
             .arg(filter.loadSpeedKmh);
-    return QStringLiteral("    and exists (select 1 from p_size l_size, k_techload where l_size.nid_picture = "
-                          "p_picture.nid_picture and k_techload.nid_size = l_size.nid_size") +
+    return QStringLiteral(
+               "    and exists (select 1 from p_size l_size, k_techload where l_size.nid_picture = "
+               "p_picture.nid_picture and k_techload.nid_size = l_size.nid_size") +
            load;
 }
 

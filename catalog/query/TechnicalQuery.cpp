@@ -57,8 +57,12 @@ QString LoadEnvelopeFillSql() {
                           "group by s.nid_picture, l.nspeed");
 }
 
+bool ReadsLoadEnvelope(TpDB& db) {
+    return db.CatalogReadOnly() && db.HasTable(LoadEnvelopeTable());
+}
+
 TechnicalDataPresence ReadTechnicalDataPresence(TpDB& db) {
-    const bool envelope = db.HasTable(LoadEnvelopeTable());
+    const bool envelope = ReadsLoadEnvelope(db);
     if (db.Engine == QLatin1String("firebird") && db.HasTable(TechnicalSizeTable()) &&
         db.HasTable(TechnicalLoadTable())) {
         // Both tables asked in one statement: one round trip fewer for a seat on a slow link.

@@ -16,6 +16,9 @@ class TpDB;
 QString TechnicalSizeTable(); // "k_techsize"
 QString TechnicalLoadTable(); // "k_techload"
 QString LoadEnvelopeTable();  // "k_loadenvelope": per pattern and speed the highest load of its sizes
+// True when the load filter asks the envelope: a read-only catalogue that holds it. A writable one may have
+// been changed since it was built, so its loads are asked in their own rows.
+bool ReadsLoadEnvelope(TpDB& db);
 // The statement that fills k_loadenvelope from k_techload once the catalogue's rows are in.
 QString LoadEnvelopeFillSql();
 

@@ -135,13 +135,17 @@ bool HasStoredSizeLists(TpDB& db) {
     return db.HasTable(StoredSizeListsTable());
 }
 
+bool ReadsStoredSizeLists(TpDB& db) {
+    return db.Engine == QLatin1String("firebird") && db.CatalogReadOnly() && HasStoredSizeLists(db);
+}
+
 QStringList WidthListEntries(TpDB& db, const QLocale& locale) {
-    return HasStoredSizeLists(db) ? widthEntries(db, StoredWidthListSql(), locale)
-                                  : LoadWidthEntries(db, locale);
+    return ReadsStoredSizeLists(db) ? widthEntries(db, StoredWidthListSql(), locale)
+                                    : LoadWidthEntries(db, locale);
 }
 
 SizeListsEntries BothSizeListsEntries(TpDB& db, const QLocale& locale) {
-    if (db.Engine != QLatin1String("firebird") || !HasStoredSizeLists(db))
+    if (!ReadsStoredSizeLists(db))
         return {WidthListEntries(db, locale), DiameterListEntries(db, locale)};
     SizeListsEntries entries{{AllSizesEntry()}, {AllSizesEntry()}};
     // Each list in its stored order; the diameter as double precision, which the driver makes of the scaled
@@ -160,7 +164,7 @@ SizeListsEntries BothSizeListsEntries(TpDB& db, const QLocale& locale) {
 }
 
 QStringList DiameterListEntries(TpDB& db, const QLocale& locale) {
-    return HasStoredSizeLists(db)
+    return ReadsStoredSizeLists(db)
                ? diameterEntries(db, StoredDiameterListSql(),
                                  QStringLiteral("select cast(ndisksize as double precision) "
                                                 "ndisksize from k_sizelists where nlist = 2 "

@@ -49,8 +49,11 @@ QString StoredWidthListSql();
 QString StoredDiameterListSql();
 // True when the catalogue holds the stored lists (a catalogue built elsewhere may not).
 bool HasStoredSizeLists(TpDB& db);
-// The lists as LoadWidthEntries / LoadDiameterEntries give them, read from the stored rows when the catalogue
-// has them and from the statements otherwise.
+// True when the lists are read from the stored rows: a read-only Firebird catalogue that holds them. A
+// writable one may have been changed since it was built, so its lists come from the statements.
+bool ReadsStoredSizeLists(TpDB& db);
+// The lists as LoadWidthEntries / LoadDiameterEntries give them, read from the stored rows where
+// ReadsStoredSizeLists and from the statements otherwise.
 QStringList WidthListEntries(TpDB& db, const QLocale& locale = QLocale());
 QStringList DiameterListEntries(TpDB& db, const QLocale& locale = QLocale());
 // Both lists, as the two above give them; stored lists on Firebird in one statement, a round trip saved for

@@ -113,6 +113,15 @@ QStringList StoredListRows(TpDB& db, const PatternFilter& filter, int pageRows, 
     return rows;
 }
 
+// Runs an isql-fb script as a dealer would; fails the running test when it does not end well.
+void RunIsqlScript(const QString& isql, const QString& script) {
+    QProcess run; // ended by its destructor should the test fail while it runs
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(isql, {QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("-i"), script});
+    QVERIFY2(run.waitForFinished(120000), "isql-fb did not end");
+    QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0, run.readAll().constData());
+}
+
 // The awkward rows: apostrophes, one name under two makers and twice under one maker (brands differ),
 // discontinued patterns, NULL and empty widths, inch texts, numerically equal width texts, sizes on equal
 // diameters, sections of several applications.
@@ -307,7 +316,8 @@ private slots:
                              c.name + QLatin1String(" stored, read from the end"));
                 if (!StoredListContinues(filter))
                     COMPARE_ROWS(StoredListRows(*db, filter, pageRows, false, kFewStoredLoadRows, earlier),
-                                 reference, c.name + QLatin1String(" stored, sizes without their rows' marks"));
+                                 reference,
+                                 c.name + QLatin1String(" stored, sizes without their rows' marks"));
                 TStoredPatternPager pager(db.get(), filter, reach);
                 for (int row = 0; row < reference.size(); row += 1 + reference.size() / 6) {
                     const QStringList cells = reference[row].split(QLatin1Char('|'));
@@ -543,13 +553,9 @@ private slots:
                 "UPDATE %2 SET nid_brand = %3;\nCOMMIT;\n")
                 .arg(makerShortTable, brandTable, brandValue);
         WriteBytes(dir + QStringLiteral("/make.sql"), script.toUtf8());
-        QProcess make; // ended by its destructor should the test fail while it runs
-        make.setProcessChannelMode(QProcess::MergedChannels);
-        make.start(isql, {QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("-i"),
-                          dir + QStringLiteral("/make.sql")});
-        QVERIFY2(make.waitForFinished(120000), "isql-fb did not end");
-        QVERIFY2(make.exitStatus() == QProcess::NormalExit && make.exitCode() == 0,
-                 make.readAll().constData());
+        RunIsqlScript(isql, dir + QStringLiteral("/make.sql"));
+        if (QTest::currentTestFailed())
+            return;
 
         auto db = TestSupport::OpenCatalog(dir + QLatin1Char('/'));
         QCOMPARE(ReadPatternListForm(*db), form);
@@ -724,6 +730,15 @@ private slots:
                             "npos, ndisksize) values (2, 1000 + :i, mod(:i * 11, 130) + 40.5); i = i + 1; "
                             "end end")));
         }
+        // Read-only again, as a built catalogue is: only then are the stored rows read.
+        db.reset();
+        const QString gfix = QStandardPaths::findExecutable(QStringLiteral("gfix"));
+        QVERIFY(!gfix.isEmpty());
+        QCOMPARE(QProcess::execute(gfix, {QStringLiteral("-mode"), QStringLiteral("read_only"),
+                                          QStringLiteral("-user"), QStringLiteral("SYSDBA"),
+                                          catalog + QStringLiteral("KALVERO.FDB")}),
+                 0);
+        db = TestSupport::OpenCatalog(catalog);
         for (const QLocale& locale : {kComma, QLocale(QLocale::English, QLocale::UnitedStates)}) {
             const SizeListsEntries stored = BothSizeListsEntries(*db, locale);
             QVERIFY(stored.widths.size() > 250 && stored.diameters.size() > 130);
@@ -731,6 +746,66 @@ private slots:
             QCOMPARE(opening.lists.widths, stored.widths);
             QCOMPARE(opening.lists.diameters, stored.diameters);
         }
+    }
+
+    // A writable catalogue changed after its build, as a dealer would change it with isql: a size of a width
+    // and a rim no other size has, and a load no other size carries. Its lists and its load filter read the
+    // live rows; the builder's stored ones no longer hold.
+    void changedWritableCatalogue() {
+        const QString isql = QStandardPaths::findExecutable(QStringLiteral("isql-fb"));
+        if (isql.isEmpty())
+            QSKIP("isql-fb is not installed (package firebird3.0-utils)");
+        const QString catalog = BuildFixture(m_dir.filePath(QStringLiteral("changed")),
+                                             TestSupport::TechnicalCatalogSource(), {false, false});
+        const QString script = m_dir.filePath(QStringLiteral("changed/change.sql"));
+        WriteBytes(
+            script,
+            QStringLiteral("SET NAMES UTF8;\nCONNECT '%1KALVERO.FDB' USER 'SYSDBA';\n"
+                           "INSERT INTO p_size (nid_size, nid_picture, cnm_size, cNM_ProtWidth, nprotwidth, "
+                           "ndisksize) SELECT 9001, nid_picture, '77.7R99', '77.7', 197.358, 99 FROM p_size "
+                           "WHERE nid_size = 1;\nINSERT INTO p_sizeinparts (nid_size, nid_partscat) SELECT "
+                           "9001, nid_partscat FROM p_sizeinparts WHERE nid_size = 1 ROWS 1;\n"
+                           "INSERT INTO k_techload (nid_size, npos, nspeed, npressure, nload) VALUES (9001, "
+                           "1, 10, 1.0, 99999);\nCOMMIT;\n")
+                .arg(catalog)
+                .toUtf8());
+        RunIsqlScript(isql, script);
+        if (QTest::currentTestFailed())
+            return;
+
+        auto db = TestSupport::OpenCatalog(catalog);
+        const QStringList widths = LoadWidthEntries(*db, kComma);
+        const QStringList diameters = LoadDiameterEntries(*db, kComma);
+        // The statements list the added width and rim; the stored rows, as built, do not.
+        QVERIFY(widths.contains(QStringLiteral("77,7\"")) && diameters.contains(QStringLiteral("99\"")));
+        QVERIFY(!ResultRows(*db, StoredWidthListSql()).contains(QStringLiteral("77.7")));
+        QVERIFY(!ResultRows(*db, StoredDiameterListSql()).contains(QStringLiteral("99")));
+        QVERIFY(!ReadsStoredSizeLists(*db));
+        QCOMPARE(WidthListEntries(*db, kComma), widths);
+        QCOMPARE(DiameterListEntries(*db, kComma), diameters);
+        const SizeListsEntries both = BothSizeListsEntries(*db, kComma);
+        QCOMPARE(both.widths, widths);
+        QCOMPARE(both.diameters, diameters);
+        const OpeningLists opening = ReadOpeningLists(*db, kComma);
+        QCOMPARE(opening.lists.widths, widths);
+        QCOMPARE(opening.lists.diameters, diameters);
+        QVERIFY(!opening.technical.loadEnvelope);
+        auto fresh =
+            TestSupport::OpenCatalog(catalog); // the start's read, on a connection that knows nothing
+        const CatalogOpened opened = ReadCatalogOpened(*fresh, kComma);
+        QCOMPARE(opened.lists.lists.widths, widths);
+        QCOMPARE(opened.lists.lists.diameters, diameters);
+        QVERIFY(!opened.lists.technical.loadEnvelope);
+
+        // The load only the added size carries finds its pattern; the stored envelope would find none.
+        PatternFilter load = FilterOf(FilterBar(), kComma);
+        load.minLoadKg = 99999;
+        load.loadSpeedKmh = 10;
+        load.loadEnvelope = ReadTechnicalDataPresence(*db).loadEnvelope;
+        QVERIFY(!load.loadEnvelope);
+        QCOMPARE(ResultRows(*db, PatternListSql(load)).size(), 1);
+        load.loadEnvelope = true;
+        QCOMPARE(ResultRows(*db, PatternListSql(load)).size(), 0);
     }
 
     void listsWithoutStoredRows() {
