@@ -4,6 +4,7 @@
 #include "EditionStore.h"
 #include "SafeUnpack.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -23,6 +24,21 @@ namespace {
 int g_transferTimeoutMs = 30000;
 // Room kept free beyond what an edition needs, so the user's folder is never filled to the last byte.
 constexpr qint64 kSpareBytes = 8 * 1024 * 1024;
+// The pause after a failed download doubles up to 2^6 = 64 times the first (30 s grows to 32 min).
+constexpr int kRetryDoublings = 6;
+
+QString RefusedKey(const QString& manifestSha256, const QString& packSha256) {
+    return QStringLiteral("refused %1 %2")
+        .arg(manifestSha256, packSha256.isEmpty() ? QStringLiteral("-") : packSha256);
+}
+// What earlier versions remembered of any refusal, a bad transfer's too: it still means "told".
+QString EarlierKey(const QString& manifestSha256) {
+    return QStringLiteral("manifest ") + manifestSha256;
+}
+QString SizeCame(qint64 size) {
+    return size >= 0 ? QStringLiteral("size=%1").arg(size) : QStringLiteral("size=?");
+}
+const QString kWrongSize = QStringLiteral("размер пришедшего архива не совпадает с подписанным");
 
 QString Megabytes(qint64 bytes) {
     return QString::number(double(bytes) / (1024 * 1024), 'f', 1).replace(QLatin1Char('.'), QLatin1Char(','));
@@ -46,6 +62,12 @@ QNetworkRequest Request(const QUrl& url) {
 
 void TEditionFetcher::SetTransferTimeoutMs(int ms) {
     g_transferTimeoutMs = ms;
+}
+
+qint64 TEditionFetcher::RetryPauseMs(int failures) {
+    bool ok = false;
+    const qint64 first = qEnvironmentVariableIntValue("KALVERO_EDITION_RETRY_MS", &ok);
+    return (ok && first > 0 ? first : 30000) << std::clamp(failures - 1, 0, kRetryDoublings);
 }
 
 TEditionFetcher::TEditionFetcher(Setup setup, QObject* parent) : QObject(parent), m_setup(std::move(setup)) {}
@@ -131,26 +153,24 @@ void TEditionFetcher::FetchManifest() {
 
 void TEditionFetcher::ManifestArrived(const QByteArray& bytes) {
     m_manifestBytes = bytes;
-    m_manifestKey = QStringLiteral("manifest ") + EditionSigning::Sha256Hex(bytes);
+    m_manifestSha256 = EditionSigning::Sha256Hex(bytes);
     const EditionStore store(m_setup.store);
     const ManifestCheck check = VerifyManifest(bytes, m_setup.trusted.key);
     if (check.status != ManifestCheck::Status::Ok)
-        return Finish(Outcome::Refused, check.problem, m_manifestKey);
+        return Refuse(check.problem, QString());
     const EditionManifest& m = check.manifest;
     const QVector<int> stored = store.Editions();
     const int current = std::max(m_setup.currentNumber, stored.isEmpty() ? 0 : stored.constLast());
     switch (JudgeEdition(m, m_setup.trusted.catalogue, current, m_setup.program)) {
     case EditionVerdict::OtherCatalogue:
-        return Finish(Outcome::Refused, QStringLiteral("выпуск другого каталога («%1»)").arg(m.catalogue),
-                      m_manifestKey);
+        return Refuse(QStringLiteral("выпуск другого каталога («%1»)").arg(m.catalogue), m.sha256);
     case EditionVerdict::NotNewer:
         return Finish(Outcome::NothingNew);
     case EditionVerdict::ProgramTooOld:
         m_manifest = m;
-        return Finish(Outcome::Refused,
-                      QStringLiteral("для него нужна программа версии %1 или новее (установлена %2)")
+        return Refuse(QStringLiteral("для него нужна программа версии %1 или новее (установлена %2)")
                           .arg(m.minProgram.toString(), m_setup.program.toString()),
-                      m_manifestKey);
+                      m.sha256);
     case EditionVerdict::Newer:
         break;
     }
@@ -158,8 +178,21 @@ void TEditionFetcher::ManifestArrived(const QByteArray& bytes) {
     // One that did not open here, or was refused before, is not fetched again.
     if (store.Told(QStringLiteral("broken %1").arg(m.edition)))
         return Finish(Outcome::NothingNew);
-    if (store.Told(m_manifestKey))
+    if (store.Told(RefusedKey(m_manifestSha256, m.sha256)))
         return Finish(Outcome::Refused, QStringLiteral("выпуск %1 отклонён раньше").arg(m.edition));
+    // Its pack came spoilt a moment ago: the server most likely still has those bytes; asked again after
+    // the pause (a clock set back since shortens it to the longest pause).
+    if (const auto failed = store.FailedDownloadOf(m_manifestSha256)) {
+        const qint64 wait = failed->retryAt - QDateTime::currentMSecsSinceEpoch();
+        if (wait > 0 && wait <= RetryPauseMs(kRetryDoublings + 1)) {
+            m_badTransfer = true;
+            m_retryInMs = wait;
+            return Finish(Outcome::Refused,
+                          QStringLiteral("архив выпуска %1 пришёл с ошибкой, новая попытка через %2 с")
+                              .arg(m.edition)
+                              .arg((wait + 999) / 1000));
+        }
+    }
     // A part downloaded for another manifest belongs to no edition now.
     const QString download = store.DownloadFolder();
     const QString boundTo = QDir(download).filePath(QStringLiteral("manifest"));
@@ -188,6 +221,7 @@ void TEditionFetcher::ManifestArrived(const QByteArray& bytes) {
 }
 
 void TEditionFetcher::DownloadPack() {
+    m_resumed = m_offset > 0;
     if (m_offset == m_manifest.size)
         return VerifyAndInstall();
     emit Downloading(m_manifest.edition, m_offset, m_manifest.size);
@@ -195,6 +229,7 @@ void TEditionFetcher::DownloadPack() {
         struct Copy {
             enum { Done, Short, Failed, TooLong } end = Failed;
             QString problem;
+            qint64 sourceSize = -1;
         };
         auto copy = std::make_shared<Copy>();
         const QString source = m_setup.address.FilePath(m_manifest.pack);
@@ -211,6 +246,7 @@ void TEditionFetcher::DownloadPack() {
                     return;
                 }
                 if (from.size() != size) {
+                    copy->sourceSize = from.size();
                     copy->end = from.size() < size ? Copy::Short : Copy::TooLong;
                     return;
                 }
@@ -235,11 +271,9 @@ void TEditionFetcher::DownloadPack() {
             },
             [this, copy] {
                 m_offset = QFileInfo(PartPath()).size();
-                if (copy->end == Copy::Short || copy->end == Copy::TooLong) {
-                    ClearDownload();
-                    return Finish(Outcome::Refused,
-                                  QStringLiteral("размер архива не совпадает с подписанным"), m_manifestKey);
-                }
+                // A mirror read while the pack is still being copied there, or a pack cut short.
+                if (copy->end == Copy::Short || copy->end == Copy::TooLong)
+                    return FailTransfer(kWrongSize, SizeCame(copy->sourceSize));
                 if (copy->end != Copy::Done)
                     return Finish(Outcome::Interrupted, copy->problem);
                 VerifyAndInstall();
@@ -253,6 +287,9 @@ void TEditionFetcher::DownloadPack() {
     if (m_offset > 0)
         request.setRawHeader("Range", "bytes=" + QByteArray::number(m_offset) + '-');
     m_headersChecked = false;
+    m_partRefused = false;
+    m_wrongSize.clear();
+    m_problem.clear();
     QNetworkReply* reply = m_network->get(request);
     m_reply = reply;
     connect(reply, &QNetworkReply::metaDataChanged, this, &TEditionFetcher::HttpHeaders);
@@ -267,9 +304,13 @@ void TEditionFetcher::HttpHeaders() {
     if (status == 0 || (status >= 300 && status < 400))
         return; // no answer yet, or a redirect being followed
     m_headersChecked = true;
-    auto sizeRefused = [this] {
-        m_sizeMismatch = true;
-        m_problem = QStringLiteral("размер архива не совпадает с подписанным");
+    auto wrongSize = [this](qint64 size) {
+        m_wrongSize = SizeCame(size);
+        m_reply->abort();
+    };
+    // The pack there is not the one the part began: the part goes, and the pack is asked for whole.
+    auto partRefused = [this] {
+        m_partRefused = true;
         m_reply->abort();
     };
     if (status == 206) {
@@ -277,10 +318,12 @@ void TEditionFetcher::HttpHeaders() {
         // size.
         static const QRegularExpression range(QStringLiteral("^bytes ([0-9]+)-([0-9]+)/([0-9]+)$"));
         const auto match = range.match(QString::fromLatin1(m_reply->rawHeader("Content-Range")).trimmed());
-        if (!match.hasMatch() || match.captured(1).toLongLong() != m_offset ||
-            match.captured(3).toLongLong() != m_manifest.size)
-            return sizeRefused();
-        return;
+        if (match.hasMatch() && match.captured(1).toLongLong() == m_offset &&
+            match.captured(3).toLongLong() == m_manifest.size)
+            return;
+        if (m_offset > 0)
+            return partRefused();
+        return wrongSize(match.hasMatch() ? match.captured(3).toLongLong() : -1);
     }
     if (status == 200) {
         // The server sends the whole pack: the part starts over.
@@ -288,15 +331,16 @@ void TEditionFetcher::HttpHeaders() {
             m_part->resize(0);
             m_part->seek(0);
             m_offset = 0;
+            m_resumed = false;
         }
         const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
         if (length.isValid() && length.toLongLong() != m_manifest.size)
-            return sizeRefused();
+            return wrongSize(length.toLongLong());
         return;
     }
-    // Nothing lies beyond the part: the pack there is no longer than what we have, and shorter than signed.
+    // Nothing lies beyond the part: the pack there is no longer than what we have.
     if (status == 416 && m_offset > 0)
-        return sizeRefused();
+        return partRefused();
     m_problem = QStringLiteral("сервер ответил %1").arg(status);
     m_reply->abort();
 }
@@ -309,8 +353,7 @@ void TEditionFetcher::HttpData() {
         return;
     const QByteArray bytes = m_reply->readAll();
     if (m_offset + bytes.size() > m_manifest.size) {
-        m_sizeMismatch = true;
-        m_problem = QStringLiteral("размер архива не совпадает с подписанным");
+        m_wrongSize = SizeCame(-1);
         m_reply->abort();
         return;
     }
@@ -334,10 +377,10 @@ void TEditionFetcher::HttpDone() {
     const bool flushed = m_part->flush();
     m_part->close();
     m_part.reset();
-    if (m_sizeMismatch) {
-        ClearDownload();
-        return Finish(Outcome::Refused, m_problem, m_manifestKey);
-    }
+    if (m_partRefused)
+        return StartOver();
+    if (!m_wrongSize.isEmpty())
+        return FailTransfer(kWrongSize, m_wrongSize);
     if (!flushed || m_writeFailed)
         return Finish(Outcome::NoSpace, QStringLiteral("недостаточно места на диске: ") + m_problem,
                       QStringLiteral("space %1").arg(m_manifest.edition));
@@ -386,10 +429,11 @@ void TEditionFetcher::VerifyAndInstall() {
             if (work->hash.isEmpty())
                 return Finish(Outcome::Interrupted, QStringLiteral("архив не прочитан"));
             if (work->hash != m_manifest.sha256) {
-                ClearDownload();
-                return Finish(Outcome::Refused,
-                              QStringLiteral("содержимое архива не совпадает с подписанным (SHA-256)"),
-                              m_manifestKey);
+                // The part kept from before may hold other bytes than the signed pack's.
+                if (m_resumed && !m_startedOver)
+                    return StartOver();
+                return FailTransfer(QStringLiteral("пришедший архив не совпадает с подписанным (SHA-256)"),
+                                    work->hash);
             }
             using F = UnpackResult::Failure;
             switch (work->unpacked.failure) {
@@ -401,21 +445,56 @@ void TEditionFetcher::VerifyAndInstall() {
             case F::Cancelled:
             case F::Io:
                 return Finish(Outcome::Interrupted, work->unpacked.problem);
+            // The bytes are the signed ones: what is refused here is the dealer's pack itself.
             case F::Unsafe:
             case F::TooBig:
             case F::Damaged:
                 ClearDownload();
-                return Finish(Outcome::Refused, work->unpacked.problem, m_manifestKey);
+                return Refuse(work->unpacked.problem, m_manifest.sha256);
             }
             if (!work->mismatch.isEmpty()) {
                 ClearDownload();
-                return Finish(Outcome::Refused, work->mismatch, m_manifestKey);
+                return Refuse(work->mismatch, m_manifest.sha256);
             }
             if (!work->installError.isEmpty())
                 return Finish(Outcome::Interrupted, work->installError);
             ClearDownload();
+            EditionStore(m_setup.store).ForgetFailedDownload();
             Finish(Outcome::Installed);
         });
+}
+
+void TEditionFetcher::Refuse(const QString& problem, const QString& packSha256) {
+    const EditionStore store(m_setup.store);
+    const QString key = RefusedKey(m_manifestSha256, packSha256);
+    if (store.Told(EarlierKey(m_manifestSha256)) && !store.Told(key))
+        store.RememberTold(key); // told by an earlier version
+    store.ForgetFailedDownload();
+    Finish(Outcome::Refused, problem, key);
+}
+
+void TEditionFetcher::FailTransfer(const QString& problem, const QString& came) {
+    ClearDownload();
+    const EditionStore store(m_setup.store);
+    const auto before = store.FailedDownloadOf(m_manifestSha256);
+    EditionStore::FailedDownload failed;
+    failed.bytes = came;
+    failed.failures = before ? before->failures + 1 : 1;
+    m_retryInMs = RetryPauseMs(failed.failures);
+    failed.retryAt = QDateTime::currentMSecsSinceEpoch() + m_retryInMs;
+    store.RememberFailedDownload(m_manifestSha256, failed);
+    m_badTransfer = true;
+    // Told once for a manifest, however often its pack comes spoilt.
+    m_tell = !before && !store.Told(EarlierKey(m_manifestSha256));
+    Finish(Outcome::Refused, problem + QStringLiteral("; он будет загружен снова"));
+}
+
+void TEditionFetcher::StartOver() {
+    m_startedOver = true;
+    QFile::remove(PartPath());
+    m_offset = 0;
+    // Queued: this may run inside the signal of the reply that was just aborted.
+    QMetaObject::invokeMethod(this, &TEditionFetcher::DownloadPack, Qt::QueuedConnection);
 }
 
 void TEditionFetcher::ClearDownload() {

@@ -24,6 +24,7 @@ const QString kOpened = QStringLiteral(".kalvero-opened");
 const QString kBroken = QStringLiteral(".kalvero-broken");
 const QString kTold = QStringLiteral("told");
 constexpr int kToldLines = 200;
+const QByteArray kFault = QByteArrayLiteral("fault");
 
 QByteArray ReadSmall(const QString& path, qint64 limit) {
     QFile file(path);
@@ -126,19 +127,56 @@ void EditionStore::RemoveLeftovers() const {
         QDir(QDir(m_folder).filePath(name)).removeRecursively();
 }
 
+QList<QByteArray> EditionStore::ToldLines() const {
+    QList<QByteArray> lines = ReadSmall(QDir(m_folder).filePath(kTold), 64 * 1024).split('\n');
+    lines.removeAll(QByteArray());
+    return lines;
+}
+
+void EditionStore::WriteTold(QList<QByteArray> lines) const {
+    while (lines.size() > kToldLines)
+        lines.removeFirst();
+    WriteWhole(QDir(m_folder).filePath(kTold), lines.join('\n') + '\n');
+}
+
 bool EditionStore::Told(const QString& key) const {
-    const QList<QByteArray> lines = ReadSmall(QDir(m_folder).filePath(kTold), 64 * 1024).split('\n');
-    return lines.contains(key.toUtf8());
+    return ToldLines().contains(key.toUtf8());
 }
 
 void EditionStore::RememberTold(const QString& key) const {
-    const QString path = QDir(m_folder).filePath(kTold);
-    QList<QByteArray> lines = ReadSmall(path, 64 * 1024).split('\n');
-    lines.removeAll(QByteArray());
-    lines << key.toUtf8();
-    while (lines.size() > kToldLines)
-        lines.removeFirst();
-    WriteWhole(path, lines.join('\n') + '\n');
+    WriteTold(ToldLines() << key.toUtf8());
+}
+
+std::optional<EditionStore::FailedDownload>
+EditionStore::FailedDownloadOf(const QString& manifestSha256) const {
+    for (const QByteArray& line : ToldLines()) {
+        const QList<QByteArray> words = line.split(' ');
+        if (words.size() != 5 || words[0] != kFault || words[1] != manifestSha256.toLatin1())
+            continue;
+        FailedDownload failed;
+        failed.bytes = QString::fromLatin1(words[2]);
+        failed.failures = words[3].toInt();
+        failed.retryAt = words[4].toLongLong();
+        return failed;
+    }
+    return std::nullopt;
+}
+
+void EditionStore::RememberFailedDownload(const QString& manifestSha256, const FailedDownload& failed) const {
+    QList<QByteArray> lines = ToldLines();
+    lines.removeIf([](const QByteArray& line) { return line.startsWith(kFault + ' '); });
+    lines << QStringLiteral("%1 %2 %3 %4 %5")
+                 .arg(QLatin1String(kFault), manifestSha256, failed.bytes)
+                 .arg(failed.failures)
+                 .arg(failed.retryAt)
+                 .toLatin1();
+    WriteTold(lines);
+}
+
+void EditionStore::ForgetFailedDownload() const {
+    QList<QByteArray> lines = ToldLines();
+    if (lines.removeIf([](const QByteArray& line) { return line.startsWith(kFault + ' '); }) > 0)
+        WriteTold(lines);
 }
 
 int EditionStore::OpeningAttempts(const QString& editionFolder) {

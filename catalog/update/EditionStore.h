@@ -3,9 +3,12 @@
 #include "EditionInfo.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QVector>
 #include <QVersionNumber>
+
+#include <optional>
 
 // The user's own folder of fetched editions of one catalogue (the disc stays read-only):
 //
@@ -13,7 +16,9 @@
 //     edition-<n>/          a complete, verified edition: the catalogue's items and ".kalvero-manifest"
 //     download/             the pack being fetched ("<pack>.part") and the manifest it belongs to
 //     .unpacking-<n>-<id>/  an unpack in progress; what a killed one left is removed
-//     told                  what the user has been told about, one key a line
+//     told                  what the user has been told about, one key a line: "refused <manifest sha256>
+//                           <pack sha256>" for a refused edition ("manifest <sha256>" from earlier versions),
+//                           "space <n>", "broken <n>"; and the last failed download (FailedDownload)
 //
 // An edition folder appears by one rename once it is complete, so a folder of that name is always whole.
 // Markers beside an edition's items record its starts: ".kalvero-opening" (attempts that had not finished
@@ -46,6 +51,18 @@ public:
     bool Told(const QString& key) const;
     void RememberTold(const QString& key) const;
 
+    // A download whose bytes were not the signed pack's (cut short, too long, another hash), kept in `told`
+    // as "fault <manifest sha256> <what came> <failures in a row> <next try>". One at a time: the download
+    // folder holds one edition's pack.
+    struct FailedDownload {
+        QString bytes;      // the SHA-256 of what came, or "size=N" where its size gave it away
+        int failures = 0;   // in a row, for the same manifest
+        qint64 retryAt = 0; // the next try, in ms since the epoch
+    };
+    std::optional<FailedDownload> FailedDownloadOf(const QString& manifestSha256) const;
+    void RememberFailedDownload(const QString& manifestSha256, const FailedDownload& failed) const;
+    void ForgetFailedDownload() const;
+
     static int OpeningAttempts(const QString& editionFolder);
     static bool IsOpened(const QString& editionFolder);
     static bool IsBroken(const QString& editionFolder);
@@ -54,6 +71,9 @@ public:
     static void MarkBroken(const QString& editionFolder, const QString& why);
 
 private:
+    QList<QByteArray> ToldLines() const;
+    void WriteTold(QList<QByteArray> lines) const;
+
     QString m_folder;
 };
 

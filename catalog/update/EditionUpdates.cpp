@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 namespace {
@@ -66,6 +68,8 @@ void TEditionUpdates::Begin(QWidget* window) {
 }
 
 void TEditionUpdates::StartCheck() {
+    delete m_fetcher; // the check before, which failed
+    m_fetcher = nullptr;
     const TEditionChoice& edition = CurrentEdition();
     const QString text =
         edition.Settings().address.isEmpty() ? edition.Trusted().address : edition.Settings().address;
@@ -154,6 +158,14 @@ void TEditionUpdates::Finished() {
             QStringLiteral("Новый выпуск каталога%1 не установлен: %2.\nКаталог работает в прежнем выпуске.")
                 .arg(which, m_fetcher->Problem()),
             false);
+    }
+    // A server gone away after a failed download may come back: the tries go on.
+    if (outcome == O::Interrupted || m_fetcher->BadTransfer() ||
+        (outcome == O::Unreachable && m_failures > 0)) {
+        ++m_failures;
+        const qint64 pause = std::max(TEditionFetcher::RetryPauseMs(m_failures), m_fetcher->RetryInMs());
+        QTimer::singleShot(std::chrono::milliseconds(pause), Qt::PreciseTimer, this,
+                           &TEditionUpdates::StartCheck);
     }
 }
 

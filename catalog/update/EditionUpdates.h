@@ -15,7 +15,8 @@ class TEditionFetcher;
 // What the user sees of editions in a running catalogue: the note of a start that fell back from a fetched
 // edition that did not open, the download's progress in a corner of the window, the offer "Доступен новый
 // выпуск каталога — перезапустить?" once a newer edition is installed, and a refused edition told once. None
-// of it is modal: the customer goes on browsing meanwhile.
+// of it is modal: the customer goes on browsing meanwhile. A download that failed (stopped, or its bytes
+// unlike the signed ones) is tried again while the program runs, after pauses that grow with each failure.
 class TEditionUpdates final : public QObject {
     Q_OBJECT
 public:
@@ -52,6 +53,7 @@ private:
     QPointer<QWidget> m_window;
     TEditionFetcher* m_fetcher = nullptr;
     bool m_checkScheduled = false;
+    int m_failures = 0; // failed downloads in a row in this run
     QPointer<QWidget> m_progress;
     QLabel* m_progressText = nullptr;
     QProgressBar* m_progressBar = nullptr;

@@ -2,11 +2,13 @@
 """A small HTTP server on loopback for the edition tests: serves the files of one folder with byte ranges
 (Python's http.server answers every Range request with the whole file).
 
-  edition_server.py ROOT [--rate BYTES_PER_SECOND] [--no-range] [--stall] [--log FILE] [--port N]
+  edition_server.py ROOT [--rate BYTES_PER_SECOND] [--no-range] [--stall] [--bad-length N] [--log FILE]
+                    [--port N]
 
 Prints "port N" on its first line once it listens. --rate sends the body in small pieces no faster than the
 rate, so a test can stop the server in the middle of a download; --no-range ignores Range headers (a server
-that always sends the whole file); --stall takes connections and never answers. --log appends one line per
+that always sends the whole file); --stall takes connections and never answers; --bad-length N says N bytes
+more in a pack's (*.tar.xz) Content-Length than it sends, as a faulty proxy might. --log appends one line per
 request: "GET /name range=<Range header or ->". The server runs until it is ended by its pid.
 """
 import argparse
@@ -25,6 +27,7 @@ def main():
     parser.add_argument('--rate', type=int, default=0)
     parser.add_argument('--no-range', action='store_true')
     parser.add_argument('--stall', action='store_true')
+    parser.add_argument('--bad-length', type=int, default=0)
     parser.add_argument('--log')
     parser.add_argument('--port', type=int, default=0)
     args = parser.parse_args()
@@ -88,7 +91,8 @@ def main():
                 self.send_header('Content-Range', 'bytes %d-%d/%d' % (start, size - 1, size))
             else:
                 self.send_response(200)
-            self.send_header('Content-Length', str(size - start))
+            lie = args.bad_length if name.endswith('.tar.xz') else 0
+            self.send_header('Content-Length', str(size - start + lie))
             self.send_header('Content-Type', 'application/octet-stream')
             self.end_headers()
             with open(path, 'rb') as f:

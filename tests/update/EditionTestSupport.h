@@ -121,6 +121,8 @@ struct FetchResult {
     TEditionFetcher::Outcome outcome = TEditionFetcher::Outcome::Running;
     QString problem;
     bool tell = false;
+    bool badTransfer = false; // refused for the bytes that came, not for the edition
+    qint64 retryInMs = -1;
 };
 
 // Runs one check to its end, as the program runs it: against the catalogue `trusted` at edition `current`.
@@ -137,7 +139,8 @@ inline FetchResult Fetch(const QString& address, const EditionInfo& trusted, int
     fetcher.Start();
     if (finished.isEmpty())
         finished.wait(120000);
-    return {fetcher.Result(), fetcher.Problem(), fetcher.ShouldTell()};
+    return {fetcher.Result(), fetcher.Problem(), fetcher.ShouldTell(), fetcher.BadTransfer(),
+            fetcher.RetryInMs()};
 }
 
 // Every entry below a folder with its size, except what a check may change without changing an edition

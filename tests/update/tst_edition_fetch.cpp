@@ -1,8 +1,10 @@
 // The check for a newer edition against a real HTTP server on loopback (and a shop's folder): a newer edition
 // is downloaded, verified and installed into the user's store, and chosen at the next start; every edition
 // that does not check out is refused, told once, and leaves the store as it was, with the current edition
-// still opening; an interrupted download resumes where it stopped; no server, or one that never answers, is
-// silent; a full disc refuses the edition before anything is written.
+// still opening; a pack spoilt on the way is a failed download, fetched again at a later check, while a
+// refusal of the signed content holds until the dealer corrects it; an interrupted download resumes where it
+// stopped; no server, or one that never answers, is silent; a full disc refuses the edition before anything
+// is written.
 #include "EditionTestSupport.h"
 #include "update/EditionChoice.h"
 
@@ -72,6 +74,33 @@ class TestEditionFetch final : public QObject {
     QString StoreUnder(const QString& root) const {
         qputenv("XDG_DATA_HOME", QFile::encodeName(root + QStringLiteral("/data")));
         return EditionStore::FolderFor(m_trusted);
+    }
+
+    // What an interrupted download of the edition published at place leaves in the store: a part of its pack,
+    // bound to its manifest.
+    static void LeavePart(const Place& place, const QByteArray& part) {
+        const QString download = EditionStore(place.store).DownloadFolder();
+        QVERIFY(QDir().mkpath(download));
+        TestSupport::WriteBytes(
+            download + QStringLiteral("/manifest"),
+            TestSupport::ReadBytes(QDir(place.published).filePath(QStringLiteral("kalvero.manifest"))));
+        TestSupport::WriteBytes(
+            QDir(download).filePath(PackName(QStringLiteral("kalvero"), 3) + QStringLiteral(".part")), part);
+    }
+    static QByteArray Noise(qint64 size) {
+        QByteArray bytes(size, Qt::Uninitialized);
+        for (char& c : bytes)
+            c = char(QRandomGenerator::global()->generate());
+        return bytes;
+    }
+    // The requests for edition 3's pack a server answered, by their Range ("-": none).
+    static QStringList PackRanges(const Server& server) {
+        QStringList ranges;
+        const QString prefix = QStringLiteral("GET /%1 range=").arg(PackName(QStringLiteral("kalvero"), 3));
+        for (const QString& line : server.Requests())
+            if (line.startsWith(prefix))
+                ranges << line.mid(prefix.size());
+        return ranges;
     }
 
 private slots:
@@ -209,6 +238,160 @@ private slots:
         CurrentEditionStillOpens(2);
     }
 
+    // Bytes spoilt on the way or on the server say nothing against the signed edition: the check fails (told
+    // once, nothing of the bad bytes kept, the store as it was), and a later check of the same manifest, the
+    // right bytes served by then, fetches the whole pack again and installs it.
+    void badTransferIsFetchedAgain_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("one flipped bit") << "flip" << QStringLiteral("SHA-256");
+        QTest::newRow("random bytes of the right length") << "random" << QStringLiteral("SHA-256");
+        QTest::newRow("wrong Content-Length") << "length" << QStringLiteral("размер");
+        QTest::newRow("416 on resume") << "416" << QStringLiteral("размер");
+        QTest::newRow("wrong Content-Range on resume") << "range" << QStringLiteral("размер");
+        QTest::newRow("truncated upload, corrected") << "truncated" << QStringLiteral("размер");
+        QTest::newRow("mirror folder read while being copied") << "copying" << QStringLiteral("размер");
+    }
+    void badTransferIsFetchedAgain() {
+        QFETCH(QString, fault);
+        QFETCH(QString, problem);
+        qputenv("KALVERO_EDITION_RETRY_MS", "1");
+        const auto restore = qScopeGuard([] { qunsetenv("KALVERO_EDITION_RETRY_MS"); });
+        const Place place = FreshPlace(m_published);
+        const QString pack = PackIn(place.published);
+        const QByteArray genuine = TestSupport::ReadBytes(pack);
+        const qint64 half = genuine.size() / 2;
+        QStringList serverArgs;
+        if (fault == QLatin1String("flip")) {
+            QByteArray bytes = genuine;
+            bytes[half] = char(bytes[half] ^ 0x10);
+            TestSupport::WriteBytes(pack, bytes);
+        } else if (fault == QLatin1String("random")) {
+            TestSupport::WriteBytes(pack, Noise(genuine.size()));
+        } else if (fault == QLatin1String("length")) {
+            serverArgs << QStringLiteral("--bad-length") << QStringLiteral("7");
+        } else if (fault == QLatin1String("416")) {
+            // The server's pack is shorter than the part: nothing lies beyond it.
+            LeavePart(place, genuine.left(half));
+            TestSupport::WriteBytes(pack, genuine.left(half / 2));
+        } else if (fault == QLatin1String("range")) {
+            // The server's pack goes on past the signed size.
+            LeavePart(place, genuine.left(half));
+            TestSupport::WriteBytes(pack, genuine + QByteArray(1000, 'x'));
+        } else if (fault == QLatin1String("truncated")) {
+            TestSupport::WriteBytes(pack, genuine.left(genuine.size() - 1000));
+        } else if (fault == QLatin1String("copying")) {
+            TestSupport::WriteBytes(pack, genuine.left(half));
+        }
+        // A shop's mirror read as a folder, the others over HTTP.
+        const bool folder = fault == QLatin1String("copying");
+        Server server;
+        if (!folder)
+            QVERIFY(server.Start(place.published, serverArgs));
+        QString address = folder ? place.published : server.Address();
+        const QStringList before = StoreListing(place.store);
+
+        const FetchResult first = Fetch(address, m_trusted, 2, place.store);
+        QVERIFY2(first.outcome == Outcome::Refused && first.badTransfer,
+                 qPrintable(QStringLiteral("%1: %2").arg(int(first.outcome)).arg(first.problem)));
+        QVERIFY2(first.problem.contains(problem), qPrintable(first.problem));
+        QVERIFY(first.tell);
+        QVERIFY(first.retryInMs >= 0);
+        QCOMPARE(StoreListing(place.store), before);
+        QVERIFY(!QFileInfo::exists(EditionStore(place.store).DownloadFolder()));
+        // A part the server could not go on with was dropped and the pack asked for from its start.
+        if (fault == QLatin1String("416") || fault == QLatin1String("range"))
+            QCOMPARE(PackRanges(server),
+                     QStringList({QStringLiteral("bytes=%1-").arg(half), QStringLiteral("-")}));
+
+        // The right bytes are served again.
+        TestSupport::WriteBytes(pack, genuine);
+        if (fault == QLatin1String("length")) {
+            server.Stop();
+            QVERIFY(server.Start(place.published));
+            address = server.Address();
+        }
+        const int asked = PackRanges(server).size();
+        // Checks within the pause after the failure (1 ms here) ask for nothing; the first after it installs.
+        FetchResult later;
+        QDeadlineTimer bound(60000);
+        do {
+            later = Fetch(address, m_trusted, 2, place.store);
+        } while (later.badTransfer && !bound.hasExpired());
+        QVERIFY2(later.outcome == Outcome::Installed,
+                 qPrintable(QStringLiteral("%1: %2").arg(int(later.outcome)).arg(later.problem)));
+        QCOMPARE(EditionStore(place.store).Editions(), QVector<int>({2, 3}));
+        QVERIFY(!QFileInfo::exists(EditionStore(place.store).DownloadFolder()));
+        if (!folder)
+            QCOMPARE(PackRanges(server).mid(asked), QStringList{QStringLiteral("-")});
+        CurrentEditionStillOpens(3);
+    }
+
+    // A pack whose bytes are the signed ones but whose content the checked unpack refuses is refused for
+    // good: not fetched again, not told twice. The dealer's corrected pack under a newly signed manifest of
+    // the same number is fetched and installed at the next check.
+    void refusedEditionStaysRefusedUntilCorrected() {
+        const Place place = FreshPlace(m_published);
+        const QString pack = PackIn(place.published);
+        const QByteArray genuine = TestSupport::ReadBytes(pack);
+        TestSupport::WriteBytes(pack, Noise(genuine.size()));
+        SignPack(place.published, pack, m_dealer, 3);
+        Server server;
+        QVERIFY(server.Start(place.published));
+        const FetchResult first = Fetch(server.Address(), m_trusted, 2, place.store);
+        QCOMPARE(int(first.outcome), int(Outcome::Refused));
+        QVERIFY(!first.badTransfer);
+        QVERIFY(first.tell);
+        QCOMPARE(PackRanges(server).size(), 1);
+        for (int check = 0; check < 2; ++check) {
+            const FetchResult again = Fetch(server.Address(), m_trusted, 2, place.store);
+            QCOMPARE(int(again.outcome), int(Outcome::Refused));
+            QVERIFY(!again.tell);
+            QVERIFY(!again.badTransfer);
+        }
+        QCOMPARE(PackRanges(server).size(), 1);
+
+        TestSupport::WriteBytes(pack, genuine);
+        SignPack(place.published, pack, m_dealer, 3);
+        const FetchResult corrected = Fetch(server.Address(), m_trusted, 2, place.store);
+        QVERIFY2(corrected.outcome == Outcome::Installed, qPrintable(corrected.problem));
+        QCOMPARE(EditionStore(place.store).Editions(), QVector<int>({2, 3}));
+        CurrentEditionStillOpens(3);
+    }
+
+    // A store the previous version wrote held every refusal against the manifest alone ("manifest <sha>"),
+    // a bad transfer's too: the genuine edition behind such a line is fetched now, without a word, and a pack
+    // refused for its content is refused again without being told twice.
+    void storeOfThePreviousVersionLoads_data() {
+        QTest::addColumn<bool>("hostile");
+        QTest::newRow("held against a bad transfer") << false;
+        QTest::newRow("held against the signed content") << true;
+    }
+    void storeOfThePreviousVersionLoads() {
+        QFETCH(bool, hostile);
+        const Place place = FreshPlace(m_published);
+        const QString pack = PackIn(place.published);
+        if (hostile) {
+            TestSupport::WriteBytes(pack, Noise(QFileInfo(pack).size()));
+            SignPack(place.published, pack, m_dealer, 3);
+        }
+        const QByteArray manifest =
+            TestSupport::ReadBytes(QDir(place.published).filePath(QStringLiteral("kalvero.manifest")));
+        TestSupport::WriteBytes(QDir(place.store).filePath(QStringLiteral("told")),
+                                "space 3\nmanifest " + EditionSigning::Sha256Hex(manifest).toUtf8() +
+                                    "\nbroken 7\n");
+        Server server;
+        QVERIFY(server.Start(place.published));
+        const FetchResult r = Fetch(server.Address(), m_trusted, 2, place.store);
+        QCOMPARE(int(r.outcome), int(hostile ? Outcome::Refused : Outcome::Installed));
+        QVERIFY(!r.tell);
+        QCOMPARE(EditionStore(place.store).Editions(), hostile ? QVector<int>{2} : QVector<int>({2, 3}));
+        if (hostile) {
+            QCOMPARE(int(Fetch(server.Address(), m_trusted, 2, place.store).outcome), int(Outcome::Refused));
+            QCOMPARE(PackRanges(server).size(), 1);
+        }
+    }
+
     // The server goes away in the middle of the download: the edition is not installed, what came is kept,
     // and the next check asks only for the rest. A server that ignores the range sends the whole pack again.
     void interruptedDownloadResumes_data() {
@@ -263,6 +446,23 @@ private slots:
         QCOMPARE(EditionStore(store).Editions(), QVector<int>{5});
         QVERIFY(again.Requests().contains(QStringLiteral("GET /%1 range=bytes=%2-").arg(m.pack).arg(kept)));
         QVERIFY(!QFileInfo::exists(part));
+    }
+
+    // A part kept from an earlier download that is no prefix of the signed pack (other bytes at the same
+    // name): the resumed pack does not hash right, so it is fetched once more from its start, in the same
+    // check.
+    void partOfOtherBytesIsStartedOver() {
+        const Place place = FreshPlace(m_published);
+        const qint64 size = QFileInfo(PackIn(place.published)).size();
+        LeavePart(place, Noise(size / 2));
+        Server server;
+        QVERIFY(server.Start(place.published));
+        const FetchResult r = Fetch(server.Address(), m_trusted, 2, place.store);
+        QVERIFY2(r.outcome == Outcome::Installed, qPrintable(r.problem));
+        QVERIFY(!r.tell);
+        QCOMPARE(PackRanges(server),
+                 QStringList({QStringLiteral("bytes=%1-").arg(size / 2), QStringLiteral("-")}));
+        QCOMPARE(EditionStore(place.store).Editions(), QVector<int>({2, 3}));
     }
 
     // Nobody listening, and a server that takes the connection and never answers: nothing to tell, nothing

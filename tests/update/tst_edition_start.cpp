@@ -1,7 +1,8 @@
 // The start opens the newest verified edition in the user's store, on the real main window: its edition
 // text and its list change with the edition; the edition before is kept until the new one has opened once; a
 // new edition that does not open falls back to the one before with a note and is never tried again; a stored
-// edition that no longer checks out is passed over; an installed edition is offered with a restart.
+// edition that no longer checks out is passed over; an installed edition is offered with a restart; a failed
+// download is tried again while the program runs.
 #include "EditionTestSupport.h"
 #include "MainWindowFixture.h"
 #include "WindowTestMain.h"
@@ -213,6 +214,49 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(ended, 60000);
         QCOMPARE(told, QStringList{TEditionUpdates::OfferText() + QStringLiteral(" [?]")});
         QVERIFY(RestartRequested());
+        QCOMPARE(EditionStore(EditionStore::FolderFor(m_trusted)).Editions(), QVector<int>{2});
+    }
+
+    // The pack on the server is cut short at first (a dealer's truncated upload): the user hears of it once,
+    // the program tries again after a pause while it runs, and once the pack is whole the edition is offered.
+    void failedDownloadIsTriedAgainWhileRunning() {
+        const QString root = m_dir.filePath(QStringLiteral("user-%1").arg(++m_run));
+        const QString catalog = root + QStringLiteral("/program/");
+        const QString published = root + QStringLiteral("/published");
+        QVERIFY(QDir().mkpath(root));
+        QCOMPARE(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-rL"), m_base, catalog}), 0);
+        QVERIFY(CopyFolder(m_publishedTwo, published));
+        const QString pack = QDir(published).filePath(PackName(QStringLiteral("kalvero"), 2));
+        const QByteArray genuine = TestSupport::ReadBytes(pack);
+        TestSupport::WriteBytes(pack, genuine.left(genuine.size() / 2));
+        Server server;
+        QVERIFY(server.Start(published));
+        TestSupport::WriteBytes(catalog + QStringLiteral("KalveroCatalog.ini"),
+                                "[update]\naddress=" + server.Address().toUtf8() + "\n");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(root + QStringLiteral("/data")));
+        qputenv("KALVERO_EDITION_RETRY_MS", "200");
+        QStringList told;
+        TEditionUpdates::SetNoticeHook([&](const QString& text, bool offer) {
+            told << text + (offer ? QStringLiteral(" [?]") : QString());
+            if (!offer)
+                TestSupport::WriteBytes(pack, genuine); // the dealer uploads it again
+            return offer;
+        });
+        const auto restore = qScopeGuard([] {
+            TEditionUpdates::SetNoticeHook({});
+            qunsetenv("KALVERO_EDITION_RETRY_MS");
+        });
+        TEditionUpdates::SetStartDelayMs(0);
+        bool ended = false;
+        MainWindowFixture w(catalog);
+        TEditionUpdates updates([&] { ended = true; });
+        updates.Begin(fMain);
+        QTRY_VERIFY_WITH_TIMEOUT(ended, 60000);
+        QCOMPARE(told.size(), 2);
+        QVERIFY2(told.first().startsWith(QStringLiteral("Новый выпуск каталога 2 не установлен: размер")),
+                 qPrintable(told.first()));
+        QCOMPARE(told.last(), TEditionUpdates::OfferText() + QStringLiteral(" [?]"));
+        QCOMPARE(server.Requests().filter(QStringLiteral("GET /kalvero-2.tar.xz")).size(), 2);
         QCOMPARE(EditionStore(EditionStore::FolderFor(m_trusted)).Editions(), QVector<int>{2});
     }
 
