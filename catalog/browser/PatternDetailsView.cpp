@@ -353,11 +353,6 @@ void TPatternDetailsView::ShowPatternPicture(const QString& patternKey, int make
     }
 }
 
-void TPatternDetailsView::ShowMakerPicture() {
-    ShowSidePicture();
-    ReportFileProblems();
-}
-
 void TPatternDetailsView::ShowSidePicture() {
     const TDataSource* pattern = m_view.patternSource();
     const QString maker = pattern ? pattern->fieldByName(QStringLiteral("cnm_maker")).toString() : QString();

@@ -41,7 +41,6 @@ public:
     PatternSheet PatternSheetNow() const;
     // known: the picture read already with other things.
     void ShowPatternPicture(const QString& patternKey, int makerId, const PatternPicture* known = nullptr);
-    void ShowMakerPicture();
     void FitMakerPicture();
     // Measured height of a description cell (column 1 holds the text).
     void cxGridTableView1GetCellHeight(int column, const QString& text, int height);

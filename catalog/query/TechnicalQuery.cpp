@@ -242,10 +242,6 @@ QString StoredReplacementSizesTable() {
     return QStringLiteral("k_replacementsizes");
 }
 
-QString StoredReplacementPatternsTable() {
-    return QStringLiteral("k_replacementpatterns");
-}
-
 QStringList StoredReplacementBuildSql() {
     return {
         // A pattern's place in the order of maker and pattern name; patterns of the same maker and name

@@ -84,8 +84,7 @@ QVector<ReplacementRow> ReadReplacements(TpDB& db, const ReplacementQuestion& qu
 // section width, its pattern's place in the maker and pattern order (k_replacementpatterns) and its
 // designation, in rim and diameter order: a question reads its rows together and sorts them alone, and only
 // the page's rows are joined to the sizes.
-QString StoredReplacementSizesTable();    // "k_replacementsizes"
-QString StoredReplacementPatternsTable(); // "k_replacementpatterns"
+QString StoredReplacementSizesTable(); // "k_replacementsizes"
 QStringList StoredReplacementBuildSql();
 // Read only in a read-only Firebird catalogue, where the stored rows cannot fall behind the sizes.
 bool ReadsStoredReplacements(TpDB& db);
