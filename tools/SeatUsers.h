@@ -20,8 +20,10 @@ QString SeatUserName(const QString& name);
 // role to each seat user (names checked by SeatUserName). Run before the database goes read-only.
 void GrantReaderRole(QSqlDatabase& db, const QStringList& seatUsers);
 
-// Creates the user on the server (or changes its password), through the server's service manager as its
-// administrator. server: "host" or "host/port". Passwords travel in the request, never on a command line.
-// Throws BuildError with the server's message.
-void AddSeatUser(const QString& server, const QString& user, const QString& password,
-                 const QString& adminUser, const QString& adminPassword);
+enum class SeatUserChange { Added, PasswordChanged };
+
+// Creates the user on the server, or changes its password when the server has it already, through the
+// server's service manager as its administrator. server: "host" or "host/port". Passwords travel in the
+// request, never on a command line. Answers which was done; throws BuildError with the server's message.
+SeatUserChange AddSeatUser(const QString& server, const QString& user, const QString& password,
+                           const QString& adminUser, const QString& adminPassword);

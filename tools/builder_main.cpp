@@ -85,14 +85,19 @@ int AddSeatUserCommand(const QString& server, const QString& user, const QString
         return 2;
     }
     const QString adminUser = qEnvironmentVariable("ISC_USER", QStringLiteral("SYSDBA"));
+    SeatUserChange change;
     try {
-        AddSeatUser(server, user, password, adminUser, adminPassword);
+        change = AddSeatUser(server, user, password, adminUser, adminPassword);
     } catch (const BuildError& e) {
         std::fprintf(stderr, "KalveroCatalogBuilder: %s\n", qUtf8Printable(e.message()));
         return 1;
     }
-    std::printf("seat user %s ready on %s (role %s)\n", qUtf8Printable(SeatUserName(user)),
-                qUtf8Printable(server), kReaderRole);
+    if (change == SeatUserChange::Added)
+        std::printf("seat user %s added on %s (role %s)\n", qUtf8Printable(SeatUserName(user)),
+                    qUtf8Printable(server), kReaderRole);
+    else
+        std::printf("seat user %s: password changed on %s (role %s)\n", qUtf8Printable(SeatUserName(user)),
+                    qUtf8Printable(server), kReaderRole);
     return 0;
 }
 

@@ -4,6 +4,7 @@
 // user with the reader role and can do nothing else; a stalled server keeps the caller's event loop
 // running; a restarted server is reached again; a statement leaves nothing open on the server; one action's
 // statements share one transaction. Last, the server stops for good under an open connection.
+#include "FirebirdServer.h"
 #include "common/Errors.h"
 #include "data/ConnectionLost.h"
 #include "data/ConnectionThread.h"
@@ -11,7 +12,6 @@
 #include "data/EmbeddedEngine.h"
 #include "data/ServerWait.h"
 #include "data/uPDB.h"
-#include "FirebirdServer.h"
 
 #include <QProcess>
 #include <QtTest>
@@ -71,9 +71,11 @@ class TestTpdbServer final : public QObject {
     QString m_served; // the server's copy
     QString m_server; // "127.0.0.1/PORT"
     QString m_adminPassword;
+    QString m_firstAddSaid; // the builder's words when it made the seat user
     std::unique_ptr<TestFirebirdServer> m_firebird;
 
-    std::unique_ptr<TpDB> connect(const QString& database, bool embedded, const QString& password = QString()) {
+    std::unique_ptr<TpDB> connect(const QString& database, bool embedded,
+                                  const QString& password = QString()) {
         auto db = std::make_unique<TpDB>();
         db->Engine = QStringLiteral("firebird");
         db->Database = database;
@@ -83,12 +85,13 @@ class TestTpdbServer final : public QObject {
         return db;
     }
 
-    std::unique_ptr<TpDB> connectSeat(int timeoutSeconds = 15) {
+    std::unique_ptr<TpDB> connectSeat(int timeoutSeconds = 15,
+                                      const QString& password = QLatin1String(kSeatPassword)) {
         auto db = std::make_unique<TpDB>();
         db->Engine = QStringLiteral("firebird");
         db->Database = served();
         db->UserName = QStringLiteral("KALVERO_SEAT");
-        db->Password = QLatin1String(kSeatPassword);
+        db->Password = password;
         db->Role = QStringLiteral("KALVERO_READER");
         db->ServerTimeoutSeconds = timeoutSeconds;
         db->Connect(false);
@@ -96,6 +99,7 @@ class TestTpdbServer final : public QObject {
     }
 
     QString served() const { return m_server + QLatin1Char(':') + m_served; }
+    static QString builderProgram() { return QStringLiteral(KALVERO_BIN_DIR "/KalveroCatalogBuilder"); }
 
     pid_t serverPid() const { return m_firebird->pid(); }
     void stopServer() { m_firebird->stop(); }
@@ -128,8 +132,7 @@ private slots:
                             QStringLiteral("unused"), catalog});
         QVERIFY(builder.waitForFinished(120000) && builder.exitCode() == 0);
         // The shop's seat user, made as the dealer makes it: passwords in the environment.
-        QVERIFY(m_firebird->addSeatUser(QStringLiteral(KALVERO_BIN_DIR "/KalveroCatalogBuilder"),
-                                        QLatin1String(kSeatPassword)));
+        QVERIFY(m_firebird->addSeatUser(builderProgram(), QLatin1String(kSeatPassword), &m_firstAddSaid));
         m_local = catalog + QStringLiteral("/KALVERO.FDB");
         // The server opens its file exclusively: the embedded engine reads a copy of its own.
         m_served = m_dir.filePath(QStringLiteral("served.fdb"));
@@ -166,8 +169,8 @@ private slots:
                                         << QStringLiteral("user name and password are not defined");
         QTest::newRow("no such file on the server")
             << QStringLiteral("%1:%2.missing") << QString() << QStringLiteral("I/O error");
-        QTest::newRow("nobody on the port")
-            << QStringLiteral("127.0.0.1/1:%2") << QString() << QStringLiteral("Unable to complete network request");
+        QTest::newRow("nobody on the port") << QStringLiteral("127.0.0.1/1:%2") << QString()
+                                            << QStringLiteral("Unable to complete network request");
     }
     void serverErrorsReachTheCaller() {
         QFETCH(QString, database);
@@ -222,7 +225,8 @@ private slots:
             bare->QueryInt(QStringLiteral("select count(*) from p_picture"));
             QFAIL("read without the role");
         } catch (const ECatalogError& e) {
-            QVERIFY2(e.message().contains(QLatin1String("no permission for SELECT")), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(QLatin1String("no permission for SELECT")),
+                     qPrintable(e.message()));
         }
 
         const QString serverName = m_server + QStringLiteral(":service_mgr");
@@ -233,16 +237,21 @@ private slots:
             QByteArray input;
         };
         const QVector<Attempt> attempts{
-            {"change a size", QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-role"),
-              QStringLiteral("KALVERO_READER"), served()},
+            {"change a size",
+             QStringLiteral("isql-fb"),
+             {QStringLiteral("-q"), QStringLiteral("-role"), QStringLiteral("KALVERO_READER"), served()},
              "update p_size set cnm_size = 'TAMPERED'; commit;\n"},
-            {"switch the file to read-write", QStringLiteral("gfix"),
-             {QStringLiteral("-mode"), QStringLiteral("read_write"), served()}, {}},
-            {"shut the database down", QStringLiteral("gfix"),
-             {QStringLiteral("-shut"), QStringLiteral("single"), QStringLiteral("-force"), QStringLiteral("0"),
-              served()},
+            {"switch the file to read-write",
+             QStringLiteral("gfix"),
+             {QStringLiteral("-mode"), QStringLiteral("read_write"), served()},
              {}},
-            {"create a user", QStringLiteral("fbsvcmgr"),
+            {"shut the database down",
+             QStringLiteral("gfix"),
+             {QStringLiteral("-shut"), QStringLiteral("single"), QStringLiteral("-force"),
+              QStringLiteral("0"), served()},
+             {}},
+            {"create a user",
+             QStringLiteral("fbsvcmgr"),
              {serverName, QStringLiteral("action_add_user"), QStringLiteral("sec_username"),
               QStringLiteral("INTRUDER"), QStringLiteral("sec_password"), QStringLiteral("not-a-secret")},
              {}},
@@ -252,16 +261,43 @@ private slots:
             const int status = RunAsSeat(a.tool, a.args, a.input, &output);
             // isql goes on after a failed statement; its message tells.
             const bool refused = status != 0 || output.contains(QLatin1String("Statement failed"));
-            QVERIFY2(refused, qPrintable(QStringLiteral("%1 was allowed: %2").arg(QLatin1String(a.what), output)));
+            QVERIFY2(refused,
+                     qPrintable(QStringLiteral("%1 was allowed: %2").arg(QLatin1String(a.what), output)));
         }
         // Nothing changed behind the refusals.
         auto admin = connect(served(), false);
-        QCOMPARE(admin->QueryInt(QStringLiteral("select count(*) from p_size where cnm_size = 'TAMPERED'")), 0);
-        QCOMPARE(admin->QueryInt(QStringLiteral("select count(*) from sec$users where sec$user_name = 'INTRUDER'")),
+        QCOMPARE(admin->QueryInt(QStringLiteral("select count(*) from p_size where cnm_size = 'TAMPERED'")),
+                 0);
+        QCOMPARE(admin->QueryInt(
+                     QStringLiteral("select count(*) from sec$users where sec$user_name = 'INTRUDER'")),
                  0);
         QCOMPARE(admin->QueryInt(QStringLiteral("select mon$read_only from mon$database")), 1);
         QCOMPARE(admin->QueryInt(QStringLiteral("select mon$shutdown_mode from mon$database")), 0);
         QCOMPARE(seat->QueryInt(QStringLiteral("select count(*) from p_picture")), patterns);
+    }
+
+    // The dealer runs --add-seat-user again for a new password: the user is there, so its password changes;
+    // the old one opens nothing any more. Last, the first password again for the cases that follow.
+    void addingTheSeatUserAgainChangesItsPassword() {
+        const QString changed = QStringLiteral("changed-seat-secret");
+        for (const QString& password : {changed, QString::fromLatin1(kSeatPassword)}) {
+            QString said;
+            QVERIFY2(m_firebird->addSeatUser(builderProgram(), password, &said), qPrintable(said));
+            QVERIFY2(m_firstAddSaid.contains(QLatin1String("seat user KALVERO_SEAT added")),
+                     qPrintable(m_firstAddSaid));
+            QVERIFY2(said.contains(QLatin1String("seat user KALVERO_SEAT: password changed")),
+                     qPrintable(said));
+            const QString other = password == changed ? QString::fromLatin1(kSeatPassword) : changed;
+            QVERIFY(connectSeat(15, password)->QueryInt(QStringLiteral("select count(*) from p_picture")) >
+                    0);
+            try {
+                connectSeat(15, other);
+                QFAIL("the previous password still opens the catalogue");
+            } catch (const ECatalogError& e) {
+                QVERIFY2(e.details().contains(QLatin1String("user name and password are not defined")),
+                         qPrintable(e.details()));
+            }
+        }
     }
 
     // A statement is fetched whole and ended: an idle seat holds no transaction or open statement on the
@@ -274,13 +310,15 @@ private slots:
         auto details = seat->OpenQuery(QStringLiteral("select * from p_picture"));
         QVERIFY(details && details->recordCount() > 0);
         auto admin = connect(served(), false);
-        QCOMPARE(admin->QueryInt(QStringLiteral("select count(*) from mon$transactions where mon$attachment_id = %1")
-                                     .arg(attachment)),
+        QCOMPARE(admin->QueryInt(
+                     QStringLiteral("select count(*) from mon$transactions where mon$attachment_id = %1")
+                         .arg(attachment)),
                  0);
-        QCOMPARE(admin->QueryInt(QStringLiteral("select count(*) from mon$statements where mon$attachment_id = %1 "
-                                                "and mon$state <> 0")
-                                     .arg(attachment)),
-                 0);
+        QCOMPARE(
+            admin->QueryInt(QStringLiteral("select count(*) from mon$statements where mon$attachment_id = %1 "
+                                           "and mon$state <> 0")
+                                .arg(attachment)),
+            0);
     }
 
     // A server that stops answering (SIGSTOP) keeps the caller's event loop running; the user is asked once

@@ -39,18 +39,26 @@ public:
     const QString& adminPassword() const { return m_adminPassword; }
     pid_t pid() const { return pid_t(read(QStringLiteral("/server.pid")).trimmed().toLongLong()); }
 
-    // Makes the seat user on this server as the dealer does: KalveroCatalogBuilder --add-seat-user, both
-    // passwords in the environment.
-    bool addSeatUser(const QString& builder, const QString& seatPassword) const {
+    // Makes the seat user on this server (or changes its password) as the dealer does: KalveroCatalogBuilder
+    // --add-seat-user, both passwords in the environment. output: what the builder said on stdout.
+    bool addSeatUser(const QString& builder, const QString& seatPassword, QString* output = nullptr) const {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("ISC_PASSWORD"), m_adminPassword);
         env.insert(QStringLiteral("KALVERO_SEAT_PASSWORD"), seatPassword);
         p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p.start(builder, QStringList(::geteuid() == 0 ? QStringList{QStringLiteral("--allow-root")} : QStringList()) +
-                             QStringList{QStringLiteral("--add-seat-user"), address()});
-        return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+        p.start(builder,
+                QStringList(::geteuid() == 0 ? QStringList{QStringLiteral("--allow-root")} : QStringList()) +
+                    QStringList{QStringLiteral("--add-seat-user"), address()});
+        const bool finished = p.waitForFinished(60000);
+        if (!finished) {
+            p.kill();
+            p.waitForFinished();
+        }
+        if (output)
+            *output = QString::fromLocal8Bit(p.readAllStandardOutput());
+        return finished && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     }
 
 private:
@@ -60,7 +68,8 @@ private:
     }
     static int script(const QStringList& args, QString* out, QString* err) {
         QProcess p;
-        p.start(QStringLiteral("bash"), QStringList{QStringLiteral(KALVERO_SOURCE_DIR "/tests/support/firebird_server.sh")} + args);
+        p.start(QStringLiteral("bash"),
+                QStringList{QStringLiteral(KALVERO_SOURCE_DIR "/tests/support/firebird_server.sh")} + args);
         if (!p.waitForFinished(120000)) {
             p.kill();
             p.waitForFinished();
