@@ -312,6 +312,39 @@ void copySourceFolder(const QString& src, const QString& name, const QString& to
     }
 }
 
+// The picture folders hold plain files only, also where no table names an entry: a link or a pipe among the
+// pictures is a source that is not what it seems. Entries are looked at, never opened. A pattern's picture is
+// named with the pattern's line, as when it is read.
+void refuseEntriesThatAreNoFiles(const CatalogSource& source, const QString& src) {
+    const char* const folders[] = {"images", "picture", "buttons"};
+    for (const char* folder : folders) {
+        const QString path = QDir(src).filePath(QLatin1String(folder));
+        const SourceFiles::Kind kind = SourceFiles::KindOf(path);
+        if (kind != SourceFiles::Kind::Missing && kind != SourceFiles::Kind::Folder)
+            throw BuildError(QStringLiteral("%1/ %2; nothing was written")
+                                 .arg(QLatin1String(folder), SourceFiles::NotARegularFile(path)));
+    }
+    const QString images = QDir(src).filePath(QStringLiteral("images"));
+    for (const PatternRow& p : source.patterns) {
+        if (p.imageFile.isEmpty())
+            continue;
+        const QString path = QDir(images).filePath(p.imageFile);
+        if (SourceFiles::KindOf(path) == SourceFiles::Kind::Missing)
+            continue;
+        const QString problem = SourceFiles::NotARegularFile(path);
+        if (!problem.isEmpty())
+            throw BuildError(
+                QStringLiteral("%1images/%2 %3")
+                    .arg(p.sourceLine > 0 ? QStringLiteral("patterns.txt:%1: ").arg(p.sourceLine) : QString(),
+                         p.imageFile, problem));
+    }
+    for (const char* folder : folders) {
+        const QString path = QDir(src).filePath(QLatin1String(folder));
+        if (SourceFiles::KindOf(path) == SourceFiles::Kind::Folder)
+            SourceFiles::RegularFilesBelow(path, QLatin1String(folder));
+    }
+}
+
 void saveIfMissing(const QString& path, const QImage& image) {
     if (QFileInfo::exists(path))
         return;
@@ -1235,13 +1268,7 @@ QVector<BuildWarning> BuildCatalog(const CatalogSource& source, const QString& s
         sourceDir.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(sourceDir).absoluteFilePath());
     checkOutputPlace(src, out);
     if (!src.isEmpty())
-        for (const char* folder : {"images", "picture", "buttons"}) {
-            const QString path = QDir(src).filePath(QLatin1String(folder));
-            const SourceFiles::Kind kind = SourceFiles::KindOf(path);
-            if (kind != SourceFiles::Kind::Missing && kind != SourceFiles::Kind::Folder)
-                throw BuildError(QStringLiteral("%1/ %2; nothing was written")
-                                     .arg(QLatin1String(folder), SourceFiles::NotARegularFile(path)));
-        }
+        refuseEntriesThatAreNoFiles(source, src);
 
     const bool created = !QFileInfo::exists(out);
     if (!QDir().mkpath(out))

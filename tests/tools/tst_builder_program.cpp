@@ -414,6 +414,12 @@ private slots:
               "patterns.txt:1: images/tm900.jpg is a device, not a file");
         entry("button is a device", "device buttons/u1-txt.png",
               "buttons/u1-txt.png is a device, not a file");
+        // Entries no table names are refused all the same: the source holds only plain files.
+        entry("unnamed picture links to a table", "link images/evil.jpg ../makers.txt",
+              isLink.arg("images/evil.jpg"));
+        entry("unnamed picture links to /etc/shadow", "link images/shadow.jpg /etc/shadow",
+              isLink.arg("images/shadow.jpg"));
+        entry("unnamed picture is a pipe", "fifo images/x.jpg", isPipe.arg("images/x.jpg"));
         entry("pattern picture of 32 MiB and a byte", "sparse images/tm900.jpg 33554433",
               "patterns.txt:1: images/tm900.jpg is larger than 32 MiB");
         entry("side picture of 32 MiB and a byte", "sparse picture/Nokian/a.jpg 33554433",
