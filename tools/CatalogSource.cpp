@@ -727,6 +727,19 @@ QMap<QString, QString> ReadDealerIni(const QByteArray& raw, QMap<QString, int>* 
 
 QByteArray HintsForCatalog(const QByteArray& raw, QVector<BuildWarning>& warnings) {
     const QByteArray data = withoutBom(raw);
+    // A control character is no part of a hint (a NUL would reach the catalogue's file byte for byte). The
+    // bytes below 0x20 are the same in UTF-8 and Windows-1251, so the check holds whichever the file is in.
+    int lineNumber = 0;
+    for (const QByteArray& bytes : splitLines(data)) {
+        ++lineNumber;
+        for (const char c : bytes)
+            if ((uchar(c) < 0x20 && c != '\t') || c == '\x7f')
+                throw BuildError(
+                    QStringLiteral("hints.ini"), lineNumber,
+                    QStringLiteral("the text holds the control character U+%1; hints may hold no "
+                                   "control character but the tab")
+                        .arg(int(uchar(c)), 4, 16, QLatin1Char('0')));
+    }
     if (const int bad = firstLineNotUtf8(data)) {
         warnings.append({QStringLiteral("hints.ini not UTF-8"),
                          QStringLiteral("hints.ini:%1: the file is not UTF-8 text; it is copied as it is, "

@@ -226,8 +226,9 @@ QMap<QString, QString> ReadDealerIni(const QByteArray& bytes, QMap<QString, int>
 
 // hints.ini as the dealer writes it (UTF-8, with or without BOM) turned into the Windows-1251 file the
 // program reads; every line keeps its line end. Throws BuildError naming hints.ini and the line of a text
-// Windows-1251 cannot hold. A file that is no UTF-8 is taken as Windows-1251 already, as earlier catalogues
-// wrote it, and kept as it is with a warning.
+// Windows-1251 cannot hold or of a control character other than the tab (a NUL), in either encoding. A file
+// that is no UTF-8 is taken as Windows-1251 already, as earlier catalogues wrote it, and kept as it is with a
+// warning.
 QByteArray HintsForCatalog(const QByteArray& bytes, QVector<BuildWarning>& warnings);
 
 // The pictures the program loads from the catalogue folder that the source must bring (or --draw-artwork

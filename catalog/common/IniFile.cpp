@@ -128,6 +128,22 @@ QStringList IniFile::Keys(const QString& section) const {
     return keys;
 }
 
+IniFile::NotText IniFile::FirstLineNotText() const {
+    int number = 0;
+    for (const Line& line : splitLines(readAll(m_fileName))) {
+        ++number;
+        QStringDecoder decoder(m_encoding.constData(), QStringConverter::Flag::Stateless);
+        const QString text = decoder.decode(line.bytes);
+        if (decoder.hasError())
+            return {number, false, QChar()};
+        for (const QChar c : text)
+            if ((c.unicode() < 0x20 && c != QLatin1Char('\t') && c != QLatin1Char('\r')) ||
+                c.unicode() == 0x7f)
+                return {number, true, c};
+    }
+    return {};
+}
+
 void IniFile::WriteString(const QString& section, const QString& key, const QString& value) {
     QVector<Line> lines = splitLines(readAll(m_fileName));
     const QByteArray newline =

@@ -28,6 +28,17 @@ public:
     // Throws ECatalogError when the file exists but cannot be read.
     QStringList Keys(const QString& section) const;
 
+    // Where the file stops being text in its encoding: the first line (from 1) whose bytes do not decode or
+    // that holds a control character other than tab and CR (a NUL, typically). line 0: the file is text, or
+    // missing. The reading calls above would take such bytes for other characters without a word.
+    // Throws ECatalogError when the file exists but cannot be read.
+    struct NotText {
+        int line = 0;
+        bool decodes = true; // false: bytes the encoding has no character for
+        QChar control;       // otherwise: the control character found
+    };
+    NotText FirstLineNotText() const;
+
     // Sets key in section to value. The key's line is replaced where it stands (the first one, when the key
     // occurs twice); a missing key is added after the section's last entry, a missing section at the end of
     // the file, a missing file is created. Every other line keeps its bytes. New lines end like the file's

@@ -53,6 +53,18 @@ CatalogSettings LoadCatalogSettings(const QString& programDir) {
     const QStringList known{QStringLiteral("database"), QStringLiteral("user"), QStringLiteral("password"),
                             QStringLiteral("role"), QStringLiteral("timeout")};
     const QString native = QDir::toNativeSeparators(file);
+    // Bytes that are no text would read as no settings at all, every default taken without a word.
+    if (const IniFile::NotText fault = ini.FirstLineNotText(); fault.line > 0)
+        throw ECatalogError(
+            QStringLiteral("%1, строка %2: не текст в UTF-8 (%3); сохраните файл настроек как текст в UTF-8")
+                .arg(native)
+                .arg(fault.line)
+                .arg(!fault.decodes ? QStringLiteral("байты, недопустимые в UTF-8")
+                     : fault.control.unicode() == 0 ? QStringLiteral("нулевой байт")
+                                                    : QStringLiteral("управляющий символ U+%1")
+                                                          .arg(QString::number(fault.control.unicode(), 16)
+                                                                   .rightJustified(4, QLatin1Char('0'))
+                                                                   .toUpper())));
     for (const QString& key : ini.Keys(section))
         if (!known.contains(key, Qt::CaseInsensitive))
             throw ECatalogError(QStringLiteral("%1: unknown key \"%2\" in [%3]; the keys are %4")

@@ -213,8 +213,9 @@ private slots:
         QTest::newRow("quotes and semicolon in a value")
             << QByteArray("[database]\npassword=\"x;y\"\n") << program() + "KALVERO.FDB" << true << "\"x;y\"";
         QTest::newRow("comment lines")
-            << QByteArray("; the dealer's server\n[database]\n;database=old:/x.fdb\n"
-                          "database=dbhost:/srv/KALVERO.FDB\nuser=KALVERO_SEAT\n;password=old\npassword=new\n")
+            << QByteArray(
+                   "; the dealer's server\n[database]\n;database=old:/x.fdb\n"
+                   "database=dbhost:/srv/KALVERO.FDB\nuser=KALVERO_SEAT\n;password=old\npassword=new\n")
             << "dbhost:/srv/KALVERO.FDB" << false << "new";
         QTest::newRow("absolute local folder with colon")
             << QByteArray("[database]\ndatabase=/media/cd:rom/KALVERO.FDB\n") << "/media/cd:rom/KALVERO.FDB"
@@ -237,8 +238,9 @@ private slots:
 
     // A seat's settings: the seat user, its password and role, and how long the server may keep silent.
     void seatSettings() {
-        writeSettings("[database]\ndatabase=dbhost/3051:/srv/KALVERO.FDB\nuser=KALVERO_SEAT\npassword=s3cret\n"
-                      "role=KALVERO_READER\ntimeout=40\n");
+        writeSettings(
+            "[database]\ndatabase=dbhost/3051:/srv/KALVERO.FDB\nuser=KALVERO_SEAT\npassword=s3cret\n"
+            "role=KALVERO_READER\ntimeout=40\n");
         const CatalogSettings s = LoadCatalogSettings(program());
         QVERIFY(!s.embedded);
         QCOMPARE(s.userName, QStringLiteral("KALVERO_SEAT"));
@@ -283,18 +285,37 @@ private slots:
         QTest::newRow("server without user")
             << QByteArray("[database]\ndatabase=dbhost:/srv/KALVERO.FDB\npassword=x\n")
             << "KalveroCatalog.ini: каталог на сервере базы данных, но в [database] нет ключа «user»";
-        QTest::newRow("timeout zero") << QByteArray("[database]\ntimeout=0\n")
-                                      << "KalveroCatalog.ini: в [database] timeout=0: нужно число секунд от 1 до 600";
+        QTest::newRow("timeout zero")
+            << QByteArray("[database]\ntimeout=0\n")
+            << "KalveroCatalog.ini: в [database] timeout=0: нужно число секунд от 1 до 600";
         QTest::newRow("timeout not a number")
             << QByteArray("[database]\ntimeout=15s\n")
             << "KalveroCatalog.ini: в [database] timeout=15s: нужно число секунд от 1 до 600";
         QTest::newRow("tolerance too wide") << QByteArray("[replacement]\ndiameter=25\n")
                                             << "KalveroCatalog.ini: в [replacement] diameter=25: нужно число "
                                                "процентов от 0 до 20";
-        QTest::newRow("tolerance not a number") << QByteArray("[replacement]\nwidth=5%\n")
-                                                << "KalveroCatalog.ini: в [replacement] width=5%";
-        QTest::newRow("misspelt tolerance") << QByteArray("[replacement]\ndiametre=2\n")
-                                            << "KalveroCatalog.ini: unknown key \"diametre\" in [replacement]";
+        QTest::newRow("tolerance not a number")
+            << QByteArray("[replacement]\nwidth=5%\n") << "KalveroCatalog.ini: в [replacement] width=5%";
+        QTest::newRow("misspelt tolerance")
+            << QByteArray("[replacement]\ndiametre=2\n")
+            << "KalveroCatalog.ini: unknown key \"diametre\" in [replacement]";
+        // A file that is no text says so, instead of leaving every setting at its default without a word.
+        const QString notText = QStringLiteral("KalveroCatalog.ini, строка %1: не текст в UTF-8 (%2)");
+        QTest::newRow("NUL byte in a value")
+            << QByteArray("[database]\ndatabase=KALVERO.FDB\0\n", 33) << notText.arg(2).arg("нулевой байт");
+        QTest::newRow("control character") << QByteArray("[database]\nuser=KALVERO_SEAT\x1b\n")
+                                           << notText.arg(2).arg("управляющий символ U+001B");
+        QTest::newRow("saved as Windows-1251")
+            << QByteArray("[database]\ndatabase=\xca\xe0\xf2\xe0\xeb\xee\xe3/KALVERO.FDB\n")
+            << notText.arg(2).arg("байты, недопустимые в UTF-8");
+        {
+            QByteArray noise(3000, Qt::Uninitialized);
+            QRandomGenerator random(1251);
+            for (char& byte : noise)
+                byte = char(random.bounded(256));
+            QTest::newRow("3,000 random bytes")
+                << noise << QStringLiteral("KalveroCatalog.ini, строка 1: не текст в UTF-8");
+        }
         QTest::newRow("IPv6 without brackets")
             << QByteArray("[database]\ndatabase=::1:/srv/KALVERO.FDB\n")
             << "KalveroCatalog.ini: в [database] database=::1:/srv/KALVERO.FDB: адрес IPv6 пишут в "

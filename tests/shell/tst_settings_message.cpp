@@ -34,6 +34,8 @@ private slots:
                                       << "KalveroCatalog.ini: unknown key \"datbase\" in [database]";
         QTest::newRow("empty database") << QByteArray("[database]\r\ndatabase=\r\n")
                                         << "KalveroCatalog.ini: the key \"database\" in [database] is empty";
+        QTest::newRow("not text") << QByteArray("[database]\r\ndatabase=KALVERO.FDB\0\0\0\r\n", 37)
+                                  << "KalveroCatalog.ini, строка 2: не текст в UTF-8 (нулевой байт)";
     }
     void wrongSettingShowsFileAndKey() {
         QFETCH(QByteArray, text);

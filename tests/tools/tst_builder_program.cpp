@@ -493,6 +493,12 @@ private slots:
             Files{{QStringLiteral("dealer.ini"),
                    "[dealer]\nname=Двор\nemail=zakaz@dvor.ru\nfallback_picture=common/x.jpg\n"}},
             "dealer.ini:4: fallback_picture picture/common/x.jpg does not exist");
+        row("hints.ini: a NUL byte",
+            Files{{QStringLiteral("hints.ini"), QByteArray("[main]\r\nToolButton21=Or\0der\r\n", 29)}},
+            "hints.ini:2: the text holds the control character U+0000");
+        row("hints.ini in Windows-1251 with a NUL byte",
+            Files{{QStringLiteral("hints.ini"), QByteArray("[main]\r\nToolButton21=\xc7\xe0\0\r\n", 26)}},
+            "hints.ini:2: the text holds the control character U+0000");
         row("hints.ini: a text Windows-1251 cannot hold",
             Files{{QStringLiteral("hints.ini"), "[main]\r\nToolButton21=Snow \xE2\x98\x83\r\n"}},
             "hints.ini:2: the text holds characters that Windows-1251 cannot store (\"\u2603\")");
