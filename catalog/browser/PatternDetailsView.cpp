@@ -116,7 +116,7 @@ void TPatternDetailsView::LoadPatternDetails() {
 
     f.archiveNote->setVisible(discontinued);
 
-    const QString sizesSql = ShownPatternSizesSql(key, f.filter(), archiveSql);
+    const SqlStatement sizesSql = ShownPatternSizesSql(key, f.filter(), archiveSql);
     // On Firebird the sizes, the descriptions, the picture and the first size's technical data come in one
     // statement.
     const bool technicalWanted = m_technical && m_technical->Presence().any();

@@ -7,12 +7,20 @@
 
 #include <algorithm>
 
-FetchedRows FetchAllRows(QSqlDatabase db, const QString& sql) {
+FetchedRows FetchAllRows(QSqlDatabase db, const SqlStatement& statement) {
     FetchedRows result;
     {
         QSqlQuery query(db);
         query.setForwardOnly(true);
-        if (!query.exec(sql))
+        bool ran = false;
+        if (statement.values.isEmpty()) {
+            ran = query.exec(statement.text);
+        } else if (query.prepare(statement.text)) {
+            for (const QVariant& value : statement.values)
+                query.addBindValue(value);
+            ran = query.exec();
+        }
+        if (!ran)
             throw ECatalogError(query.lastError().text());
         result.fields = query.record();
         const int columns = result.fields.count();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SqlStatement.h"
+
 #include <QAbstractTableModel>
 #include <QObject>
 #include <QSqlDatabase>
@@ -17,9 +19,10 @@ struct FetchedRows {
     QVector<QVector<QVariant>> rows;
 };
 
-// Runs the statement on db and fetches every row; the statement and its transaction end before it returns,
-// so nothing stays open on a server between two clicks. Throws ECatalogError with the engine's message.
-FetchedRows FetchAllRows(QSqlDatabase db, const QString& sql);
+// Runs the statement on db (its values bound) and fetches every row; the statement and its transaction end
+// before it returns, so nothing stays open on a server between two clicks. Throws ECatalogError with the
+// engine's message.
+FetchedRows FetchAllRows(QSqlDatabase db, const SqlStatement& statement);
 
 // Reads the rows of a long result a page at a time, each page in a statement of its own.
 class TRowPager {

@@ -453,7 +453,7 @@ std::unique_ptr<TDataSet> TpDB::NewFibDataSet() {
     return std::make_unique<TDataSet>(database());
 }
 
-FetchedRows TpDB::fetch(const QString& sql) {
+FetchedRows TpDB::fetch(const SqlStatement& sql) {
     // Shared with the connection's thread, which may outlive this call when the user stops waiting.
     auto rows = std::make_shared<FetchedRows>();
     ++m_counts.statements;
@@ -465,17 +465,18 @@ FetchedRows TpDB::fetch(const QString& sql) {
     return std::move(*rows);
 }
 
-std::unique_ptr<TDataSet> TpDB::OpenQuery(const QString& sql, const QString& /*updateTableName*/) {
+std::unique_ptr<TDataSet> TpDB::OpenQuery(const SqlStatement& sql, const QString& /*updateTableName*/) {
     // The update table served the legacy data sets' generated write statements; the catalogue only reads.
     if (sql.isEmpty() || !engineKnown() || !m_created)
         return nullptr;
     auto ds = std::make_unique<TDataSet>(database());
-    ds->setSelectSql(sql);
+    ds->setSelectSql(sql.text);
     ds->open(fetch(sql));
     return ds;
 }
 
-std::unique_ptr<TDataSource> TpDB::OpenDataSource(const QString& sql, const QString& /*updateTableName*/) {
+std::unique_ptr<TDataSource> TpDB::OpenDataSource(const SqlStatement& sql,
+                                                  const QString& /*updateTableName*/) {
     if (sql.isEmpty())
         return nullptr;
     if (!engineKnown() || !m_created)
@@ -589,7 +590,7 @@ bool TpDB::CatalogReadOnly() {
     return Engine == QLatin1String("firebird") && m_descriptionKept;
 }
 
-FetchedRows TpDB::FetchRows(const QString& sql) {
+FetchedRows TpDB::FetchRows(const SqlStatement& sql) {
     if (!engineKnown() || !m_created)
         return {};
     return fetch(sql);
@@ -652,14 +653,14 @@ void TpDB::throwQueryError(const QString& message) const {
     throw ECatalogError(message);
 }
 
-int TpDB::QueryInt(const QString& sql) {
+int TpDB::QueryInt(const SqlStatement& sql) {
     auto ds = OpenQuery(sql);
     if (!ds || ds->recordCount() == 0)
         return -1;
     return ds->value(0).toInt();
 }
 
-void TpDB::QueryString(const QString& sql, QString& result) {
+void TpDB::QueryString(const SqlStatement& sql, QString& result) {
     if (sql.isEmpty())
         return;
     auto ds = OpenQuery(sql);

@@ -48,19 +48,20 @@ public:
     // message); msaccess errors are shown or swallowed here. An empty Engine asks and then aborts silently.
     void Connect(bool embedded);
 
+    // Statements take their values bound (SqlStatement; a constant text converts to one).
     // Empty SQL: null, nothing runs. An engine that matches no branch: null.
-    std::unique_ptr<TDataSet> OpenQuery(const QString& sql, const QString& updateTableName = QString());
+    std::unique_ptr<TDataSet> OpenQuery(const SqlStatement& sql, const QString& updateTableName = QString());
     // Empty SQL: null. An engine that matches no branch: a source without data set.
-    std::unique_ptr<TDataSource> OpenDataSource(const QString& sql,
+    std::unique_ptr<TDataSource> OpenDataSource(const SqlStatement& sql,
                                                 const QString& updateTableName = QString());
     // First column of the first row as an integer; -1 without a row (and for empty SQL).
-    int QueryInt(const QString& sql);
+    int QueryInt(const SqlStatement& sql);
     // First column of the first row as text into result; "n/a" without a row; empty SQL leaves result alone.
-    void QueryString(const QString& sql, QString& result);
+    void QueryString(const SqlStatement& sql, QString& result);
     // A new, closed data set on the firebird connection.
     std::unique_ptr<TDataSet> NewFibDataSet();
     // Every row of the statement, on the connection's thread like any statement.
-    FetchedRows FetchRows(const QString& sql);
+    FetchedRows FetchRows(const SqlStatement& sql);
 
     // The column description of a table (empty when there is no such table), and the tables of the
     // catalogue; on the connection's thread like any statement. A read-only Firebird catalogue (what the
@@ -129,7 +130,7 @@ private:
     struct Job;
     // Runs work with the name of the open connection: here, or on the connection's thread for a server.
     void perform(const std::function<void(const QString& connection)>& work);
-    FetchedRows fetch(const QString& sql);
+    FetchedRows fetch(const SqlStatement& sql);
     // Opens a server connection on a fresh thread; returns the engine's text of a failure, empty on success.
     QString openServerConnection(int timeoutMs, bool* timedOut);
     bool reconnect();

@@ -41,15 +41,17 @@ QString NullsAs(const QStringList& columns) {
 
 } // namespace
 
-QString PatternExtrasSql(const QString& patternKey, const QString& archiveMatchSql, const QString& sizesSql,
-                         bool technical) {
+SqlStatement PatternExtrasSql(const QString& patternKey, const QString& archiveMatchSql,
+                              const SqlStatement& sizesSql, bool technical) {
     // The sizes and the picture once each, the picture with its length; its chunks numbered from 0 as far as
-    // the length reaches.
+    // the length reaches. The values follow the parts' texts in the order they stand.
+    const SqlStatement sizes = FirebirdSizesSql(sizesSql);
+    const SqlStatement picture = StoredPictureSql(patternKey);
+    const SqlStatement descriptions = DescriptionsSql(patternKey, archiveMatchSql);
     QString sql =
         QStringLiteral("with recursive ksizes as (%1), kpicture as (select p.cnm_imgfile, p.nimages, "
                        "octet_length(p.image) nbytes, p.image from (%2) p), %3 ")
-            .arg(FirebirdSizesSql(sizesSql), StoredPictureSql(patternKey),
-                 ChunkNumbersCte(QStringLiteral("select nbytes from kpicture")));
+            .arg(sizes.text, picture.text, ChunkNumbersCte(QStringLiteral("select nbytes from kpicture")));
     // npart, then each part's order: the sizes by rim diameter and id, the descriptions by category and text,
     // the picture's chunks by number, the load rows by position.
     sql +=
@@ -58,8 +60,7 @@ QString PatternExtrasSql(const QString& patternKey, const QString& archiveMatchS
                  NullsAs(kPictureColumns), NullsAs(kTechnicalColumns));
     sql += QStringLiteral(" union all select 1, d.nid_category, null, %1, %2, %3, %4 from (%5) d")
                .arg(Own(QStringLiteral("d"), kDescriptionColumns), NullsAs(kSizeColumns),
-                    NullsAs(kPictureColumns), NullsAs(kTechnicalColumns),
-                    DescriptionsSql(patternKey, archiveMatchSql));
+                    NullsAs(kPictureColumns), NullsAs(kTechnicalColumns), descriptions.text);
     sql +=
         QStringLiteral(" union all select 2, c.n, null, %1, %2, p.cnm_imgfile, p.nimages, p.nbytes, %3, %4 "
                        "from kpicture p %5")
@@ -72,11 +73,12 @@ QString PatternExtrasSql(const QString& patternKey, const QString& archiveMatchS
                         Own(QStringLiteral("t"), kTechnicalColumns),
                         FirebirdTechnicalDataSql(QStringLiteral(
                             "select first 1 f.nid_size from ksizes f order by f.ndisksize, f.nid_size")));
-    return sql + QStringLiteral(" order by 1, 2, 3, 4");
+    return {sql + QStringLiteral(" order by 1, 2, 3, 4"),
+            sizes.values + picture.values + descriptions.values};
 }
 
 std::optional<PatternExtras> ReadPatternExtras(TpDB& db, const QString& patternKey,
-                                               const QString& archiveMatchSql, const QString& sizesSql,
+                                               const QString& archiveMatchSql, const SqlStatement& sizesSql,
                                                const QString& placeholderFile, bool technical) {
     if (db.Engine != QLatin1String("firebird"))
         return std::nullopt;

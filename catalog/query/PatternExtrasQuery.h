@@ -27,10 +27,10 @@ struct PatternExtras {
 // the first size's technical data (3; the technical tables must exist), each part in its own statement's
 // order. Separate statements cost a seat on a slow link two round trips each, and a picture's blob two more
 // and one per 16 kB.
-QString PatternExtrasSql(const QString& patternKey, const QString& archiveMatchSql, const QString& sizesSql,
-                         bool technical);
+SqlStatement PatternExtrasSql(const QString& patternKey, const QString& archiveMatchSql,
+                              const SqlStatement& sizesSql, bool technical);
 
 // Runs it on a Firebird catalogue. Nothing on another engine: the caller then asks the separate statements.
 std::optional<PatternExtras> ReadPatternExtras(TpDB& db, const QString& patternKey,
-                                               const QString& archiveMatchSql, const QString& sizesSql,
+                                               const QString& archiveMatchSql, const SqlStatement& sizesSql,
                                                const QString& placeholderFile, bool technical);

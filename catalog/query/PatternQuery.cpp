@@ -215,7 +215,7 @@ QString PatternListSql(const PatternFilter& filter, PatternListForm form) {
            kFour + CategoryFilterSql(filter) + QStringLiteral(") ") + sizes + GroupAndOrder();
 }
 
-QString ShownPatternSizesSql(const QString& patternKey, const PatternFilter& filter,
-                             const QString& archiveMatchSql) {
+SqlStatement ShownPatternSizesSql(const QString& patternKey, const PatternFilter& filter,
+                                  const QString& archiveMatchSql) {
     return PatternSizesSql(patternKey, WidthFilterSql(filter), DiameterFilterSql(filter), archiveMatchSql);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/CatalogProfile.h"
+#include "data/SqlStatement.h"
 #include "tyres/TyreSize.h"
 
 #include <QLocale>
@@ -132,5 +133,5 @@ PatternListForm ChoosePatternListForm(const QStringList& makerShortTables, const
 QString PatternListSql(const PatternFilter& filter, PatternListForm form = PatternListForm::Exists);
 
 // The sizes of the shown pattern (PatternSizesSql), limited to the filter's tread width and rim diameter.
-QString ShownPatternSizesSql(const QString& patternKey, const PatternFilter& filter,
-                             const QString& archiveMatchSql);
+SqlStatement ShownPatternSizesSql(const QString& patternKey, const PatternFilter& filter,
+                                  const QString& archiveMatchSql);

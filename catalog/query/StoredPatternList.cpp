@@ -325,13 +325,13 @@ QString StoredPatternCountSql(const PatternFilter& filter, const StoredListReach
              StoredFilterSql(filter, QStringLiteral("l.")) + StoredLoadSql(filter, QStringLiteral("l.")));
 }
 
-QString StoredPatternRowSql(const PatternFilter& filter, int makerId, const QString& protector) {
+SqlStatement StoredPatternRowSql(const PatternFilter& filter, int makerId, const QString& protector) {
     const QString rows = ListedRowsSql(filter);
-    return QStringLiteral("select (select count(*) from (%1) r where r.npos < t.npos) from (%1) t where "
-                          "t.nid_maker = %2 and t.cnm_protector = '%3' order by t.npos rows 1")
-        .arg(rows)
-        .arg(makerId)
-        .arg(SqlQuoted(protector));
+    return {QStringLiteral("select (select count(*) from (%1) r where r.npos < t.npos) from (%1) t where "
+                           "t.nid_maker = %2 and t.cnm_protector = ? order by t.npos rows 1")
+                .arg(rows)
+                .arg(makerId),
+            {protector}};
 }
 
 bool ReadsStoredPatternList(TpDB& db) {

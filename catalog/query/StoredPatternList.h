@@ -76,7 +76,7 @@ QString StoredPatternPageSql(const PatternFilter& filter, const StoredListReach&
 // from the stored counts, the rows of the whole catalogue that reach the load (nreach); else empty.
 QString StoredPatternCountSql(const PatternFilter& filter, const StoredListReach& reach);
 // The row number (from 0) of the listed row of maker and pattern name, or no row where the filter hides it.
-QString StoredPatternRowSql(const PatternFilter& filter, int makerId, const QString& protector);
+SqlStatement StoredPatternRowSql(const PatternFilter& filter, int makerId, const QString& protector);
 
 // Whether this catalogue keeps the stored rows and may be answered from them: a read-only Firebird catalogue
 // (a writable one may have been changed since it was built) that holds both tables.

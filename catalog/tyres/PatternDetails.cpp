@@ -9,14 +9,8 @@
 #include <QImageReader>
 #include <cmath>
 
-QString SqlQuoted(const QString& text) {
-    QString quoted = text;
-    quoted.replace(QLatin1Char('\''), QLatin1String("''"));
-    return quoted;
-}
-
 QString PatternKey(const QVariant& cnmProtector) {
-    return SqlQuoted(cnmProtector.isNull() ? QString() : cnmProtector.toString());
+    return cnmProtector.isNull() ? QString() : cnmProtector.toString();
 }
 
 QString ArchiveMatchSql(const QVariant& narchive) {
@@ -27,37 +21,41 @@ bool IsDiscontinuedName(const QString& displayName) {
     return displayName.startsWith(QLatin1Char('*'));
 }
 
-QString PatternSizesSql(const QString& patternKey, const QString& widthFilterSql,
-                        const QString& diameterFilterSql, const QString& archiveMatchSql) {
+SqlStatement PatternSizesSql(const QString& patternKey, const QString& widthFilterSql,
+                             const QString& diameterFilterSql, const QString& archiveMatchSql) {
     const QString four = QStringLiteral("    ");
-    return QStringLiteral(
-               " select     nid_size, cnm_art     ,coalesce(cLI_SI,'')||' '||      "
-               "coalesce(CPR,'')||' '||      coalesce(CTL_TT,'')||' '||      coalesce(CADD,'')||' ' "
-               "prop    ,cnm_size, cnm_size_old, cNM_ProtWidth, ndisksize, nprotwidth, 0 check1    "
-               "from p_size, p_picture   where p_size.nid_picture=p_picture.nid_picture and ") +
-           QStringLiteral("p_picture.cnm_protector = '") + patternKey + QStringLiteral("' ") + four +
-           widthFilterSql + four + diameterFilterSql + four + archiveMatchSql +
-           // Sizes on one rim diameter come in size id order, the same on every engine and every run.
-           QStringLiteral(" order by ndisksize , nid_size ");
+    return {
+        QStringLiteral(" select     nid_size, cnm_art     ,coalesce(cLI_SI,'')||' '||      "
+                       "coalesce(CPR,'')||' '||      coalesce(CTL_TT,'')||' '||      coalesce(CADD,'')||' ' "
+                       "prop    ,cnm_size, cnm_size_old, cNM_ProtWidth, ndisksize, nprotwidth, 0 check1    "
+                       "from p_size, p_picture   where p_size.nid_picture=p_picture.nid_picture and ") +
+            QStringLiteral("p_picture.cnm_protector = ? ") + four + widthFilterSql + four +
+            diameterFilterSql + four + archiveMatchSql +
+            // Sizes on one rim diameter come in size id order, the same on every engine and every run.
+            QStringLiteral(" order by ndisksize , nid_size "),
+        {patternKey}};
 }
 
-QString FirebirdSizesSql(const QString& patternSizesSql) {
+SqlStatement FirebirdSizesSql(const SqlStatement& patternSizesSql) {
     // The order again outside: a derived table's own order need not survive.
-    return QStringLiteral(
-               "select nid_size, cnm_art, prop, cnm_size, cnm_size_old, cNM_ProtWidth, "
-               "cast(ndisksize as double precision) ndisksize, cast(nprotwidth as double precision) "
-               "nprotwidth, check1 from (") +
-           patternSizesSql + QStringLiteral(") order by ndisksize, nid_size");
+    return {
+        QStringLiteral("select nid_size, cnm_art, prop, cnm_size, cnm_size_old, cNM_ProtWidth, "
+                       "cast(ndisksize as double precision) ndisksize, cast(nprotwidth as double precision) "
+                       "nprotwidth, check1 from (") +
+            patternSizesSql.text + QStringLiteral(") order by ndisksize, nid_size"),
+        patternSizesSql.values};
 }
 
-QString DescriptionsSql(const QString& patternKey, const QString& archiveMatchSql) {
-    return QStringLiteral(" select p_pictinparts.cDescr cDescr, p_picture.cDescr cDescr_alt, nid_category    "
-                          "from p_picture, p_pictinparts, p_partscat    where cnm_protector ='") +
-           patternKey + QStringLiteral("'") + QStringLiteral("    ") + archiveMatchSql +
-           QStringLiteral("   and p_picture.nid_picture= p_pictinparts.nid_picture ") +
-           QStringLiteral("   and p_pictinparts.nid_partscat= p_partscat.nID_PartsCat ") +
-           QStringLiteral("   and p_pictinparts.cDescr <> '' and p_pictinparts.cDescr is not null ") +
-           QStringLiteral(" order by nid_category, p_pictinparts.cDescr");
+SqlStatement DescriptionsSql(const QString& patternKey, const QString& archiveMatchSql) {
+    return {
+        QStringLiteral(" select p_pictinparts.cDescr cDescr, p_picture.cDescr cDescr_alt, nid_category    "
+                       "from p_picture, p_pictinparts, p_partscat    where cnm_protector = ?") +
+            QStringLiteral("    ") + archiveMatchSql +
+            QStringLiteral("   and p_picture.nid_picture= p_pictinparts.nid_picture ") +
+            QStringLiteral("   and p_pictinparts.nid_partscat= p_partscat.nID_PartsCat ") +
+            QStringLiteral("   and p_pictinparts.cDescr <> '' and p_pictinparts.cDescr is not null ") +
+            QStringLiteral(" order by nid_category, p_pictinparts.cDescr"),
+        {patternKey}};
 }
 
 QString SizeOrderText(const QString& maker, const QString& protector, const QString& size,
@@ -140,19 +138,16 @@ QStringList BrandLogoNames() {
     return names;
 }
 
-QString PictureFileNameSql(const QString& patternKey) {
-    return QStringLiteral("select cnm_imgfile from p_picture  where cnm_protector='") + patternKey +
-           QLatin1Char('\'');
+SqlStatement PictureFileNameSql(const QString& patternKey) {
+    return {QStringLiteral("select cnm_imgfile from p_picture  where cnm_protector = ?"), {patternKey}};
 }
 
-QString PictureCountSql(const QString& pictureName) {
-    return QStringLiteral("select count(*) from p_images where cnm_imgfile='") + SqlQuoted(pictureName) +
-           QLatin1Char('\'');
+SqlStatement PictureCountSql(const QString& pictureName) {
+    return {QStringLiteral("select count(*) from p_images where cnm_imgfile = ?"), {pictureName}};
 }
 
-QString PictureBytesSql(const QString& pictureName) {
-    return QStringLiteral("select image from p_images where cnm_imgfile='") + SqlQuoted(pictureName) +
-           QLatin1Char('\'');
+SqlStatement PictureBytesSql(const QString& pictureName) {
+    return {QStringLiteral("select image from p_images where cnm_imgfile = ?"), {pictureName}};
 }
 
 PictureFormat PictureFormatOf(const QString& pictureName) {
@@ -229,12 +224,12 @@ bool Named(const QString& name) {
 
 // The picture's name, whether p_images holds it and its bytes, in one statement: a seat on a slow link pays
 // its round trips once instead of three times. The name's first row decides, as PictureFileNameSql's does.
-QString StoredPictureSql(const QString& patternKey) {
-    return QStringLiteral(
-               "select first 1 p.cnm_imgfile, (select count(*) from p_images i where i.cnm_imgfile = "
-               "trim(p.cnm_imgfile)) nimages, (select first 1 i.image from p_images i where "
-               "i.cnm_imgfile = trim(p.cnm_imgfile)) image from p_picture p where p.cnm_protector='") +
-           patternKey + QLatin1Char('\'');
+SqlStatement StoredPictureSql(const QString& patternKey) {
+    return {QStringLiteral(
+                "select first 1 p.cnm_imgfile, (select count(*) from p_images i where i.cnm_imgfile = "
+                "trim(p.cnm_imgfile)) nimages, (select first 1 i.image from p_images i where "
+                "i.cnm_imgfile = trim(p.cnm_imgfile)) image from p_picture p where p.cnm_protector = ?"),
+            {patternKey}};
 }
 
 std::optional<PatternPicture> PictureOfStoredRow(bool found, const QVariant& cnmImgfile, int nimages,

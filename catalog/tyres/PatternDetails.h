@@ -14,15 +14,14 @@
 #include <optional>
 
 #include "common/CatalogProfile.h"
+#include "data/SqlStatement.h"
 
 class TpDB;
 
 // ---- Keys and statements of the pattern details
 // -------------------------------------------------------------
 
-// SQL string literal content: every apostrophe doubled.
-QString SqlQuoted(const QString& text);
-// The pattern key: cnm_protector (null gives "") with apostrophes doubled; used only inside SQL literals.
+// The pattern key: cnm_protector as stored (null gives ""), bound as the pattern's statements' value.
 QString PatternKey(const QVariant& cnmProtector);
 // " and narchive is null" for a null narchive, otherwise " and narchive=1".
 QString ArchiveMatchSql(const QVariant& narchive);
@@ -33,14 +32,14 @@ bool IsDiscontinuedName(const QString& displayName);
 // nprotwidth, check1), limited by the width and diameter clauses of the pattern list's filter, by ascending
 // rim diameter and then size id, the same on every engine and every run. The name is matched on the size's
 // own picture row, so the engine reads one pattern's sizes through the name index instead of every size.
-QString PatternSizesSql(const QString& patternKey, const QString& widthFilterSql,
-                        const QString& diameterFilterSql, const QString& archiveMatchSql);
+SqlStatement PatternSizesSql(const QString& patternKey, const QString& widthFilterSql,
+                             const QString& diameterFilterSql, const QString& archiveMatchSql);
 // The sizes statement for Firebird: the same rows and columns, the scaled ones (ndisksize, nprotwidth) as
 // double precision, which is what the driver makes of them anyway. QIBASE runs a statement of its own for
 // every scaled column it describes: two round trips each for a seat on a slow link.
-QString FirebirdSizesSql(const QString& patternSizesSql);
+SqlStatement FirebirdSizesSql(const SqlStatement& patternSizesSql);
 // Descriptions of the pattern (columns cDescr, cDescr_alt, nid_category), by category id and text.
-QString DescriptionsSql(const QString& patternKey, const QString& archiveMatchSql);
+SqlStatement DescriptionsSql(const QString& patternKey, const QString& archiveMatchSql);
 
 // Hidden order text of a sizes row: maker, pattern name as stored, size and prop untrimmed, one blank
 // between.
@@ -92,12 +91,12 @@ QStringList BrandLogoNames();
 // ---- Pattern picture
 // ----------------------------------------------------------------------------------------
 
-// "select cnm_imgfile from p_picture  where cnm_protector='<key>'" (TpDB::QueryString; "n/a" without a row).
-QString PictureFileNameSql(const QString& patternKey);
-// Row count of p_images for the picture name; the name's apostrophes are doubled.
-QString PictureCountSql(const QString& pictureName);
-// The picture's bytes (column "image"); the name's apostrophes are doubled.
-QString PictureBytesSql(const QString& pictureName);
+// The picture's name of the pattern (TpDB::QueryString; "n/a" without a row).
+SqlStatement PictureFileNameSql(const QString& patternKey);
+// Row count of p_images for the picture name.
+SqlStatement PictureCountSql(const QString& pictureName);
+// The picture's bytes (column "image").
+SqlStatement PictureBytesSql(const QString& pictureName);
 
 // Formats by the exact, lower-case extension of the picture name; anything else keeps the previous picture.
 enum class PictureFormat { KeepPrevious, Bmp, Gif, Png, Jpg };
@@ -125,7 +124,7 @@ PatternPicture ResolvePatternPicture(TpDB& db, const QString& patternKey, int ma
 PatternPicture ResolvePatternPicture(TpDB& db, const QString& patternKey, const QString& placeholderFile);
 // Firebird: the picture's name (cnm_imgfile), how many p_images rows hold it (nimages) and their first one's
 // bytes (image), for the first p_picture row of the pattern, in one statement.
-QString StoredPictureSql(const QString& patternKey);
+SqlStatement StoredPictureSql(const QString& patternKey);
 // The picture from that statement's row (found: the pattern has a p_picture row); nothing when the name has
 // white space other than blanks at an end, which the engine's trim() leaves and the three statements would
 // not: ResolvePatternPicture's long way then answers.

@@ -156,10 +156,18 @@ double MedianMs(int runs, const std::function<void()>& fn) {
 }
 
 // A statement run bare: executed and every row fetched, nothing else.
-void RunBare(const QString& sql) {
+void RunBare(const SqlStatement& sql) {
     QSqlQuery q(pDB->database());
     q.setForwardOnly(true);
-    if (!q.exec(sql))
+    bool ran = false;
+    if (sql.values.isEmpty()) {
+        ran = q.exec(sql.text);
+    } else if (q.prepare(sql.text)) {
+        for (const QVariant& value : sql.values)
+            q.addBindValue(value);
+        ran = q.exec();
+    }
+    if (!ran)
         std::printf("statement failed: %s\n", qPrintable(q.lastError().text()));
     while (q.next()) {
     }
@@ -904,9 +912,10 @@ int Run(int argc, char** argv) {
         const QString referenceSql = ReferencePatternListSql(c.state, QLocale());
         const PatternFilter filter = FilterOf(c.state, QLocale());
         // The program's form: the first page of the stored rows where they answer, else the list statement.
-        const QString formSql = stored && StoredListAnswers(filter, reach)
-                                    ? StoredPatternPageSql(filter, reach, 0, 0, TPatternBrowser::kStoredPageRows)
-                                    : PatternListSql(filter);
+        const QString formSql =
+            stored && StoredListAnswers(filter, reach)
+                ? StoredPatternPageSql(filter, reach, 0, 0, TPatternBrowser::kStoredPageRows)
+                : PatternListSql(filter);
         const double reference = references ? MedianMs(runs, [&] { RunBare(referenceSql); }) : -1;
         const double form = MedianMs(runs, [&] { RunBare(formSql); });
         fMain->Controls().sComboBox1->setCurrentIndex(c.state.widthIndex);

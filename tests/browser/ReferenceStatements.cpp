@@ -77,6 +77,7 @@ QString ReferenceSizesSql(const QString& patternKey, const QString& widthFilterS
                "from p_size, p_picture   where p_size.nid_picture=p_picture.nid_picture and ") +
            QStringLiteral("p_size.nid_picture in    (select nid_picture       from p_picture      where "
                           "cnm_protector = '") +
-           patternKey + QStringLiteral("') ") + four + widthFilterSql + four + diameterFilterSql + four +
-           archiveMatchSql + QStringLiteral(" order by ndisksize ");
+           QString(patternKey).replace(QLatin1Char('\''), QLatin1String("''")) + QStringLiteral("') ") +
+           four + widthFilterSql + four + diameterFilterSql + four + archiveMatchSql +
+           QStringLiteral(" order by ndisksize ");
 }

@@ -29,8 +29,7 @@ class TestPatternDetails final : public QObject {
     Q_OBJECT
 private slots:
     void keysAndArchive() {
-        QCOMPARE(PatternKey(QStringLiteral("Nokian's TRI 2")), QStringLiteral("Nokian''s TRI 2"));
-        QCOMPARE(PatternKey(QStringLiteral("a''b")), QStringLiteral("a''''b"));
+        QCOMPARE(PatternKey(QStringLiteral("Nokian's TRI 2")), QStringLiteral("Nokian's TRI 2"));
         QCOMPARE(PatternKey(QVariant()), QString());
         QCOMPARE(ArchiveMatchSql(QVariant()), QStringLiteral(" and narchive is null"));
         QCOMPARE(ArchiveMatchSql(1), QStringLiteral(" and narchive=1"));
@@ -127,13 +126,17 @@ private slots:
         QVERIFY(logo.isEmpty() || BrandLogoNames().contains(logo));
     }
 
-    void pictureStatementsDoubleApostrophes() {
-        QCOMPARE(PictureFileNameSql(PatternKey(QStringLiteral("O'Neil"))),
-                 QStringLiteral("select cnm_imgfile from p_picture  where cnm_protector='O''Neil'"));
-        QCOMPARE(PictureCountSql(QStringLiteral("o'neil.jpg")),
-                 QStringLiteral("select count(*) from p_images where cnm_imgfile='o''neil.jpg'"));
-        QCOMPARE(PictureBytesSql(QStringLiteral("o'neil.jpg")),
-                 QStringLiteral("select image from p_images where cnm_imgfile='o''neil.jpg'"));
+    // A name reaches the engine as the statement's value, never as its text.
+    void pictureStatementsBindTheName() {
+        const QString pattern = QStringLiteral("O'Neil"), picture = QStringLiteral("o'neil.jpg");
+        for (const SqlStatement& s : {PictureFileNameSql(pattern), StoredPictureSql(pattern)}) {
+            QCOMPARE(s.values, QVariantList{pattern});
+            QVERIFY(!s.text.contains(QLatin1String("Neil")) && s.text.count(QLatin1Char('?')) == 1);
+        }
+        for (const SqlStatement& s : {PictureCountSql(picture), PictureBytesSql(picture)}) {
+            QCOMPARE(s.values, QVariantList{picture});
+            QVERIFY(!s.text.contains(QLatin1String("neil")) && s.text.count(QLatin1Char('?')) == 1);
+        }
     }
 
     void pictureFormat_data() {

@@ -151,9 +151,9 @@ private slots:
                                    QStringLiteral("        and p_picture.narchive is null ")));
         QCOMPARE(reference, ReferencePatternListSql(bar, locale));
         // The shown pattern's sizes follow the same two clauses.
-        QVERIFY(
-            ShownPatternSizesSql(QStringLiteral("X"), filter, QString())
-                .contains(QStringLiteral("    ") + widthClause + QStringLiteral("    ") + diameterClause));
+        QVERIFY(ShownPatternSizesSql(QStringLiteral("X"), filter, QString())
+                    .text.contains(QStringLiteral("    ") + widthClause + QStringLiteral("    ") +
+                                   diameterClause));
     }
 
     void roundsHalfToEven_data() {

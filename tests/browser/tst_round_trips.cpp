@@ -160,8 +160,8 @@ private slots:
                 patterns->value(2).isNull()
                     ? QString()
                     : QStringLiteral(" and p_size.nDiskSize = ") + patterns->value(2).toString();
-            for (const QString& sizesSql : {PatternSizesSql(key, QString(), QString(), archive),
-                                            PatternSizesSql(key, QString(), diameter, archive)}) {
+            for (const SqlStatement& sizesSql : {PatternSizesSql(key, QString(), QString(), archive),
+                                                 PatternSizesSql(key, QString(), diameter, archive)}) {
                 const std::optional<PatternExtras> extras =
                     ReadPatternExtras(*db, key, archive, sizesSql, QStringLiteral("placeholder.jpg"), true);
                 QVERIFY2(extras && extras->picture, qPrintable(name));

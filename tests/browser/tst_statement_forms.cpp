@@ -67,7 +67,7 @@ QVector<QStringList> RunsOfEqualDiameter(const QStringList& rows) {
 const QLocale kComma(QLocale::Russian, QLocale::Russia);
 
 // Every column of every row, in result order.
-QStringList ResultRows(TpDB& db, const QString& sql) {
+QStringList ResultRows(TpDB& db, const SqlStatement& sql) {
     auto ds = db.OpenQuery(sql);
     QStringList rows;
     for (; ds && !ds->eof(); ds->next()) {
@@ -578,7 +578,7 @@ private slots:
             if (!c.name.startsWith(QLatin1String("typical")))
                 continue;
             for (const QString& row : reference) {
-                const QString key = SqlQuoted(row.section(QLatin1Char('|'), 2, 2));
+                const QString key = row.section(QLatin1Char('|'), 2, 2);
                 const QString archive =
                     ArchiveMatchSql(row.startsWith(QLatin1String("<null>")) ? QVariant() : QVariant(1));
                 COMPARE_UP_TO_DIAMETER_TIES(ResultRows(*db, PatternSizesSql(key, {}, {}, archive)),
