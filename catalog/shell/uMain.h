@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "CatalogProfileView.h"
+#include "MainWindowFrame.h"
 #include "browser/BrowserView.h"
 #include "order/OrderHost.h"
 
@@ -39,99 +40,6 @@ class TfZakaz;
 class TPatternBrowser;
 class TPatternDetailsView;
 
-// The main window's controls, each under its design name as objectName (hints.ini and the tests find them by
-// it). The window owns them; only the window itself works on them.
-struct TfMainControls {
-    // Title bar.
-    QWidget* pnTop;
-    QWidget* pnTop1;
-    QWidget* Panel27;
-    QLabel* Image5;
-    QLabel* Image4;
-    QLabel* sLabel1;
-    // Legacy bar (never shown).
-    QWidget* sPanel4;
-    QLabel* sPanel17;
-    QLabel* sPanel18;
-    QWidget* sToolBar3;
-    QWidget* sToolBar4;
-    QWidget* sToolBar1;
-    QToolButton *ToolButton1, *ToolButton2, *ToolButton3, *ToolButton4, *ToolButton5;
-    QToolButton *ToolButton6, *ToolButton7, *ToolButton8, *ToolButton9, *ToolButton11;
-    // Filter area.
-    QWidget* Panel11;
-    QWidget* Panel16;
-    QWidget* Panel15;
-    QFrame *Shape1, *Shape2, *Shape3, *Shape4;
-    QLabel* Image6;
-    CloseUpComboBox* sComboBox1;
-    CloseUpComboBox* sComboBox2;
-    QWidget* sToolBar2;
-    QToolButton *ToolButton10, *ToolButton12, *ToolButton13, *ToolButton14, *ToolButton15;
-    QWidget* sToolBar5;
-    QToolButton *ToolButton16, *ToolButton17, *ToolButton18, *ToolButton19, *ToolButton20;
-    QLabel *lblOn10, *lblOn12, *lblOn13, *lblOn14, *lblOn15, *lblOn16, *lblOn17, *lblOn18, *lblOn19, *lblOn20;
-    // Size search under the application buttons: caption, field, and the note for a text that is no size.
-    QLabel* lblSizeSearch;
-    QLineEdit* edSizeSearch;
-    QLabel* lblSizeSearchState;
-    QLabel* lblSizeSearchFound; // the count in the state label's place, once a size is searched
-    QCheckBox* cbDismissed;
-    QLabel* JvPanel1;
-    QWidget* sToolBar6;
-    QToolButton* ToolButton21;
-    QWidget* Panel3;
-    // Pattern list.
-    QWidget* Panel9;
-    QLabel* Panel2;
-    QTableView* grPict;
-    TFieldColumnsModel* grPictDBTableView1;
-    TGridColumn *grPictDBTableView1Column1, *grPictDBTableView1Column2, *grPictDBTableView1Column3;
-    QWidget* Panel18;
-    QLabel* Label1;
-    QLabel* lblFoundCount; // "Найдено рисунков: n" under the list
-    QWidget* pnlLoadFilter; // "нагрузка не менее … кг при … км/ч", for catalogues with load rows
-    QSpinBox* edMinLoad;
-    QSpinBox* edLoadSpeed;
-    QWidget* Panel5;
-    // Detail area: Panel10, or the about panel in its place, inside DetailHost.
-    QWidget* DetailHost;
-    QWidget* Panel10;
-    QWidget* Panel6;
-    QWidget* Panel19;
-    QWidget* Panel20;
-    QWidget* sPanel21;
-    QLabel* imgPict;
-    QLabel* pnlPictName;
-    QTableView* cxGrid1;
-    QStandardItemModel* cxGrid1TableView1;
-    TGridColumn *cxGrid1TableView1Column1, *cxGrid1TableView1Column2, *cxGrid1TableView1Column3,
-        *cxGrid1TableView1Column4, *cxGrid1TableView1Column5, *cxGrid1TableView1Column6,
-        *cxGrid1TableView1Column7, *cxGrid1TableView1Column8;
-    QWidget* pnlMessArhive;
-    QLabel* Label6;
-    QLabel* Panel28;
-    QPushButton* btnPrintSheet; // prints the pattern's sheet or saves it as PDF
-    QTableView* cxGrid2;
-    // "Технические данные" of the focused size, for catalogues that carry them.
-    QWidget* pnlTechData;
-    QLabel* lblTechDataCaption;
-    QLabel* lblTechFacts;
-    QLabel* lblTechNoLoads;
-    QTableView* grTechLoads;
-    QStandardItemModel* grTechLoadsView;
-    QPushButton* btnFindReplacement;
-    QPushButton* btnCompare;
-    QStandardItemModel* cxGridTableView1;
-    TGridColumn *cxGridTableView1Column1, *cxGridTableView1Column2;
-    QWidget* Panel26;
-    QWidget* Panel8;
-    QLabel* Image2;
-    // Bottom banner, with the edition of the catalogue opened at its right ("Выпуск 5 от 13.12.2026").
-    QLabel* Panel4;
-    QLabel* lblEdition;
-};
-
 // The windows made after the main window that it works with, handed to it by whoever makes them.
 struct TMainWindowPeers {
     TfAbout* about = nullptr;     // fAbout: its panel stands in the detail area's place
@@ -139,10 +47,10 @@ struct TMainWindowPeers {
     TfShadow* overlay = nullptr;  // fShadow: dims the window behind the order form
 };
 
-// The catalogue's main window: it builds its regions, owns their controls (each under its design name as
-// objectName) and routes their events to the handlers below; the browsing and ordering behaviour lives in the
-// browser and order classes that those handlers call (Browser(), Details()). The basket it ticks sizes into
-// is made before it and outlives it.
+// The catalogue's main window: its frame (TMainWindowFrame) builds its regions, it owns their controls (each
+// under its design name as objectName) and routes their events to the handlers below; the browsing and
+// ordering behaviour lives in the browser and order classes that those handlers call (Browser(), Details()).
+// The basket it ticks sizes into is made before it and outlives it.
 class TfMain final : public QWidget, public IOrderHost {
     Q_OBJECT
 public:
@@ -215,7 +123,7 @@ public:
 
     // The brand logos in brand table order (imgFulda, imgSAVA, ...), then those of the catalogue's own
     // brand codes, each hidden until its brand is shown.
-    const QVector<QLabel*>& BrandLogos() const { return m_brandLogos; }
+    const QVector<QLabel*>& BrandLogos() const { return m_ui->brandLogos; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -230,19 +138,11 @@ private:
     // Steps of creation: the grids' hints and the hints file.
     void SwitchOnGridHints();
     void OpenHintsIni();
-    void BuildTitleBar(QWidget* parent);
-    void BuildLegacyBar(QWidget* parent);
-    void BuildFilterArea(QWidget* parent);
-    void BuildPatternList(QWidget* parent);
-    void BuildDetailArea(QWidget* parent);
-    void BuildTechnicalPanel(QWidget* parent);
-    void BuildLoadFilter(QWidget* parent);
+    // The frame's controls to the handlers: signals, and the events this window filters.
+    void WireControls();
     void ShowComparedCount();
     void SetUpKeyboard();
     void SizesGridKey(QEvent* event);
-    QToolButton* FilterButton(QWidget* bar, const char* name, const QString& caption, int tag, int imageIndex,
-                              int slot);
-    QLabel* ToggleLabel(QWidget* parent, const char* name, const QWidget* button);
     TPatternListView PatternListView();
     TPatternDetailsControls PatternDetailsControls();
     TCatalogProfileControls CatalogProfileControls();
@@ -261,7 +161,6 @@ private:
     TfReplacements* m_replacements = nullptr;
     ReplacementTolerances m_tolerances;
     bool m_shownOnce = false;
-    QVector<QLabel*> m_brandLogos;
 };
 
 extern TfMain* fMain;
