@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OrderFormFrame.h"
 #include "sheets/PrintSheets.h"
 
 #include <QDialog>
@@ -19,39 +20,6 @@ class TfShadow;
 class TGridColumn;
 class TShownColumnsModel;
 class TMailHandOver;
-
-// The order form's controls, each under its design name as objectName (hints.ini and the tests find them by
-// it). The form owns them; only the form itself works on them.
-struct TfZakazControls {
-    // The basket the form was given (the stored rows, in the order of ticking) and the display model of the
-    // grid in front of it, which the customer may sort by a header click.
-    TBasket* grZakazView;
-    TShownColumnsModel* grZakazDisplay;
-
-    QWidget* Panel7;
-    QWidget* Panel4;
-    QLabel *sLabel1, *sLabel2, *sLabel3, *sLabel4;
-    QLabel *Label1, *Label2;
-    QLineEdit* eFIO;
-    QLineEdit* eeMail;
-    QLineEdit* sEdit1;
-    QPlainTextEdit* sMemo1;
-    QWidget* Panel2;
-    QWidget* Panel5;
-    QWidget* Panel1;
-    QWidget* Panel11;
-    QTableView* grZakaz;
-    TGridColumn *grZakazViewColumn1, *grZakazViewColumn2, *grZakazViewColumn3, *grZakazViewColumn4,
-        *grZakazViewColumn5, *grZakazViewColumn6, *grZakazViewColumn7, *grZakazViewColumn8;
-    QPlainTextEdit* memoAlt;
-    QWidget* pnlIFEmpty;
-    QLabel* sLabel5;
-    QWidget* Panel3;
-    QLabel *Label4, *Label5;
-    QWidget *Panel8, *Panel9, *Panel10;
-    QPushButton *sButton1, *sButton2, *sButton3, *btnCopy;
-    QPushButton* btnPrintOrder; // prints the order or saves it as PDF
-};
 
 // The order form: the basket grid, the contact fields and the sending of the order as a mailto: address,
 // with the order as plain text when no mail program takes it. Created once, hidden between showings; the
@@ -105,6 +73,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The frame's buttons and fields to the handlers.
+    void WireControls();
+
     std::unique_ptr<TfZakazControls> m_ui;
 
     // Sets the form's height to the sum of the heights of the visible panels.
