@@ -132,17 +132,17 @@ QString CategoryFilterSql(const PatternFilter& filter) {
     return IdListSql(QStringLiteral("p_partscat.nid_category"), filter.categories);
 }
 
-QString WidthFilterSql(const PatternFilter& filter) {
+QString WidthFilterSql(const PatternFilter& filter, const QString& sizes) {
     if (!filter.treadWidth)
         return QString();
-    return QStringLiteral(" and p_size.nprotwidth = ") + TreadWidthSqlNumber(*filter.treadWidth);
+    return QStringLiteral(" and %1.nprotwidth = ").arg(sizes) + TreadWidthSqlNumber(*filter.treadWidth);
 }
 
-QString DiameterFilterSql(const PatternFilter& filter) {
+QString DiameterFilterSql(const PatternFilter& filter, const QString& sizes) {
     if (!filter.rimDiameter)
         return QString();
     // The shortest text that reads back as the same number: the digits the list showed ("24", "24.5").
-    return QStringLiteral(" and p_size.nDiskSize = ") + QString::number(*filter.rimDiameter, 'g', 15);
+    return QStringLiteral(" and %1.nDiskSize = ").arg(sizes) + QString::number(*filter.rimDiameter, 'g', 15);
 }
 
 QString ArchiveFilterSql(const PatternFilter& filter) {

@@ -98,9 +98,10 @@ QString MakerFilterSql(const PatternFilter& filter);
 // " and p_partscat.nid_category in (0,1,9,...)"; "(0)" with no category.
 QString CategoryFilterSql(const PatternFilter& filter);
 // " and p_size.nprotwidth = 42.930": the stored number with its three decimals; empty without a width.
-QString WidthFilterSql(const PatternFilter& filter);
+// `sizes` names the table or alias whose columns are asked (the stored list's pager asks "z").
+QString WidthFilterSql(const PatternFilter& filter, const QString& sizes = QStringLiteral("p_size"));
 // " and p_size.nDiskSize = 24.5" ("24" for a whole number); empty without a diameter.
-QString DiameterFilterSql(const PatternFilter& filter);
+QString DiameterFilterSql(const PatternFilter& filter, const QString& sizes = QStringLiteral("p_size"));
 // Empty when discontinued patterns are included, else "    and p_picture.narchive is null ".
 QString ArchiveFilterSql(const PatternFilter& filter);
 // " and exists (...k_techload...)" when the filter asks a load: some load row of a size of the pattern (with

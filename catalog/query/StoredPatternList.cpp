@@ -49,12 +49,8 @@ bool AsksSizes(const PatternFilter& filter) {
 
 // The width, the diameter and the size search on the stored sizes (z), each after " and".
 QString SizeClausesSql(const PatternFilter& filter) {
-    QString sql;
-    if (filter.treadWidth)
-        sql += QStringLiteral(" and z.nprotwidth = ") + TreadWidthSqlNumber(*filter.treadWidth);
-    if (filter.rimDiameter)
-        sql += QStringLiteral(" and z.ndisksize = ") + QString::number(*filter.rimDiameter, 'g', 15);
-    return sql + SizeSearchClause(filter.search, QStringLiteral("z"));
+    const QString z = QStringLiteral("z");
+    return WidthFilterSql(filter, z) + DiameterFilterSql(filter, z) + SizeSearchClause(filter.search, z);
 }
 
 // The listed rows, every column of k_patternlist (l), in no order. A width, a diameter or a size search finds
