@@ -194,7 +194,7 @@ try:
     catalogue = os.path.join(folder, 'catalog')
     subprocess.run(builder_command(builder) + ['--synthetic', '15', '--sizes-per-pattern', '4', 'unused', catalogue],
                    check=True, stdout=subprocess.DEVNULL)
-    # The shop's seat user, passwords in the environment as the README shows.
+    # The shop's seat user, passwords in the environment as docs/seats.md shows.
     subprocess.run(builder_command(builder) + ['--add-seat-user', '127.0.0.1/' + port], check=True,
                    stdout=subprocess.DEVNULL,
                    env=dict(os.environ, ISC_PASSWORD=admin_password, KALVERO_SEAT_PASSWORD=SEAT_PASSWORD))
