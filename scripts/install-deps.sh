@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  cmake ninja-build ccache gcc g++ pkg-config
+  cmake ninja-build ccache gcc g++ pkg-config clang-format-14
   qt6-base-dev qt6-base-dev-tools libqt6sql6-ibase libqt6sql6-mysql libqt6sql6-odbc libqt6svg6
   qt6-image-formats-plugins qt6-qpa-plugins
   libfbclient2 firebird3.0-server-core firebird3.0-server firebird3.0-utils firebird-dev

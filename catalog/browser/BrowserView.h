@@ -39,9 +39,9 @@ struct TPatternListView {
     QLabel* emptyNote = nullptr;       // "Ничего не найдено", shown while the list is hidden
     QLabel* foundCount = nullptr;      // "Найдено рисунков: n"
     QWidget* loadFilter = nullptr;     // pnlLoadFilter: shown for catalogues with load rows
-    QSpinBox* minLoad = nullptr;       // edMinLoad: "нагрузка не менее … кг"; 0 asks no load
-    QSpinBox* loadSpeed = nullptr;     // edLoadSpeed: "при … км/ч"
-    QTableView* patternGrid = nullptr; // grPict
+    QSpinBox* minLoad = nullptr;   // edMinLoad: "нагрузка не менее … кг"; 0 asks no load
+    QSpinBox* loadSpeed = nullptr; // edLoadSpeed: "при … км/ч"
+    QTableView* patternGrid = nullptr;            // grPict
     TFieldColumnsModel* patternColumns = nullptr; // grPictDBTableView1
     QWidget* patternPanel = nullptr;              // the list's panel, whose layout the list grows in
     QWidget* sizesArea = nullptr;                 // hidden while a refresh runs

@@ -50,7 +50,6 @@ signals:
     void ComparedChanged();
 
 public:
-
     // The sizes result of the last load, kept until the next load replaces it.
     TDataSource* SizesSource() const { return m_sizesSource.get(); }
     const QPixmap& SidePicture() const { return m_sidePicture; }

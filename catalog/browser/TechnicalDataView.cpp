@@ -28,8 +28,8 @@ void TTechnicalDataView::ShowSize(int sizeId, const QString& size, const QString
 }
 
 void TTechnicalDataView::Fill(const TechnicalData& data, const QString& size, const QString& parameters) {
-    const QString caption = size.isEmpty() ? QStringLiteral("Технические данные")
-                                           : QStringLiteral("Технические данные: ") + size;
+    const QString caption =
+        size.isEmpty() ? QStringLiteral("Технические данные") : QStringLiteral("Технические данные: ") + size;
     m_view.caption->setText(caption);
 
     QStringList lines;
@@ -64,8 +64,9 @@ void TTechnicalDataView::Fill(const TechnicalData& data, const QString& size, co
             item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
             item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             if (load)
-                item->setData(QStringLiteral("%1 кг при %2, %3").arg(*load).arg(pressures[c], LoadLineCaption(line)),
-                              Qt::AccessibleTextRole);
+                item->setData(
+                    QStringLiteral("%1 кг при %2, %3").arg(*load).arg(pressures[c], LoadLineCaption(line)),
+                    Qt::AccessibleTextRole);
             items << item;
         }
         model->appendRow(items);

@@ -12,12 +12,12 @@ class QWidget;
 
 // The "Технические данные" panel of the detail area as the technical data view fills it.
 struct TTechnicalDataControls {
-    QWidget* panel = nullptr;              // pnlTechData
-    QLabel* caption = nullptr;             // lblTechDataCaption: "Технические данные: 460/85R38"
-    QLabel* facts = nullptr;               // lblTechFacts: the decoded mark and the dimensions
-    QTableView* loadsGrid = nullptr;       // grTechLoads
-    QStandardItemModel* loads = nullptr;   // grTechLoadsView: speeds down, pressures across, loads in kg
-    QLabel* noLoads = nullptr;             // lblTechNoLoads: shown in the grid's place for a size without rows
+    QWidget* panel = nullptr;        // pnlTechData
+    QLabel* caption = nullptr;       // lblTechDataCaption: "Технические данные: 460/85R38"
+    QLabel* facts = nullptr;         // lblTechFacts: the decoded mark and the dimensions
+    QTableView* loadsGrid = nullptr; // grTechLoads
+    QStandardItemModel* loads = nullptr; // grTechLoadsView: speeds down, pressures across, loads in kg
+    QLabel* noLoads = nullptr;           // lblTechNoLoads: shown in the grid's place for a size without rows
 };
 
 // Fills the panel for the focused size of the sizes table. The panel shows only in catalogues that carry

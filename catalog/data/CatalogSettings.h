@@ -24,7 +24,7 @@ struct CatalogSettings {
     // section width may lie from the size it replaces.
     double replacementDiameterPercent = 1.5;
     double replacementWidthPercent = 5.0;
-    QString file;            // the settings file read, empty without one
+    QString file; // the settings file read, empty without one
 };
 
 inline constexpr char kSettingsFileName[] = "KalveroCatalog.ini";
@@ -32,8 +32,8 @@ inline constexpr char kSettingsFileName[] = "KalveroCatalog.ini";
 // Reads the settings beside the program. Throws ECatalogError naming the file (and the key or line) when the
 // file cannot be read, is no UTF-8 text (a NUL or another control character, bytes UTF-8 has no character
 // for), or holds an unknown key, an empty database name or one that ParseDatabaseName refuses, a
-// timeout that is no number of seconds from 1 to 600, a tolerance that is no per cent from 0 to 20, or names a
-// server without user or password.
+// timeout that is no number of seconds from 1 to 600, a tolerance that is no per cent from 0 to 20, or names
+// a server without user or password.
 CatalogSettings LoadCatalogSettings(const QString& programDir);
 
 // Whether a database name reaches a Firebird server (ParseDatabaseName in DatabaseAddress.h has the forms).

@@ -22,13 +22,13 @@ inline constexpr int SizeId = 6;     // grZakazViewColumn7, the key
 
 // Columns of the main window's sizes table cxGrid1TableView1 that the basket reads.
 namespace SizesColumn {
-inline constexpr int TreadWidth = 1; // cxGrid1TableView1Column2
+inline constexpr int TreadWidth = 1;  // cxGrid1TableView1Column2
 inline constexpr int Designation = 2; // cxGrid1TableView1Column3, cnm_size
-inline constexpr int Size = 3;       // cxGrid1TableView1Column4
-inline constexpr int Parameters = 4; // cxGrid1TableView1Column5
-inline constexpr int Tick = 5;       // cxGrid1TableView1Column6, "Заказать"
-inline constexpr int SizeId = 6;     // cxGrid1TableView1Column7, nid_size
-inline constexpr int OrderText = 7;  // cxGrid1TableView1Column8
+inline constexpr int Size = 3;        // cxGrid1TableView1Column4
+inline constexpr int Parameters = 4;  // cxGrid1TableView1Column5
+inline constexpr int Tick = 5;        // cxGrid1TableView1Column6, "Заказать"
+inline constexpr int SizeId = 6;      // cxGrid1TableView1Column7, nid_size
+inline constexpr int OrderText = 7;   // cxGrid1TableView1Column8
 } // namespace SizesColumn
 
 // The customer's basket: the ticked sizes keyed by nid_size, each with its quantity, in stored order (the

@@ -73,7 +73,8 @@ SheetTable ComparisonSheetTable(const QStringList& sizeHeadings, const QVector<C
     table.header = QStringList{QString()} + sizeHeadings;
     table.tickColumn = QVector<bool>(table.header.size(), false);
     for (const ComparisonRow& row : rows)
-        table.rows << (QStringList{(row.differs ? QStringLiteral("≠ ") : QString()) + row.caption} + row.values);
+        table.rows << (QStringList{(row.differs ? QStringLiteral("≠ ") : QString()) + row.caption} +
+                       row.values);
     return table;
 }
 

@@ -124,8 +124,8 @@ QVector<ComparisonRow> CompareSizes(const QVector<ComparedSize>& sizes, const QL
     QMap<Point, bool> points;
     for (const ComparedSize& size : sizes)
         for (const LoadRow& row : size.data.loads)
-            points.insert({!row.mark.isEmpty(), row.mark, row.speedKmh, int(std::lround(row.pressureBar * 100))},
-                          true);
+            points.insert(
+                {!row.mark.isEmpty(), row.mark, row.speedKmh, int(std::lround(row.pressureBar * 100))}, true);
     for (auto it = points.cbegin(); it != points.cend(); ++it) {
         const auto& [marked, mark, speed, pressure] = it.key();
         QString caption = QStringLiteral("Нагрузка при %1 бар, %2 км/ч")

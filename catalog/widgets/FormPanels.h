@@ -10,7 +10,8 @@ class QWidget;
 // The panels and grids the forms are built of.
 namespace FormPanels {
 
-// A plain panel under its design name, painted in color (none: the parent's) and of a fixed height when given.
+// A plain panel under its design name, painted in color (none: the parent's) and of a fixed height when
+// given.
 QWidget* MakePanel(QWidget* parent, const char* name, const QColor& color = QColor(), int height = -1);
 
 // Box layouts without margins or spacing: the panels' own sizes place them.

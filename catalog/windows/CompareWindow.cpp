@@ -103,9 +103,9 @@ void TfCompare::btnComparePrintClick() {
     OrderSheet sheet;
     sheet.title = windowTitle();
     sheet.date = QDate::currentDate();
-    sheet.rows = ComparisonSheetTable(SizeHeadings().replaceInStrings(QStringLiteral("\n"), QStringLiteral(" ")),
-                                      m_rows);
+    sheet.rows = ComparisonSheetTable(
+        SizeHeadings().replaceInStrings(QStringLiteral("\n"), QStringLiteral(" ")), m_rows);
     sheet.footer = CatalogSheetFooter();
-    SheetPrinting::PrintOrSave(m_print, sheet.title,
-                               [&sheet](QPagedPaintDevice& device) { return PaintOrderSheet(device, sheet); });
+    SheetPrinting::PrintOrSave(
+        m_print, sheet.title, [&sheet](QPagedPaintDevice& device) { return PaintOrderSheet(device, sheet); });
 }

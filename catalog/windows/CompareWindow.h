@@ -31,7 +31,7 @@ signals:
 private:
     QVector<ComparedSize> m_sizes;
     QVector<ComparisonRow> m_rows;
-    QTableView* m_grid = nullptr;        // grCompare
+    QTableView* m_grid = nullptr; // grCompare
     QStandardItemModel* m_model = nullptr;
-    QPushButton* m_print = nullptr;      // btnComparePrint
+    QPushButton* m_print = nullptr; // btnComparePrint
 };

@@ -68,8 +68,9 @@ TfReplacements::TfReplacements(const ReplacementTolerances& tolerances, QWidget*
     m_size->setMaxLength(40);
     sizeLabel->setBuddy(m_size);
     auto* diameterLabel = new QLabel(QStringLiteral("Наружный диаметр ±"), this);
-    m_diameter = PercentBox(this, "edDiameterTolerance", QStringLiteral("Допуск наружного диаметра, процентов"),
-                            tolerances.diameterPercent);
+    m_diameter =
+        PercentBox(this, "edDiameterTolerance", QStringLiteral("Допуск наружного диаметра, процентов"),
+                   tolerances.diameterPercent);
     diameterLabel->setBuddy(m_diameter);
     auto* widthLabel = new QLabel(QStringLiteral("Ширина профиля ±"), this);
     m_width = PercentBox(this, "edWidthTolerance", QStringLiteral("Допуск ширины профиля, процентов"),
@@ -98,7 +99,8 @@ TfReplacements::TfReplacements(const ReplacementTolerances& tolerances, QWidget*
     m_model = new TReplacementModel(this);
     m_grid->setModel(m_model);
     m_grid->setToolTip(QStringLiteral("Двойной щелчок или Enter открывает рисунок протектора"));
-    connect(m_grid, &QTableView::doubleClicked, this, [this](const QModelIndex& index) { Open(index.row()); });
+    connect(m_grid, &QTableView::doubleClicked, this,
+            [this](const QModelIndex& index) { Open(index.row()); });
     new TRowOpener(m_grid, [this](int row) { Open(row); });
 
     auto* question = new QGridLayout;

@@ -39,11 +39,11 @@ private:
     void Open(int row);
 
     int m_sizeId = 0;
-    QString m_sizeText;                        // the text of the size m_sizeId, to tell an edited field
-    QLineEdit* m_size = nullptr;               // edReplacementSize
-    QDoubleSpinBox* m_diameter = nullptr;      // edDiameterTolerance
-    QDoubleSpinBox* m_width = nullptr;         // edWidthTolerance
-    QLabel* m_state = nullptr;                 // lblReplacementState
-    QTableView* m_grid = nullptr;              // grReplacements
+    QString m_sizeText;                   // the text of the size m_sizeId, to tell an edited field
+    QLineEdit* m_size = nullptr;          // edReplacementSize
+    QDoubleSpinBox* m_diameter = nullptr; // edDiameterTolerance
+    QDoubleSpinBox* m_width = nullptr;    // edWidthTolerance
+    QLabel* m_state = nullptr;            // lblReplacementState
+    QTableView* m_grid = nullptr;         // grReplacements
     TReplacementModel* m_model = nullptr;
 };

@@ -189,7 +189,8 @@ private slots:
         widths << QStringLiteral("100") << QStringLiteral("405") << QStringLiteral("710.5")
                << QStringLiteral("1000.125");
         for (const QString& w : std::as_const(widths))
-            sizes += TestSupport::Rows({qPrintable(QStringLiteral("%1|1|%2R28|%2-28|%2|28|||||X%1|1").arg(id++).arg(w))}) +
+            sizes += TestSupport::Rows(
+                         {qPrintable(QStringLiteral("%1|1|%2R28|%2-28|%2|28|||||X%1|1").arg(id++).arg(w))}) +
                      '\n';
         f[QStringLiteral("sizes.txt")] = sizes;
         const QString catalog = TestSupport::BuildFixture(dir.path(), f);
@@ -198,8 +199,9 @@ private slots:
             const QStringList entries = LoadWidthEntries(*db, locale);
             // The list leaves some written forms out by its own rule; the quarter inches are offered.
             for (const char* quarter : {"7.25", "14.75", "26.75", "64.25"})
-                QVERIFY2(entries.contains(QString::fromLatin1(quarter).replace(QLatin1Char('.'), locale.decimalPoint()) +
-                                          QLatin1Char('"')),
+                QVERIFY2(entries.contains(
+                             QString::fromLatin1(quarter).replace(QLatin1Char('.'), locale.decimalPoint()) +
+                             QLatin1Char('"')),
                          quarter);
             QStringList missed;
             for (int i = 1; i < entries.size(); ++i) {

@@ -10,7 +10,6 @@
 
 using namespace TestSupport;
 
-
 class TestTechnicalDb final : public QObject {
     Q_OBJECT
 
@@ -37,7 +36,8 @@ private slots:
         QCOMPARE(data.overallDiameter, std::optional<int>(1550));
         QCOMPARE(data.staticLoadedRadius, std::optional<int>(710));
         QCOMPARE(data.rims, QStringLiteral("DW20A"));
-        QCOMPARE(data.loads, (QVector<LoadRow>{{40, 1.6, 3750, {}}, {40, 1.0, 3000, {}}, {10, 1.6, 5600, "CFO"}}));
+        QCOMPARE(data.loads,
+                 (QVector<LoadRow>{{40, 1.6, 3750, {}}, {40, 1.0, 3000, {}}, {10, 1.6, 5600, "CFO"}}));
 
         const TechnicalData partial = ReadTechnicalData(*m_db, 2);
         QCOMPARE(partial.sectionWidth, std::optional<int>(430));
@@ -58,9 +58,11 @@ private slots:
         QCOMPARE(q->overallDiameter, 1550);
         QStringList found;
         for (const ReplacementRow& r : ReadReplacements(*m_db, *q))
-            found << QStringLiteral("%1 %2 %3%4").arg(r.sizeId).arg(r.maker, r.pattern,
-                                                        r.discontinued ? QStringLiteral(" *") : QString());
-        QCOMPARE(found, (QStringList{"13 Michelin XM108 *", "11 Goodyear Optitrac DT812", "12 Nokian Nokian's TRI 2"}));
+            found << QStringLiteral("%1 %2 %3%4")
+                         .arg(r.sizeId)
+                         .arg(r.maker, r.pattern, r.discontinued ? QStringLiteral(" *") : QString());
+        QCOMPARE(found, (QStringList{"13 Michelin XM108 *", "11 Goodyear Optitrac DT812",
+                                     "12 Nokian Nokian's TRI 2"}));
 
         // Wider tolerances take the wider sizes in; none leaves nothing.
         QCOMPARE(ReadReplacements(*m_db, *QuestionForSize(*m_db, 1, {3.0, 10.0})).size(), 5);
@@ -88,8 +90,8 @@ private slots:
         QTest::addColumn<double>("rim");
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("no load") << 0 << 0 << 0.0
-                                 << QStringList{"TM900 High Power", "Optitrac DT812", "Twin", "Бел-89",
-                                                "Nokian's TRI 2", "Twin"};
+                                 << QStringList{"TM900 High Power", "Optitrac DT812", "Twin",
+                                                "Бел-89",           "Nokian's TRI 2", "Twin"};
         QTest::newRow("4000 at 40") << 4000 << 40 << 0.0 << QStringList{"Nokian's TRI 2"};
         QTest::newRow("3800 at 30") << 3800 << 30 << 0.0 << QStringList{"Optitrac DT812", "Nokian's TRI 2"};
         QTest::newRow("cyclic 5000 at 10") << 5000 << 10 << 0.0 << QStringList{"TM900 High Power"};
@@ -107,7 +109,8 @@ private slots:
         filter.loadSpeedKmh = kmh;
         if (rim > 0)
             filter.rimDiameter = rim;
-        for (PatternListForm form : {PatternListForm::Exists, PatternListForm::SizesJoined, PatternListForm::Reference})
+        for (PatternListForm form :
+             {PatternListForm::Exists, PatternListForm::SizesJoined, PatternListForm::Reference})
             QCOMPARE(Names(PatternListSql(filter, form)), expected);
         // The same from each pattern's highest loads.
         filter.loadEnvelope = true;

@@ -44,8 +44,8 @@ private slots:
                                             {40, 0.8, 2120, {}},
                                             {50, 1.20000001, 2550, {}}});
         QCOMPARE(grid.pressures, (QVector<double>{0.8, 1.2, 1.6}));
-        QCOMPARE(GridText(grid), (QStringList{"40 км/ч: 2120|2760|3250", "50 км/ч: -|2550|3000",
-                                              "10 км/ч CFO: -|-|4870"}));
+        QCOMPARE(GridText(grid),
+                 (QStringList{"40 км/ч: 2120|2760|3250", "50 км/ч: -|2550|3000", "10 км/ч CFO: -|-|4870"}));
         QVERIFY(MakeLoadGrid({}).IsEmpty());
     }
 
@@ -59,21 +59,35 @@ private slots:
     void factsLeaveOutTheUnknown() {
         TechnicalData data = Data(1747, std::nullopt);
         data.rims = QStringLiteral("W15L, DW15L");
-        const QVector<TechnicalFact> facts = TechnicalFacts(data, QStringLiteral("149A8/146B TL R-1W"), kRussian);
+        const QVector<TechnicalFact> facts =
+            TechnicalFacts(data, QStringLiteral("149A8/146B TL R-1W"), kRussian);
         QStringList captions;
         for (const TechnicalFact& f : facts)
             captions << f.caption + QStringLiteral(": ") + f.value;
-        QCOMPARE(captions, (QStringList{"Индекс нагрузки и скорости: 149A8/146B: 3250 кг, 40 км/ч; 3000 кг, 50 км/ч",
-                                        "Наружный диаметр: 1747 мм", "Допустимые диски: W15L, DW15L"}));
+        QCOMPARE(captions,
+                 (QStringList{"Индекс нагрузки и скорости: 149A8/146B: 3250 кг, 40 км/ч; 3000 кг, 50 км/ч",
+                              "Наружный диаметр: 1747 мм", "Допустимые диски: W15L, DW15L"}));
         QVERIFY(TechnicalFacts(TechnicalData{}, QStringLiteral("12PR TT"), kRussian).isEmpty());
     }
 
     // Rows every size leaves empty are left out; a row differs when any value does, an unknown value
     // included; the load rows are the union of both sizes' points.
     void comparisonMarksDifferences() {
-        ComparedSize a{1, "Trelleborg", "TM900", "460/85R38", "149A8/146B TL", 38, Data(1750, 466, {{40, 1.6, 3250, {}}})};
-        ComparedSize b{2, "Michelin", "XM108", "460/85R38", "149A8/146B TL", 38,
-                       Data(1750, std::nullopt, {{40, 1.6, 3250, {}}, {10, 1.6, 4870, QStringLiteral("CFO")}})};
+        ComparedSize a{1,
+                       "Trelleborg",
+                       "TM900",
+                       "460/85R38",
+                       "149A8/146B TL",
+                       38,
+                       Data(1750, 466, {{40, 1.6, 3250, {}}})};
+        ComparedSize b{
+            2,
+            "Michelin",
+            "XM108",
+            "460/85R38",
+            "149A8/146B TL",
+            38,
+            Data(1750, std::nullopt, {{40, 1.6, 3250, {}}, {10, 1.6, 4870, QStringLiteral("CFO")}})};
         QStringList rows;
         for (const ComparisonRow& row : CompareSizes({a, b}, kRussian))
             rows << (row.differs ? QStringLiteral("≠ ") : QString()) + row.caption + QStringLiteral(": ") +
@@ -116,7 +130,8 @@ private slots:
     // pressures of all sizes; sizes without data left out, no columns at all without rows.
     void sheetTables() {
         const QVector<SizeTechnicalData> sizes{
-            {"460/85R38", Data(1750, 466, {{40, 1.2, 2760, {}}, {40, 1.6, 3250, {}}, {10, 1.6, 4870, "CFO"}})},
+            {"460/85R38",
+             Data(1750, 466, {{40, 1.2, 2760, {}}, {40, 1.6, 3250, {}}, {10, 1.6, 4870, "CFO"}})},
             {"16.9-38", TechnicalData{}},
             {"520/70R38", Data(1740, std::nullopt, {{40, 1.0, 2900, {}}})}};
         const SheetTable dimensions = DimensionsSheetTable(sizes);
@@ -133,10 +148,11 @@ private slots:
     }
 
     void comparisonSheetTableMarksDifferingRows() {
-        const SheetTable table =
-            ComparisonSheetTable({"A", "B"}, {{"Типоразмер", {"1", "1"}, false}, {"Ширина профиля", {"1", "2"}, true}});
+        const SheetTable table = ComparisonSheetTable(
+            {"A", "B"}, {{"Типоразмер", {"1", "1"}, false}, {"Ширина профиля", {"1", "2"}, true}});
         QCOMPARE(table.header, (QStringList{"", "A", "B"}));
-        QCOMPARE(table.rows, (QVector<QStringList>{{"Типоразмер", "1", "1"}, {"≠ Ширина профиля", "1", "2"}}));
+        QCOMPARE(table.rows,
+                 (QVector<QStringList>{{"Типоразмер", "1", "1"}, {"≠ Ширина профиля", "1", "2"}}));
     }
 };
 

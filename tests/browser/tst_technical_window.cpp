@@ -138,7 +138,8 @@ private slots:
         QCOMPARE(loads->item(0, 1)->text(), QStringLiteral("3750"));
         QCOMPARE(loads->headerData(1, Qt::Vertical).toString(), QStringLiteral("10 км/ч CFO"));
         QCOMPARE(loads->item(1, 1)->text(), QStringLiteral("5600"));
-        QVERIFY(loads->item(1, 1)->data(Qt::AccessibleTextRole).toString().contains(QStringLiteral("5600 кг")));
+        QVERIFY(
+            loads->item(1, 1)->data(Qt::AccessibleTextRole).toString().contains(QStringLiteral("5600 кг")));
         QVERIFY(Ui().grTechLoads->isVisible());
 
         // A size with a diameter and width only: no load table, said so.
@@ -274,11 +275,16 @@ private slots:
         QCOMPARE(differs.value(QStringLiteral("Производитель")), true);
         QCOMPARE(differs.value(QStringLiteral("Типоразмер")), false);
         QCOMPARE(differs.value(QStringLiteral("Наружный диаметр")), true);
-        const int widthRow = int(std::find_if(compare->Rows().begin(), compare->Rows().end(),
-                                              [](const ComparisonRow& r) { return r.caption == "Ширина профиля"; }) -
-                                 compare->Rows().begin());
+        const int widthRow =
+            int(std::find_if(compare->Rows().begin(), compare->Rows().end(),
+                             [](const ComparisonRow& r) { return r.caption == "Ширина профиля"; }) -
+                compare->Rows().begin());
         QVERIFY(compare->Model()->item(widthRow, 0)->font().bold());
-        QVERIFY(compare->Model()->item(widthRow, 1)->data(Qt::AccessibleTextRole).toString().contains("различается"));
+        QVERIFY(compare->Model()
+                    ->item(widthRow, 1)
+                    ->data(Qt::AccessibleTextRole)
+                    .toString()
+                    .contains("различается"));
 
         const QString pdf = m_dir.filePath(QStringLiteral("compare.pdf"));
         SaveAsPdf(pdf, [compare] { compare->btnComparePrintClick(); });
@@ -309,10 +315,12 @@ private slots:
         const QString p = PressureText(1.6);
         for (const QString& expected :
              {QStringLiteral("Технические данные"), QStringLiteral("600/65R28 1550 600 710 4700 DW20A"),
-              QStringLiteral("16.9R28 1530 430"), QStringLiteral("Нагрузка на шину, кг, по давлению и скорости"),
+              QStringLiteral("16.9R28 1530 430"),
+              QStringLiteral("Нагрузка на шину, кг, по давлению и скорости"),
               PressureText(1.0) + QStringLiteral(" бар ") + p + QStringLiteral(" бар"),
               QStringLiteral("600/65R28 40 км/ч 3000 3750"), QStringLiteral("10 км/ч CFO 5600")})
-            QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" missing from: ") + text));
+            QVERIFY2(text.contains(expected),
+                     qPrintable(expected + QStringLiteral(" missing from: ") + text));
         QVERIFY(windows.errors.isEmpty());
     }
 
@@ -329,7 +337,8 @@ private slots:
         QObject::connect(poll, &QTimer::timeout, [&] {
             if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
                 poll->stop();
-                replacementOffered = menu->findChild<QAction*>(QStringLiteral("actFindReplacement"))->isEnabled();
+                replacementOffered =
+                    menu->findChild<QAction*>(QStringLiteral("actFindReplacement"))->isEnabled();
                 menu->close();
             }
         });

@@ -44,10 +44,14 @@ private slots:
     void databaseWritesThroughWithEveryIndex_data() {
         QTest::addColumn<QString>("index");
         QTest::addColumn<QString>("table");
-        QTest::newRow("patterns by name") << "IX_PICTURE_PROTECTOR" << "P_PICTURE";
-        QTest::newRow("sizes by width") << "IX_SIZE_PROTWIDTH" << "P_SIZE";
-        QTest::newRow("sizes by diameter") << "IX_SIZE_DISKSIZE" << "P_SIZE";
-        QTest::newRow("sections by category") << "IX_PARTSCAT_CATEGORY" << "P_PARTSCAT";
+        QTest::newRow("patterns by name") << "IX_PICTURE_PROTECTOR"
+                                          << "P_PICTURE";
+        QTest::newRow("sizes by width") << "IX_SIZE_PROTWIDTH"
+                                        << "P_SIZE";
+        QTest::newRow("sizes by diameter") << "IX_SIZE_DISKSIZE"
+                                           << "P_SIZE";
+        QTest::newRow("sections by category") << "IX_PARTSCAT_CATEGORY"
+                                              << "P_PARTSCAT";
     }
     void databaseWritesThroughWithEveryIndex() {
         QFETCH(QString, index);

@@ -40,7 +40,8 @@ private slots:
         QCOMPARE(int(ClassifyQueryFailure(server, answers, message)), failure);
     }
 
-    // A server that cannot be reached is tried again while it comes back; one that answered and refused is not.
+    // A server that cannot be reached is tried again while it comes back; one that answered and refused is
+    // not.
     void unreachableOrRefused_data() {
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("unreachable");
@@ -48,15 +49,16 @@ private slots:
                                              "Failed to establish a connection. Connection refused"
                                           << true;
         QTest::newRow("server went away") << "Error reading data from the connection." << true;
-        QTest::newRow("write to a closed connection") << "Error writing data to the connection. Broken pipe"
-                                                      << true;
+        QTest::newRow("write to a closed connection")
+            << "Error writing data to the connection. Broken pipe" << true;
         QTest::newRow("server shut down") << "connection shutdown" << true;
         QTest::newRow("wrong password") << "Your user name and password are not defined. Ask your database "
                                            "administrator to set up a Firebird login."
                                         << false;
-        QTest::newRow("no such file") << "I/O error during \"open\" operation for file \"/srv/x.fdb\" Error while "
-                                         "trying to open file No such file or directory"
-                                      << false;
+        QTest::newRow("no such file")
+            << "I/O error during \"open\" operation for file \"/srv/x.fdb\" Error while "
+               "trying to open file No such file or directory"
+            << false;
         QTest::newRow("no rights") << "no permission for SELECT access to TABLE P_PICTURE" << false;
     }
     void unreachableOrRefused() {

@@ -1,7 +1,7 @@
 // The main window's frame: the controls the browser, hints and order code find by name, the minimum width,
 // the about panel in the detail area and the captions of the first showing.
-#include "TestSupport.h"
 #include "MainWindowFixture.h"
+#include "TestSupport.h"
 #include "WindowTestMain.h"
 #include "browser/PatternBrowser.h"
 #include "common/Dealer.h"
