@@ -1,4 +1,5 @@
 #include "DataSet.h"
+#include "StatementExec.h"
 
 #include "common/Errors.h"
 
@@ -12,15 +13,7 @@ FetchedRows FetchAllRows(QSqlDatabase db, const SqlStatement& statement) {
     {
         QSqlQuery query(db);
         query.setForwardOnly(true);
-        bool ran = false;
-        if (statement.values.isEmpty()) {
-            ran = query.exec(statement.text);
-        } else if (query.prepare(statement.text)) {
-            for (const QVariant& value : statement.values)
-                query.addBindValue(value);
-            ran = query.exec();
-        }
-        if (!ran)
+        if (!ExecStatement(query, statement))
             throw ECatalogError(query.lastError().text());
         result.fields = query.record();
         const int columns = result.fields.count();

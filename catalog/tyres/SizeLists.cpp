@@ -136,7 +136,7 @@ bool HasStoredSizeLists(TpDB& db) {
 }
 
 bool ReadsStoredSizeLists(TpDB& db) {
-    return db.Engine == QLatin1String("firebird") && db.CatalogReadOnly() && HasStoredSizeLists(db);
+    return db.CatalogReadOnly() && HasStoredSizeLists(db); // only a Firebird catalogue is read-only
 }
 
 QStringList WidthListEntries(TpDB& db, const QLocale& locale) {

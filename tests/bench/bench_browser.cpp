@@ -34,6 +34,7 @@
 #include "data/CatalogSettings.h"
 #include "data/DataSet.h"
 #include "data/EmbeddedEngine.h"
+#include "data/StatementExec.h"
 #include "data/uPDB.h"
 #include "order/Basket.h"
 #include "platform/RuntimeDir.h"
@@ -159,15 +160,7 @@ double MedianMs(int runs, const std::function<void()>& fn) {
 void RunBare(const SqlStatement& sql) {
     QSqlQuery q(pDB->database());
     q.setForwardOnly(true);
-    bool ran = false;
-    if (sql.values.isEmpty()) {
-        ran = q.exec(sql.text);
-    } else if (q.prepare(sql.text)) {
-        for (const QVariant& value : sql.values)
-            q.addBindValue(value);
-        ran = q.exec();
-    }
-    if (!ran)
+    if (!ExecStatement(q, sql))
         std::printf("statement failed: %s\n", qPrintable(q.lastError().text()));
     while (q.next()) {
     }
